@@ -1,0 +1,39 @@
+# The two commands: `make play` and `make test`. Both install what is missing, build and run.
+JOBS ?= $(shell nproc)
+SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
+          LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
+          UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+.PHONY: play test deps test-deps build-release build-test bench clean
+
+play: deps build-release
+	scripts/play
+
+test: test-deps build-test
+	@if [ -n "$$DISPLAY" ]; then \
+	  $(SAN_ENV) ctest --preset test -j $(JOBS); \
+	else \
+	  $(SAN_ENV) xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset test -j $(JOBS); \
+	fi
+
+deps:
+	scripts/install-deps
+
+test-deps:
+	scripts/install-deps --test
+
+build-release:
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+
+build-test:
+	cmake --preset test
+	cmake --build --preset test -j $(JOBS)
+
+bench: test-deps
+	cmake --preset bench
+	cmake --build --preset bench -j $(JOBS)
+	scripts/run-benchmarks
+
+clean:
+	rm -rf build

@@ -1,0 +1,32 @@
+# Every outside library the project uses, found once, as imported targets:
+#   PkgConfig::SDL2 PkgConfig::SDL2_image PkgConfig::SDL2_mixer PkgConfig::SDL2_ttf
+#   nlohmann_json::nlohmann_json PkgConfig::HTTPLIB SQLite::SQLite3 PostgreSQL::PostgreSQL
+#   OpenSSL::SSL OpenSSL::Crypto Threads::Threads, and with tests GTest::gtest_main, GTest::gmock,
+#   benchmark::benchmark.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(SDL2_image REQUIRED IMPORTED_TARGET SDL2_image)
+pkg_check_modules(SDL2_mixer REQUIRED IMPORTED_TARGET SDL2_mixer)
+pkg_check_modules(SDL2_ttf REQUIRED IMPORTED_TARGET SDL2_ttf)
+find_package(nlohmann_json 3 REQUIRED)
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+find_package(SQLite3 REQUIRED)
+find_package(PostgreSQL REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(Threads REQUIRED)
+
+if(QF_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+if(QF_BENCH OR QF_TESTS)
+  find_package(benchmark QUIET)
+endif()
+
+# The Misaki pixel font, for text in English and Japanese.
+find_file(QF_MISAKI_FONT NAMES misaki_gothic.ttf misaki_gothic_2nd.ttf
+  PATHS /usr/share/fonts/truetype/misaki /usr/share/fonts/truetype /usr/share/fonts
+  PATH_SUFFIXES misaki NO_DEFAULT_PATH)
+if(NOT QF_MISAKI_FONT)
+  message(FATAL_ERROR "The Misaki font is missing: run scripts/install-deps (package fonts-misaki).")
+endif()
