@@ -1,0 +1,162 @@
+#include "persistence/SystemSaveData.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace qf {
+
+namespace {
+constexpr int DEFAULT_BGM_VOLUME = 50;
+constexpr int DEFAULT_SE_VOLUME = 50;
+constexpr int DEFAULT_FLASH_TIME = 75;
+constexpr int DEFAULT_FLASH_BRIGHTNESS = 75;
+constexpr int MAX_INT_VALUE = 999999999;
+constexpr int AD_INTERSTITIAL_INTERVAL = 3;
+constexpr int UNLOCK_ARRAY_SIZE = 37;  // WeaponId::NUM == ArmorId::NUM
+
+// A record from a file may carry any ad-guard count; never let the interval reach 0.
+int AdInterval(int adGuardNum) {
+  const int64_t interval = static_cast<int64_t>(adGuardNum) + AD_INTERSTITIAL_INTERVAL;
+  return static_cast<int>(std::clamp<int64_t>(interval, 1, MAX_INT_VALUE));
+}
+
+void RepairUnlockArray(std::optional<std::vector<bool>>& array) {
+  if (!array) {
+    array.emplace(UNLOCK_ARRAY_SIZE, false);
+  } else if (array->size() < UNLOCK_ARRAY_SIZE) {
+    array->resize(UNLOCK_ARRAY_SIZE, false);  // older, shorter catalogue: keep what is owned
+  }
+}
+
+bool ReadFlag(const std::vector<bool>& array, int id) {
+  return id >= 0 && static_cast<size_t>(id) < array.size() && array[static_cast<size_t>(id)];
+}
+
+void WriteFlag(std::vector<bool>& array, int id, bool flg) {
+  if (id >= 0 && static_cast<size_t>(id) < array.size()) array[static_cast<size_t>(id)] = flg;
+}
+
+int CountOwned(const std::vector<bool>& array) {
+  int n = 0;
+  for (int i = 1; i < UNLOCK_ARRAY_SIZE; ++i) n += ReadFlag(array, i) ? 1 : 0;
+  return n;
+}
+}  // namespace
+
+int SystemSaveData::CalcBackendUuid2(const std::tm& utc) {
+  const int year = utc.tm_year + 1900;
+  const int month = utc.tm_mon + 1;
+  return 1000000000 + (year % 1000) * 1000000 + (month % 100) * 10000 + (utc.tm_mday % 100) * 100 +
+         (utc.tm_hour % 100);
+}
+
+void SystemSaveData::InitSystemSaveData() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+
+  mBackendUuid1 = 0;
+  mBackendUuid2 = CalcBackendUuid2(utc);
+  mPenaltyLevel = 0;
+  mLanguage = 0;
+  mPlayerName.clear();
+  mTotalPlayTime = 0;
+  mTotalPlayNum = 0;
+  mBgmVolume = DEFAULT_BGM_VOLUME;
+  mSeVolume = DEFAULT_SE_VOLUME;
+  mBestScore = 0;
+  mSentScore = 0;
+  mInputTypeIndex = 0;
+  mFlashTime = DEFAULT_FLASH_TIME;
+  mFlashBrightness = DEFAULT_FLASH_BRIGHTNESS;
+  mSkinWeaponId = static_cast<int>(WeaponId::BRONZESWORD);
+  mSkinArmorId = static_cast<int>(ArmorId::BRONZEARMOR);
+  mNewWeaponId = static_cast<int>(WeaponId::ZERO);
+  mNewArmorId = static_cast<int>(ArmorId::ZERO);
+  mCoinNum = 0;
+  mTotalCoinNum = 0;
+  mWeaponUnlockFlgArray.reset();
+  SetWeaponUnlockFlg(WeaponId::BRONZESWORD, true);
+  mArmorUnlockFlgArray.reset();
+  SetArmorUnlockFlg(ArmorId::BRONZEARMOR, true);
+  mMagmaGuardNum = 0;
+  mAdGuardNum = 0;
+}
+
+void SystemSaveData::AddTotalPlayNum() {
+  const int64_t next = static_cast<int64_t>(mTotalPlayNum) + 1;
+  mTotalPlayNum = next > MAX_INT_VALUE ? 0 : static_cast<int>(next);
+}
+
+bool SystemSaveData::IsShowAdPlayNum() const { return mTotalPlayNum % AdInterval(mAdGuardNum) == 0; }
+
+int SystemSaveData::CalcRestPlayNumForAd() const {
+  const int interval = AdInterval(mAdGuardNum);
+  return interval - (mTotalPlayNum % interval);
+}
+
+void SystemSaveData::SetAdGuardNum(int num) {
+  mAdGuardNum = num;
+  const int interval = AdInterval(num);
+  mTotalPlayNum -= mTotalPlayNum % interval;
+}
+
+bool SystemSaveData::UpdateBestScore(int score) {
+  if (score <= mBestScore) return false;
+  mBestScore = score;
+  return true;
+}
+
+bool SystemSaveData::CheckUuid(int uuid1, int uuid2) const {
+  return uuid1 == mBackendUuid1 && uuid2 == mBackendUuid2;
+}
+
+void SystemSaveData::AddCoin(int num) {
+  const auto capped = [num](int value) {
+    return static_cast<int>(std::min<int64_t>(static_cast<int64_t>(value) + num, MAX_INT_VALUE));
+  };
+  mCoinNum = capped(mCoinNum);
+  mTotalCoinNum = capped(mTotalCoinNum);
+}
+
+bool SystemSaveData::UseCoin(int num) {
+  if (mCoinNum < num) return false;
+  mCoinNum -= num;
+  return true;
+}
+
+int SystemSaveData::CalcHasWeaponNum() {
+  CheckWeaponUnlockFlgArray();
+  return CountOwned(*mWeaponUnlockFlgArray);
+}
+
+bool SystemSaveData::IsUnlockWeapon(WeaponId::ID id) {
+  CheckWeaponUnlockFlgArray();
+  return ReadFlag(*mWeaponUnlockFlgArray, static_cast<int>(id));
+}
+
+void SystemSaveData::SetWeaponUnlockFlg(WeaponId::ID id, bool flg) {
+  CheckWeaponUnlockFlgArray();
+  WriteFlag(*mWeaponUnlockFlgArray, static_cast<int>(id), flg);
+}
+
+void SystemSaveData::CheckWeaponUnlockFlgArray() { RepairUnlockArray(mWeaponUnlockFlgArray); }
+
+int SystemSaveData::CalcHasArmorNum() {
+  CheckArmorUnlockFlgArray();
+  return CountOwned(*mArmorUnlockFlgArray);
+}
+
+bool SystemSaveData::IsUnlockArmor(ArmorId::ID id) {
+  CheckArmorUnlockFlgArray();
+  return ReadFlag(*mArmorUnlockFlgArray, static_cast<int>(id));
+}
+
+void SystemSaveData::SetArmorUnlockFlg(ArmorId::ID id, bool flg) {
+  CheckArmorUnlockFlgArray();
+  WriteFlag(*mArmorUnlockFlgArray, static_cast<int>(id), flg);
+}
+
+void SystemSaveData::CheckArmorUnlockFlgArray() { RepairUnlockArray(mArmorUnlockFlgArray); }
+
+}  // namespace qf
