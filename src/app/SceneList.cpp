@@ -1,0 +1,10 @@
+// Every scene of the game is registered here: one line per scene, added by whoever builds it.
+#include "app/SceneList.h"
+
+namespace qf {
+
+void RegisterGameScenes() {
+  RegisterDemoScene();
+}
+
+}  // namespace qf

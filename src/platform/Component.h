@@ -1,0 +1,62 @@
+#pragma once
+// Base of everything attached to a node. The engine calls, in this order:
+//   Awake()            once, when the component is added
+//   Start()            once, before its first Update (only once its node is active in hierarchy)
+//   Update(dt)         every frame while its node is active in hierarchy and it is enabled
+//   OnPause(paused)    when the app is paused (true) or resumed (false)
+//   OnDestroy()        once, when its node is destroyed (end of frame) or the scene unloads
+#include <memory>
+
+namespace qf {
+
+class Node;
+class CloneMap;
+
+class Component {
+ public:
+  Component() = default;
+  virtual ~Component() = default;
+  Component(const Component&) : node_(nullptr) {}
+  Component& operator=(const Component&) = delete;
+
+  virtual void Awake() {}
+  virtual void Start() {}
+  virtual void Update(float dt) { (void)dt; }
+  virtual void OnPause(bool paused) { (void)paused; }
+  virtual void OnDestroy() {}
+
+  Node* GetNode() const { return node_; }
+  template <class T> T* GetComponent() const;
+
+  // A disabled component gets no Update (its node still draws unless the component draws).
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool e) { enabled_ = e; }
+  bool Started() const { return started_; }
+
+  // Cloning (Node::Clone without a builder): a component that returns a copy of itself here is
+  // copied into the clone; afterwards OnCloned lets it point its references at the clone's nodes
+  // (map.Get(original) gives the copy). Components that return nullptr are left out of the copy.
+  // Derive from Clonable<Self> to get Clone() from the copy constructor.
+  virtual std::unique_ptr<Component> Clone() const { return nullptr; }
+  virtual void OnCloned(const CloneMap& map) { (void)map; }
+
+ private:
+  friend class Node;
+  friend class Engine;
+  Node* node_ = nullptr;
+  bool enabled_ = true;
+  bool started_ = false;
+  bool destroyed_ = false;
+};
+
+// Gives a component Clone() through its copy constructor.
+template <class Derived, class Base = Component>
+class Clonable : public Base {
+ public:
+  using Base::Base;
+  std::unique_ptr<Component> Clone() const override {
+    return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+  }
+};
+
+}  // namespace qf

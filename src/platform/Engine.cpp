@@ -1,0 +1,346 @@
+#include "platform/Engine.h"
+
+#include <chrono>
+
+#include "platform/Log.h"
+#include "platform/Renderer.h"
+#include "platform/Scenes.h"
+#include "platform/Time.h"
+
+namespace qf {
+
+namespace {
+Engine* gEngine = nullptr;
+}
+
+std::map<std::string, std::function<void(Node&)>>& SceneRegistry() {
+  static std::map<std::string, std::function<void(Node&)>> registry;
+  return registry;
+}
+
+std::vector<std::function<void()>>& ShutdownHooks() {
+  static std::vector<std::function<void()>> hooks;
+  return hooks;
+}
+
+double WallClockSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+Engine::Engine() {
+  gEngine = this;  // nodes made below take their serials from here
+  sceneRoot_ = std::make_unique<Node>("SceneRoot");
+  persistentRoot_ = std::make_unique<Node>("PersistentRoot");
+  persistentRoot_->persistentRoot_ = true;
+  sceneRoot_->persistentRoot_ = true;
+  realStart = WallClockSeconds();
+}
+
+Engine::~Engine() {
+  // Scene first, then the services' nodes, each while the engine still answers.
+  sceneRoot_.reset();
+  persistentRoot_.reset();
+  routines.clear();
+  renderer.reset();
+  backend.reset();
+}
+
+Engine& Engine::Get() {
+  if (!gEngine) new Engine();
+  return *gEngine;
+}
+
+bool Engine::Exists() { return gEngine != nullptr; }
+
+void Engine::Shutdown() {
+  if (!gEngine) return;
+  Engine* e = gEngine;
+  delete e;
+  gEngine = nullptr;
+  // Services forget the nodes they had (they are gone with the engine).
+  for (auto& h : ShutdownHooks()) h();
+}
+
+bool Engine::NodeAlive(Node* n, uint64_t serial) const {
+  (void)n;
+  (void)serial;
+  return true;
+}
+
+namespace {
+// Children snapshot per walk level, so that tree edits during callbacks are safe.
+thread_local std::vector<Node*> tScratch;
+
+template <class F>
+void WalkActive(Node& n, uint64_t newSince, F&& f) {
+  if (!n.ActiveSelf() || n.IsDestroyed() || n.Serial() >= newSince) return;
+  f(n);
+  size_t base = tScratch.size();
+  for (auto& ch : n.Children()) tScratch.push_back(ch.get());
+  size_t end = tScratch.size();
+  for (size_t i = base; i < end; ++i) {
+    Node* ch = tScratch[i];
+    // A child moved elsewhere during this walk is left for its new parent's next frame.
+    if (ch->Parent() != &n) continue;
+    WalkActive(*ch, newSince, f);
+  }
+  tScratch.resize(base);
+}
+}  // namespace
+
+void Engine::UpdateTree(Node& root, float frameTime) {
+  uint64_t newSince = nextSerial;
+  ++walking;
+  // Every component that has not started starts before any update of the frame.
+  WalkActive(root, newSince, [](Node& n) {
+    size_t count = n.Components().size();
+    for (size_t i = 0; i < count && i < n.Components().size(); ++i) {
+      Component* c = n.Components()[i].get();
+      if (c->started_ || c->destroyed_ || !c->enabled_) continue;
+      c->started_ = true;
+      c->Start();
+      if (!n.ActiveInHierarchy()) break;
+    }
+  });
+  WalkActive(root, newSince, [frameTime](Node& n) {
+    size_t count = n.Components().size();
+    for (size_t i = 0; i < count && i < n.Components().size(); ++i) {
+      Component* c = n.Components()[i].get();
+      if (!c->started_ || c->destroyed_ || !c->enabled_) continue;
+      c->Update(frameTime);
+      if (!n.ActiveSelf()) break;
+    }
+  });
+  --walking;
+}
+
+void Engine::ReleaseDestroyed() {
+  if (!destroyPending) return;
+  destroyPending = false;
+  persistentRoot_->ReleaseDestroyed();
+  sceneRoot_->ReleaseDestroyed();
+}
+
+void Engine::BroadcastPause(bool p) {
+  paused = p;
+  std::function<void(Node&)> walk = [&](Node& n) {
+    for (size_t i = 0; i < n.Components().size(); ++i) {
+      Component* c = n.Components()[i].get();
+      if (!c->destroyed_) c->OnPause(p);
+    }
+    for (size_t i = 0; i < n.Children().size(); ++i) walk(*n.Children()[i]);
+  };
+  walk(*persistentRoot_);
+  walk(*sceneRoot_);
+}
+
+void Engine::SwitchScene(const std::string& name) {
+  auto it = SceneRegistry().find(name);
+  if (it == SceneRegistry().end()) return;
+  // Routines of the old scene end with it.
+  for (auto& r : routines)
+    if (!r->owner) r->stopped = true;
+  sceneRoot_.reset();
+  sceneRoot_ = std::make_unique<Node>("SceneRoot");
+  sceneRoot_->persistentRoot_ = true;
+  currentScene = name;
+  auto builder = it->second;  // the builder may register scenes itself
+  builder(*sceneRoot_);
+}
+
+void Engine::RunRoutines() {
+  size_t count = routines.size();
+  for (size_t i = 0; i < count; ++i) {
+    RoutineSlot* r = routines[i].get();
+    if (r->stopped) continue;
+    bool more = false;
+    if (r->step) {
+      more = r->step();
+    } else if (r->co) {
+      more = r->co->Step(frame, gameTime);
+    }
+    // the slot may have moved if the step started routines; look it up again
+    if (!more) routines[i]->stopped = true;
+  }
+  std::erase_if(routines, [](const std::unique_ptr<RoutineSlot>& r) { return r->stopped; });
+}
+
+void Engine::RunFrame(float frameTime) {
+  dt = frameTime;
+  if (backend) backend->PumpEvents();
+  extern void InputBeginFrame();
+  InputBeginFrame();
+  for (size_t i = 0; i < frameHooks.size(); ++i) frameHooks[i](frameTime);
+  UpdateTree(*persistentRoot_, frameTime);
+  UpdateTree(*sceneRoot_, frameTime);
+  if (renderer) renderer->Draw(*this);
+  RunRoutines();
+  WriteScreenshots();
+  ReleaseDestroyed();
+  if (hasPendingScene) {
+    hasPendingScene = false;
+    SwitchScene(pendingScene);
+  }
+  if (backend && renderer) backend->Present(surface);
+  ++frame;
+  gameTime += frameTime;
+}
+
+// ---------------------------------------------------------------------------- Scenes
+
+void Scenes::Register(std::string name, Builder builder) {
+  SceneRegistry()[std::move(name)] = std::move(builder);
+}
+
+bool Scenes::IsRegistered(const std::string& name) {
+  return SceneRegistry().count(name) > 0;
+}
+
+std::vector<std::string> Scenes::Names() {
+  std::vector<std::string> out;
+  for (auto& [k, v] : SceneRegistry()) out.push_back(k);
+  return out;
+}
+
+bool Scenes::Load(std::string name) {
+  Engine& e = Engine::Get();
+  if (!SceneRegistry().count(name)) {
+    Log::Debug("Scenes::Load: no scene named \"", name, "\"");
+    return false;
+  }
+  e.pendingScene = std::move(name);
+  e.hasPendingScene = true;
+  return true;
+}
+
+const std::string& Scenes::Current() { return Engine::Get().currentScene; }
+Node& Scenes::Root() { return Engine::Get().SceneRoot(); }
+Node& Scenes::PersistentRoot() { return Engine::Get().PersistentRoot(); }
+void Scenes::ClearRegistry() { SceneRegistry().clear(); }
+
+// ---------------------------------------------------------------------------- Time
+
+float Time::DeltaTime() { return Engine::Get().dt; }
+float Time::GameTime() { return float(Engine::Get().gameTime); }
+double Time::RealtimeSinceStartup() {
+  Engine& e = Engine::Get();
+  if (e.fixedRealtime) return e.gameTime;
+  return WallClockSeconds() - e.realStart;
+}
+uint64_t Time::FrameCount() { return Engine::Get().frame; }
+void Time::SetTargetFrameRate(int fps) { Engine::Get().targetFps = fps; }
+int Time::TargetFrameRate() { return Engine::Get().targetFps; }
+
+// ---------------------------------------------------------------------------- Routines
+
+std::suspend_always Routine::promise_type::await_transform(WaitSeconds w) {
+  waitKind = 2;
+  waitUntil = Engine::Get().gameTime + double(w.seconds);
+  return {};
+}
+
+Routine& Routine::operator=(Routine&& o) noexcept {
+  if (this != &o) {
+    if (h_) h_.destroy();
+    h_ = o.h_;
+    o.h_ = {};
+  }
+  return *this;
+}
+
+Routine::~Routine() {
+  if (h_) h_.destroy();
+}
+
+bool Routine::Step(uint64_t frame, double gameTime) {
+  if (!h_ || h_.done()) return false;
+  auto& p = h_.promise();
+  if (p.waitKind == 1 && frame == lastFrame_) return true;  // next frame, not this one
+  if (p.waitKind == 2 && gameTime + 1e-9 < p.waitUntil) return true;
+  lastFrame_ = frame;
+  p.waitKind = 0;
+  h_.resume();
+  // WaitEndOfFrame: we are already after drawing, run on at once
+  while (!h_.done() && p.waitKind == 0) {
+    if (p.error) break;
+    // a plain co_await WaitEndOfFrame{} inside the after-drawing pass resumes next frame
+    p.waitKind = 1;
+    break;
+  }
+  if (p.error) {
+    try {
+      std::rethrow_exception(p.error);
+    } catch (const std::exception& ex) {
+      Log::Debug("routine failed: ", ex.what());
+    } catch (...) {
+      Log::Debug("routine failed");
+    }
+    return false;
+  }
+  return !h_.done();
+}
+
+RoutineId Routines::Start(Node* owner, std::function<bool()> step) {
+  Engine& e = Engine::Get();
+  auto slot = std::make_unique<Engine::RoutineSlot>();
+  slot->id = e.nextRoutine++;
+  slot->owner = owner;
+  slot->step = std::move(step);
+  RoutineId id = slot->id;
+  e.routines.push_back(std::move(slot));
+  return id;
+}
+
+RoutineId Routines::Start(Node* owner, Routine routine) {
+  Engine& e = Engine::Get();
+  auto slot = std::make_unique<Engine::RoutineSlot>();
+  slot->id = e.nextRoutine++;
+  slot->owner = owner;
+  slot->co = std::make_unique<Routine>(std::move(routine));
+  RoutineId id = slot->id;
+  e.routines.push_back(std::move(slot));
+  return id;
+}
+
+void Routines::Stop(RoutineId id) {
+  for (auto& r : Engine::Get().routines)
+    if (r->id == id) r->stopped = true;
+}
+
+bool Routines::IsRunning(RoutineId id) {
+  for (auto& r : Engine::Get().routines)
+    if (r->id == id) return !r->stopped;
+  return false;
+}
+
+int Routines::Count() {
+  int n = 0;
+  for (auto& r : Engine::Get().routines)
+    if (!r->stopped) ++n;
+  return n;
+}
+
+}  // namespace qf
+
+namespace qf {
+
+bool SavePng(const Image& image, const std::string& path);
+
+void Engine::ResizeLogical() {
+  if (surface.width != logicalW || surface.height != logicalH) {
+    surface.width = logicalW;
+    surface.height = logicalH;
+    surface.pixels.assign(size_t(logicalW) * size_t(logicalH), 0xff000000u);
+  }
+}
+
+void Engine::WriteScreenshots() {
+  if (pendingScreenshots.empty()) return;
+  std::vector<std::string> paths;
+  paths.swap(pendingScreenshots);
+  for (auto& p : paths)
+    if (!SavePng(surface, p)) Log::Debug("screenshot not written: ", p);
+}
+
+}  // namespace qf

@@ -1,0 +1,114 @@
+#pragma once
+// Engine internals shared by the platform's own sources (not for game code): the two roots,
+// the frame clock, pending scene loads, routines and the backend hooks.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/App.h"
+#include "platform/Node.h"
+#include "platform/Routine.h"
+#include "platform/Sprite.h"
+
+namespace qf {
+
+class Camera;
+class Renderer;
+
+// What differs between the SDL window and the headless run.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual bool Headless() const = 0;
+  virtual int WindowWidth() const = 0;
+  virtual int WindowHeight() const = 0;
+  virtual void PumpEvents() {}        // turns OS events into injected input
+  virtual void Present(const Image&) {}
+  virtual void StartTextInput(int, int, int, int) {}
+  virtual void StopTextInput() {}
+  virtual void OpenURL(const std::string&) {}
+  virtual void SetFullScreen(bool) {}
+  virtual bool FullScreen() const { return false; }
+};
+
+class Engine {
+ public:
+  static Engine& Get();
+  static bool Exists();
+  static void Shutdown();  // destroys every node (OnDestroy runs) and the engine state
+
+  Node& SceneRoot() { return *sceneRoot_; }
+  Node& PersistentRoot() { return *persistentRoot_; }
+
+  // --- scenes ---
+  std::string currentScene;
+  std::string pendingScene;
+  bool hasPendingScene = false;
+  void SwitchScene(const std::string& name);  // immediately (end of frame)
+
+  // --- the frame ---
+  float dt = 1.0f / 60.0f;
+  double gameTime = 0;     // at the start of this frame
+  double realStart = 0;    // wall clock at start-up (seconds)
+  bool fixedRealtime = true;  // headless: realtime follows the game clock
+  uint64_t frame = 0;
+  int targetFps = 60;
+  bool paused = false;
+  bool quit = false;
+  int exitCode = 0;
+  int walking = 0;         // >0 while the tree is being walked
+  bool destroyPending = false;
+  uint64_t nextSerial = 1;
+
+  // Runs one frame with the given frame time (the steps listed in App.h).
+  void RunFrame(float frameTime);
+  void UpdateTree(Node& n, float frameTime);
+  void ReleaseDestroyed();
+  void BroadcastPause(bool p);
+
+  // --- routines ---
+  struct RoutineSlot {
+    RoutineId id = 0;
+    Node* owner = nullptr;         // nullptr = the scene
+    uint64_t ownerSerial = 0;
+    std::function<bool()> step;
+    std::unique_ptr<Routine> co;
+    bool stopped = false;
+  };
+  std::vector<std::unique_ptr<RoutineSlot>> routines;
+  RoutineId nextRoutine = 1;
+  void RunRoutines();
+  bool NodeAlive(Node* n, uint64_t serial) const;
+
+  // --- hooks ---
+  std::vector<App::FrameHook> frameHooks;
+  App::ScriptHandler scriptHandler;
+  AppOptions options;
+
+  // --- drawing ---
+  std::unique_ptr<Backend> backend;
+  std::unique_ptr<Renderer> renderer;
+  Image surface;  // the logical surface after the last frame
+  int logicalW = 200, logicalH = 356;
+  std::vector<std::string> pendingScreenshots;
+  std::vector<Camera*> cameras;
+  void ResizeLogical();
+  void WriteScreenshots();
+
+ private:
+  Engine();
+  ~Engine();
+  std::unique_ptr<Node> sceneRoot_;
+  std::unique_ptr<Node> persistentRoot_;
+  friend struct std::default_delete<Engine>;
+};
+
+double WallClockSeconds();
+// Scene builders by name; they outlive engine restarts (tests run many engines in turn).
+std::map<std::string, std::function<void(Node&)>>& SceneRegistry();
+std::vector<std::function<void()>>& ShutdownHooks();
+
+}  // namespace qf

@@ -1,0 +1,22 @@
+#pragma once
+// The device: language, web links, screen captures.
+#include <string>
+#include <vector>
+
+namespace qf {
+
+class System {
+ public:
+  // "en", "ja", ... from the system's preferred locales, or --lang.
+  static std::string Language();
+  static void SetLanguage(std::string lang);
+  // Opens a web address in the browser (headless: only recorded in OpenedUrls()).
+  static void OpenURL(std::string url);
+  static const std::vector<std::string>& OpenedUrls();
+  // Writes a PNG of the screen (the logical surface) once the current frame has been drawn,
+  // replacing any older file. A relative path is taken in the persistent data folder.
+  static void CaptureScreenshot(std::string path);
+  static bool IsHeadless();
+};
+
+}  // namespace qf

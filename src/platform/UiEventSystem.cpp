@@ -1,0 +1,10 @@
+#include "platform/UiPointer.h"
+
+namespace qf {
+
+enum class PointerPhase { Down, Move, Up, Wheel };
+
+void UiBeginFrame() {}
+void UiHandlePointer(PointerPhase, const PointerEvent&) {}
+
+}  // namespace qf

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "platform/App.h"
+#include "platform/Component.h"
+#include "platform/Node.h"
+#include "platform/Scenes.h"
+
+namespace qf {
+namespace {
+
+struct Counter : Component {
+  int* awake; int* start; int* update; int* destroyed;
+  Counter(int* a, int* s, int* u, int* d) : awake(a), start(s), update(u), destroyed(d) {}
+  void Awake() override { ++*awake; }
+  void Start() override { ++*start; }
+  void Update(float) override { ++*update; }
+  void OnDestroy() override { ++*destroyed; }
+};
+
+TEST(NodeTree, FindPathsAndReparent) {
+  HeadlessApp app;
+  Node* a = Node::Create("a");
+  Node* b = a->CreateChild("b");
+  Node* c = b->CreateChild("c");
+  EXPECT_EQ(a->Find("b/c"), c);
+  EXPECT_EQ(a->Find("b/x"), nullptr);
+  Node* d = Node::Create("d");
+  d->SetLocalPosition({10, 0, 0});
+  c->SetLocalPosition({1, 2, 0});
+  c->SetParent(d);
+  EXPECT_EQ(c->Parent(), d);
+  EXPECT_EQ(b->ChildCount(), 0);
+  EXPECT_FLOAT_EQ(c->WorldPosition().x, 11);
+  // a node cannot be moved into its own subtree
+  d->SetParent(c);
+  EXPECT_EQ(d->Parent(), &Scenes::Root());
+}
+
+TEST(NodeTree, LifeCycleAndDeferredDestroy) {
+  HeadlessApp app;
+  int awake = 0, start = 0, update = 0, destroyed = 0;
+  Node* n = Node::Create("n");
+  n->AddComponent<Counter>(&awake, &start, &update, &destroyed);
+  EXPECT_EQ(awake, 1);
+  EXPECT_EQ(start, 0);
+  app.Step(2);
+  EXPECT_EQ(start, 1);
+  EXPECT_EQ(update, 2);
+  n->SetActive(false);
+  app.Step(1);
+  EXPECT_EQ(update, 2);  // hidden nodes get no update
+  n->SetActive(true);
+  n->Destroy();
+  EXPECT_EQ(destroyed, 0);  // not before the end of the frame
+  app.Step(1);
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(Scenes::Root().ChildCount(), 0);
+}
+
+}  // namespace
+}  // namespace qf
