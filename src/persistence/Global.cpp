@@ -1,5 +1,7 @@
 #include "persistence/Global.h"
 
+#include <filesystem>
+
 #include "persistence/NrbfReader.h"
 #include "persistence/SaveDataCodec.h"
 #include "platform/Files.h"
@@ -97,6 +99,12 @@ void Global::SetDebugFlg(bool) { mDebugFlg = false; }
 
 std::optional<NrbfValue> Global::LoadSaveData(const std::string& filePath) {
   if (!Files::Exists(filePath)) return std::nullopt;
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(filePath, ec);
+  if (!ec && size > NrbfReader::MAX_STREAM_SIZE) {
+    Log::Debug("Global: broken save file ", filePath, ": ", size, " bytes is larger than any save");
+    return std::nullopt;
+  }
   const std::optional<std::vector<uint8_t>> bytes = Files::ReadAll(filePath);
   if (!bytes) {
     Log::Debug("Global: cannot read ", filePath, ": ", Files::LastError());

@@ -42,7 +42,9 @@ void AudioManager::ResetInstance() {
   mInstance.reset();
 }
 
-AudioManager::~AudioManager() = default;
+AudioManager::~AudioManager() {
+  if (mAnchor) mAnchor->owner = nullptr;
+}
 
 void AudioManager::ForgetSources() {
   mAudioManager = nullptr;
