@@ -3,6 +3,8 @@
 #include <climits>
 #include <cmath>
 
+#include "platform/Random.h"
+
 namespace qf {
 
 std::unique_ptr<RandomManager> RandomManager::mInstance;
@@ -14,12 +16,12 @@ RandomManager& RandomManager::Instance() {
 
 float RandomManager::GetRand() {
     CheckSeed();
-    return NextUnit();
+    return Random::Value();
 }
 
 int RandomManager::GetIntRand(int min, int max) {
     CheckSeed();
-    return NextInt(min, max);
+    return Random::Range(min, max);
 }
 
 long RandomManager::GetLongRand(long min, long max) {
@@ -40,13 +42,13 @@ float RandomManager::GetFloatRand(float min, float max) {
 float RandomManager::GetRandBySeed(int seed) {
     SeedGenerator(seed);
     mSeedResetFlg = true;
-    return NextUnit();
+    return Random::Value();
 }
 
 int RandomManager::GetIntRandBySeed(int min, int max, int seed) {
     SeedGenerator(seed);
     mSeedResetFlg = true;
-    return NextInt(min, max);
+    return Random::Range(min, max);
 }
 
 float RandomManager::GetFloatRandBySeed(float min, float max, int seed) {
@@ -87,28 +89,11 @@ int RandomManager::CalcClockSeed(const std::tm& localTime, int seedOpt) {
            seedOpt;
 }
 
-void RandomManager::SeedGenerator(int seed) { mEngine.seed(static_cast<uint32_t>(seed)); }
-
-float RandomManager::NextUnit() {
-    // 24 random bits: every float in [0, 1) on a 2^-24 grid, never 1.
-    return static_cast<float>(mEngine() >> 8) * 0x1p-24f;
-}
-
-int RandomManager::NextInt(int min, int max) {
-    if (max <= min) return min;
-    const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(max) - min);
-    // Rejection keeps the draw uniform for every span up to 2^32.
-    const uint64_t limit = (uint64_t{1} << 32) - ((uint64_t{1} << 32) % span);
-    uint64_t bits;
-    do {
-        bits = mEngine();
-    } while (bits >= limit);
-    return static_cast<int>(min + static_cast<int64_t>(bits % span));
-}
+void RandomManager::SeedGenerator(int seed) { Random::Seed(static_cast<uint32_t>(seed)); }
 
 float RandomManager::NextFloat(float min, float max) {
     if (!(min < max) && !(max < min)) return min;  // empty range (or not a number)
-    const float value = min + (max - min) * NextUnit();
+    const float value = Random::Range(min, max);
     // Rounding may land on max itself; the range stays half-open, also when given backwards.
     if (min < max) return value < max ? value : std::nextafter(max, min);
     return value > max ? value : std::nextafter(max, min);

@@ -4,11 +4,11 @@
 #include <ctime>
 #include <memory>
 #include <optional>
-#include <random>
 
 namespace qf {
 
-// The game's one random-number service: every random draw of the game goes through it.
+// The game's one random-number service: every random draw of the game goes through it, on the
+// engine's uniform generator (platform/Random.h).
 // It seeds itself from the local clock at the first draw after start-up and never again, unless a
 // seeded draw asked for a reproducible value, after which the next ordinary draw reseeds.
 // A scripted or test run may fix the seed instead (SetFixedSeed); the clock stays the default.
@@ -46,17 +46,14 @@ public:
 private:
     RandomManager() = default;
 
-    void SeedGenerator(int seed);
-    float NextUnit();  // [0, 1) from the generator, no seed check
-    int NextInt(int min, int max);
-    float NextFloat(float min, float max);
+    static void SeedGenerator(int seed);
+    static float NextFloat(float min, float max);  // no seed check
 
     static std::unique_ptr<RandomManager> mInstance;
 
     bool mSeedResetFlg = true;
     int mSeedOpt = 0;
     std::optional<int> mFixedSeed;
-    std::mt19937 mEngine;
 };
 
 }  // namespace qf

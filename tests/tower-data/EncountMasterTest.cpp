@@ -6,6 +6,8 @@
 #include <map>
 #include <set>
 
+#include "persistence/ShareData.h"
+#include "persistence/SystemSaveData.h"
 #include "tower/ArmorId.h"
 #include "tower/RandomManager.h"
 #include "tower/WeaponId.h"
@@ -99,11 +101,23 @@ TEST(EncountMasterTest, FloorOneGivesPlantSlimeAndTheFavourite) {
     // A weapon whose disliked monster is not on the floor changes nothing.
     ExpectShares(DrawShares([] { return EncountMaster::LotteryMonsterId(1, 4, M::ZERO, M::MUDEYE, M::CACTUS); }),
                  {{M::PLANT, 0.6}, {M::SLIME, 0.3}, {M::MUDEYE, 0.1}});
-    // Starting skins: the favourite and the disliked monster are both the slime, so every slime,
-    // from slot 1 or slot 3, turns into a plant one time in five.
-    const M::ID favorite = ArmorId::GetFavoriteMonster(ArmorId::BRONZEARMOR);
-    const M::ID hate = WeaponId::GetHateMonster(WeaponId::BRONZESWORD);
-    ExpectShares(DrawShares([&] { return EncountMaster::LotteryMonsterId(1, 4, M::ZERO, favorite, hate); }),
+    // Before any skin is applied the empty slot holds a plant.
+    ShareData share;
+    ExpectShares(DrawShares([&] {
+                     return EncountMaster::LotteryMonsterId(1, 4, M::ZERO, share.mFavariteMonsterId, share.mHateMonsterId);
+                 }),
+                 {{M::PLANT, 0.7}, {M::SLIME, 0.3}});
+    // A new player's skins: the favourite and the disliked monster are both the slime, so every
+    // slime, from slot 1 or slot 3, turns into a plant one time in five.
+    SystemSaveData record;
+    record.InitSystemSaveData();
+    share.mHateMonsterId = WeaponId::GetHateMonster(record.GetSkinWeaponId());
+    share.mFavariteMonsterId = ArmorId::GetFavoriteMonster(record.GetSkinArmorId());
+    ASSERT_EQ(share.mHateMonsterId, M::SLIME);
+    ASSERT_EQ(share.mFavariteMonsterId, M::SLIME);
+    ExpectShares(DrawShares([&] {
+                     return EncountMaster::LotteryMonsterId(1, 4, M::ZERO, share.mFavariteMonsterId, share.mHateMonsterId);
+                 }),
                  {{M::PLANT, 0.6 + 0.4 * 0.2}, {M::SLIME, 0.4 * 0.8}});
 }
 

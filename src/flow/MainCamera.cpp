@@ -1,0 +1,26 @@
+#include "flow/MainCamera.h"
+
+#include <string>
+
+#include "platform/Camera.h"
+#include "platform/Log.h"
+#include "platform/Node.h"
+#include "platform/Screen.h"
+
+namespace qf {
+
+float MainCamera::CalcHalfHeight(int width, int height) {
+  if (width <= 0 || height <= 0) return 0.1f;  // no surface yet: treat it as square
+  const float aspect = static_cast<float>(width) / static_cast<float>(height);
+  return 0.1f / aspect;
+}
+
+void MainCamera::Awake() {
+  const int w = Screen::Width();
+  const int h = Screen::Height();
+  const float aspect = h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f;
+  Log::Debug("tovek asp : " + std::to_string(aspect));
+  if (auto* cam = GetComponent<Camera>()) cam->SetOrthographicHalfHeight(CalcHalfHeight(w, h));
+}
+
+}  // namespace qf

@@ -1,0 +1,16 @@
+#pragma once
+// Fits the orthographic camera it sits beside so that every screen shape shows the same width
+// of the tower; a taller phone sees more floors above and below.
+#include "platform/Component.h"
+
+namespace qf {
+
+class MainCamera : public Component {
+ public:
+  void Awake() override;
+
+  // Half-height for a screen of the given size in pixels (visible width 0.2 world units).
+  static float CalcHalfHeight(int width, int height);
+};
+
+}  // namespace qf

@@ -1,0 +1,33 @@
+#include "flow/StageManager.h"
+
+#include <algorithm>
+
+#include "platform/Node.h"
+
+namespace qf {
+
+namespace {
+constexpr float kFloorDiffY = 24.0f;  // one floor spacing, as the floor pool lays them
+}
+
+void StageManager::DoScroll() {
+  mScrollCount = SCROLL_TIME;
+  UpdateScrollPos(1.0f);
+}
+
+void StageManager::UpdateStageManager(float deltaTime) {
+  if (mScrollCount > 0) {
+    mScrollCount = std::max(0.0f, mScrollCount - deltaTime);
+    UpdateScrollPos(mScrollCount / SCROLL_TIME);
+  }
+}
+
+void StageManager::UpdateScrollPos(float ratio) {
+  // Hold for the first half while the hero climbs, then slide down linearly.
+  const float y = ratio > 0.5f ? kFloorDiffY : 2.0f * ratio * kFloorDiffY;
+  Vec3 p = GetNode()->LocalPosition();
+  p.y = y;
+  GetNode()->SetLocalPosition(p);
+}
+
+}  // namespace qf
