@@ -1,0 +1,317 @@
+#include "tower/Floor.h"
+
+#include <algorithm>
+#include <string>
+
+#include "flow/GameCalcUtil.h"
+#include "persistence/Global.h"
+#include "tower/EncountMaster.h"
+#include "tower/FloorLook.h"
+
+namespace qf {
+
+namespace {
+
+constexpr float STEP_WIDTH = 12.0f;
+
+// What the worn skins and the player's record bring to a floor.
+MonsterId::ID FavoriteMonster() { return Global::Instance().GetShareData().mFavariteMonsterId; }
+MonsterId::ID HateMonster() { return Global::Instance().GetShareData().mHateMonsterId; }
+int MagmaGuardNum() { return Global::Instance().GetSystemSD().mMagmaGuardNum; }
+
+void SetShown(SpriteRenderer* img, bool shown) {
+  if (img && img->GetNode()) img->GetNode()->SetActive(shown);
+}
+
+void SetOpacity(SpriteRenderer* img, float a) {
+  if (!img) return;
+  Color c = img->GetColor();
+  c.a = a;
+  img->SetColor(c);
+}
+
+void SetLocalX(Node* node, float x) {
+  if (!node) return;
+  Vec3 p = node->LocalPosition();
+  p.x = x;
+  node->SetLocalPosition(p);
+}
+
+void SetScaleX(Node* node, float x) {
+  if (!node) return;
+  Vec3 s = node->LocalScale();
+  s.x = x;
+  node->SetLocalScale(s);
+}
+
+// A bar over the first n steps from the floor's start, in unmirrored floor coordinates.
+void SetBar(SpriteRenderer* img, int n) {
+  if (!img) return;
+  FloorLook::SetWidth(img, STEP_WIDTH * static_cast<float>(n) + 1);
+  SetLocalX(img->GetNode(), 6.0f * static_cast<float>(n) - 54);
+}
+
+}  // namespace
+
+Floor* Floor::Create(Node* parent, std::string name) {
+  Node* root = parent ? parent->CreateChild(std::move(name)) : Node::Create(std::move(name));
+  auto* floor = root->AddComponent<Floor>();
+  FloorLook::Build(*floor, *root);
+  return floor;
+}
+
+MonsterId::ID Floor::LotteryMonsterId(int floorNum, int stepNum, MonsterId::ID prevMnsId) const {
+  return EncountMaster::LotteryMonsterId(floorNum, stepNum, prevMnsId, FavoriteMonster(),
+                                         HateMonster());
+}
+
+void Floor::FillMonsterList() {
+  if (LIST_MONSTER.empty() || !LIST_MONSTER.front()) return;
+  UnitMonster* first = LIST_MONSTER.front();
+  Node* parent = first->GetNode()->Parent();
+  while (static_cast<int>(LIST_MONSTER.size()) < STEP_NUM) {
+    Node* copy = first->GetNode()->Clone(parent);
+    auto* unit = copy ? copy->GetComponent<UnitMonster>() : nullptr;
+    if (!unit) return;
+    copy->SetLocalScale({1, 1, 1});
+    copy->SetLocalPosition({0, 0, 0});
+    LIST_MONSTER.push_back(unit);
+  }
+}
+
+void Floor::PlaceUnit(UnitMonster* unit, int stepNum) {
+  // Monsters face back along the floor, toward the coming hero.
+  unit->SetLeftFlg(!mLeftFlg);
+  if (unit->BODY_GROUP) SetScaleX(unit->BODY_GROUP, mLeftFlg ? 1.0f : -1.0f);
+  unit->SetPos(mFloorNum, stepNum, 0);
+}
+
+void Floor::InitFloor(int floorNum) {
+  mFloorNum = floorNum;
+  mLeftFlg = GameCalcUtil::IsLeftDirFloor(floorNum);
+
+  if (IMG_WALL) SetLocalX(IMG_WALL->GetNode(), mLeftFlg ? -6.0f : 6.0f);
+  if (IMG_STEP) SetLocalX(IMG_STEP->GetNode(), mLeftFlg ? -48.0f : 48.0f);
+  SetScaleX(MAGMA_GROUP, mLeftFlg ? -1.0f : 1.0f);
+  SetScaleX(GUARD_GROUP, mLeftFlg ? -1.0f : 1.0f);
+
+  FillMonsterList();
+
+  if (floorNum >= 1) {
+    MonsterId::ID prev = MonsterId::ZERO;
+    for (int i = 0; i < static_cast<int>(LIST_MONSTER.size()); ++i) {
+      // The second step of the first floor is always free: the first move is never a fight.
+      const MonsterId::ID id =
+          (floorNum == 1 && i == 1) ? MonsterId::ZERO : LotteryMonsterId(floorNum, i, prev);
+      UnitMonster* unit = LIST_MONSTER[static_cast<size_t>(i)];
+      unit->InitMonster(id);
+      PlaceUnit(unit, i);
+      prev = id;
+    }
+    if (COIN_MONSTER) {
+      COIN_MONSTER->InitMonster(MonsterId::COIN);
+      COIN_MONSTER->SetPos(floorNum, 8, 12);
+    }
+  } else {
+    for (int i = 0; i < static_cast<int>(LIST_MONSTER.size()); ++i) {
+      UnitMonster* unit = LIST_MONSTER[static_cast<size_t>(i)];
+      unit->InitMonster(MonsterId::ZERO);
+      PlaceUnit(unit, i);
+    }
+    if (COIN_MONSTER) COIN_MONSTER->InitMonster(MonsterId::ZERO);
+  }
+
+  SetGuardVolume(floorNum == 0 ? MagmaGuardNum() : 0);
+
+  // Twice, so that both picture sets show the level at full opacity.
+  const int magmaLevel = floorNum < 0 ? 10 : 0;
+  SetMagmaVolume(magmaLevel, 0);
+  SetMagmaVolume(magmaLevel, 0);
+
+  // The two floors above the start carry the game's title.
+  if (BF_FLOOR_NUM_LEFT && BF_FLOOR_NUM_LEFT->GetNode()) BF_FLOOR_NUM_LEFT->GetNode()->SetActive(false);
+  if (BF_FLOOR_NUM_RIGHT && BF_FLOOR_NUM_RIGHT->GetNode()) BF_FLOOR_NUM_RIGHT->GetNode()->SetActive(false);
+  auto showLabel = [](BitmapFont* label, const char* text, float opacity) {
+    if (!label) return;
+    label->UpdateString(text);
+    label->SetOpacity(opacity);
+    if (label->GetNode()) label->GetNode()->SetActive(true);
+  };
+  if (floorNum == 3) showLabel(BF_FLOOR_NUM_LEFT, "  QUILBY", 1.0f);
+  else if (floorNum == 2) showLabel(BF_FLOOR_NUM_RIGHT, "FARDON", 1.0f);
+  else if (floorNum == 1) showLabel(BF_FLOOR_NUM_LEFT, "1F", FLOOR_LABEL_OPACITY);
+
+  mCacheHeroStepNum = -1;
+  if (BF_STEP_NUM) {
+    BF_STEP_NUM->UpdateString("");
+    BF_STEP_NUM->SetOpacity(FLOOR_LABEL_OPACITY);
+  }
+  if (BF_STEP_NUM_9) {
+    BF_STEP_NUM_9->UpdateString("9");
+    BF_STEP_NUM_9->SetOpacity(FLOOR_LABEL_OPACITY);
+    if (Node* n = BF_STEP_NUM_9->GetNode()) {
+      n->SetActive(false);
+      SetLocalX(n, mLeftFlg ? -48.0f : 48.0f);
+    }
+  }
+}
+
+void Floor::UpdateFloor(float actionRatio) {
+  for (UnitMonster* unit : LIST_MONSTER) unit->SubUpdateObj(actionRatio);
+  if (COIN_MONSTER) COIN_MONSTER->SubUpdateObj(actionRatio);
+}
+
+void Floor::UpdateMonstersActionTurn() {
+  for (UnitMonster* unit : LIST_MONSTER) unit->UpdateActionTurn();
+  if (COIN_MONSTER) COIN_MONSTER->UpdateActionTurn();
+}
+
+UnitMonster* Floor::GetTargetMonster(int stepNum) const {
+  if (stepNum < 0 || stepNum >= static_cast<int>(LIST_MONSTER.size())) return nullptr;
+  return LIST_MONSTER[static_cast<size_t>(stepNum)];
+}
+
+void Floor::AttackToTargetMonster(int stepNum) {
+  if (UnitMonster* unit = GetTargetMonster(stepNum)) unit->AddDamage(1);
+}
+
+int Floor::ChangeMonster2Coin() {
+  int count = 1;  // the floor coin
+  for (UnitMonster* unit : LIST_MONSTER) {
+    if (!MonsterId::IsAbleChangeCoin(unit->GetMonsterId())) continue;
+    unit->InitMonster(MonsterId::COIN_EFFECT);
+    ++count;
+  }
+  if (COIN_MONSTER) COIN_MONSTER->InitMonster(MonsterId::COIN_EFFECT);
+  return count;
+}
+
+void Floor::SetFloorVisible(bool flg) {
+  Node* left = BF_FLOOR_NUM_LEFT ? BF_FLOOR_NUM_LEFT->GetNode() : nullptr;
+  Node* right = BF_FLOOR_NUM_RIGHT ? BF_FLOOR_NUM_RIGHT->GetNode() : nullptr;
+  if (!flg) {
+    if (left) left->SetActive(false);
+    if (right) right->SetActive(false);
+    return;
+  }
+  // The label stands at the start of the walking direction.
+  BitmapFont* label = mLeftFlg ? BF_FLOOR_NUM_RIGHT : BF_FLOOR_NUM_LEFT;
+  if (Node* other = mLeftFlg ? left : right) other->SetActive(false);
+  if (!label) return;
+  label->UpdateString(std::to_string(mFloorNum) + "F");
+  label->SetOpacity(0);
+  if (label->GetNode()) label->GetNode()->SetActive(true);
+  mFloorLabelPrintCount = FLOOR_LABEL_PRINT_TIME;
+}
+
+void Floor::SetStepVolume(int stepNum) {
+  if (mCacheHeroStepNum >= stepNum) return;  // the digits only ever grow
+  mCacheHeroStepNum = stepNum;
+  Node* nine = BF_STEP_NUM_9 ? BF_STEP_NUM_9->GetNode() : nullptr;
+  if (stepNum >= 10) {
+    if (nine) nine->SetActive(true);
+    stepNum = 8;
+  } else if (nine) {
+    nine->SetActive(false);
+  }
+  std::string text;
+  if (mLeftFlg) {
+    for (int i = 9; i >= 0; --i) text += i <= stepNum ? static_cast<char>('0' + i) : ' ';
+    text += ' ';
+  } else {
+    text += ' ';
+    for (int i = 0; i <= 9; ++i) text += i <= stepNum ? static_cast<char>('0' + i) : ' ';
+  }
+  if (BF_STEP_NUM) BF_STEP_NUM->UpdateString(text);
+}
+
+void Floor::SetGuardVolume(int n) {
+  if (n <= 0) {
+    if (GUARD_GROUP) GUARD_GROUP->SetActive(false);
+    return;
+  }
+  if (GUARD_GROUP) GUARD_GROUP->SetActive(true);
+  SetShown(IMG_GUARD_BOTTOM, true);
+  SetShown(IMG_GUARD_TOP, n > 9);
+  // The top piece covers the tenth step; the bar stops at nine.
+  if (n == 10) n = 9;
+  SetBar(IMG_GUARD_BOTTOM, n);
+}
+
+void Floor::SetMagmaVolume(int n, float actionTime) {
+  mMagmaSwitchFlg = !mMagmaSwitchFlg;
+  // The set that was in front shows its level fully now; it becomes the one behind.
+  SetOpacity(mImgFrontMagmaTop, 1);
+  SetOpacity(mImgFrontMagmaBottom, 1);
+
+  if (mMagmaSwitchFlg) {
+    if (MAGMA_IMG_GROUP1) MAGMA_IMG_GROUP1->SetParent(MAGMA_FRONT_GROUP);
+    if (MAGMA_IMG_GROUP2) MAGMA_IMG_GROUP2->SetParent(MAGMA_BACK_GROUP);
+    mImgFrontMagmaTop = IMG_MAGMA1_TOP;
+    mImgFrontMagmaBottom = IMG_MAGMA1_BOTTOM;
+  } else {
+    if (MAGMA_IMG_GROUP2) MAGMA_IMG_GROUP2->SetParent(MAGMA_FRONT_GROUP);
+    if (MAGMA_IMG_GROUP1) MAGMA_IMG_GROUP1->SetParent(MAGMA_BACK_GROUP);
+    mImgFrontMagmaTop = IMG_MAGMA2_TOP;
+    mImgFrontMagmaBottom = IMG_MAGMA2_BOTTOM;
+  }
+
+  SetShown(mImgFrontMagmaBottom, n > 0);
+  SetShown(mImgFrontMagmaTop, n > 9);
+  SetBar(mImgFrontMagmaBottom, n);
+
+  if (actionTime > 0) {
+    SetOpacity(mImgFrontMagmaTop, 0);
+    SetOpacity(mImgFrontMagmaBottom, 0);
+    mMagmaActionCount = actionTime;
+    mMagmaActionTime = actionTime;
+  } else {
+    SetOpacity(mImgFrontMagmaTop, 1);
+    SetOpacity(mImgFrontMagmaBottom, 1);
+    mMagmaActionCount = 0;
+    mMagmaActionTime = 1;
+  }
+}
+
+void Floor::Update(float dt) {
+  if (mMagmaActionCount > 0) {
+    mMagmaActionCount = std::max(0.0f, mMagmaActionCount - dt);
+    const float a = 1 - mMagmaActionCount / mMagmaActionTime;
+    SetOpacity(mImgFrontMagmaTop, a);
+    SetOpacity(mImgFrontMagmaBottom, a);
+  }
+  if (mFloorLabelPrintCount > 0) {
+    mFloorLabelPrintCount = std::max(0.0f, mFloorLabelPrintCount - dt);
+    const float a = (1 - mFloorLabelPrintCount / FLOOR_LABEL_PRINT_TIME) * FLOOR_LABEL_OPACITY;
+    if (BF_FLOOR_NUM_LEFT) BF_FLOOR_NUM_LEFT->SetOpacity(a);
+    if (BF_FLOOR_NUM_RIGHT) BF_FLOOR_NUM_RIGHT->SetOpacity(a);
+  }
+}
+
+void Floor::OnCloned(const CloneMap& map) {
+  IMG_BLOCK = map.Get(IMG_BLOCK);
+  IMG_WALL = map.Get(IMG_WALL);
+  IMG_STEP = map.Get(IMG_STEP);
+  GUARD_GROUP = map.Get(GUARD_GROUP);
+  IMG_GUARD_BOTTOM = map.Get(IMG_GUARD_BOTTOM);
+  IMG_GUARD_TOP = map.Get(IMG_GUARD_TOP);
+  MAGMA_GROUP = map.Get(MAGMA_GROUP);
+  MAGMA_BACK_GROUP = map.Get(MAGMA_BACK_GROUP);
+  MAGMA_FRONT_GROUP = map.Get(MAGMA_FRONT_GROUP);
+  MAGMA_IMG_GROUP1 = map.Get(MAGMA_IMG_GROUP1);
+  IMG_MAGMA1_BOTTOM = map.Get(IMG_MAGMA1_BOTTOM);
+  IMG_MAGMA1_TOP = map.Get(IMG_MAGMA1_TOP);
+  MAGMA_IMG_GROUP2 = map.Get(MAGMA_IMG_GROUP2);
+  IMG_MAGMA2_BOTTOM = map.Get(IMG_MAGMA2_BOTTOM);
+  IMG_MAGMA2_TOP = map.Get(IMG_MAGMA2_TOP);
+  BF_FLOOR_NUM_LEFT = map.Get(BF_FLOOR_NUM_LEFT);
+  BF_FLOOR_NUM_RIGHT = map.Get(BF_FLOOR_NUM_RIGHT);
+  BF_STEP_NUM = map.Get(BF_STEP_NUM);
+  BF_STEP_NUM_9 = map.Get(BF_STEP_NUM_9);
+  for (UnitMonster*& unit : LIST_MONSTER) unit = map.Get(unit);
+  COIN_MONSTER = map.Get(COIN_MONSTER);
+  mImgFrontMagmaTop = map.Get(mImgFrontMagmaTop);
+  mImgFrontMagmaBottom = map.Get(mImgFrontMagmaBottom);
+}
+
+}  // namespace qf

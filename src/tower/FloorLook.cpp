@@ -1,0 +1,130 @@
+#include "tower/FloorLook.h"
+
+#include "platform/Node.h"
+#include "platform/Resources.h"
+#include "tower/Floor.h"
+
+namespace qf {
+
+namespace {
+
+// Drawing order inside a floor, back to front.
+enum Layer : int {
+  LAYER_WALL = 0,
+  LAYER_BLOCK = 1,
+  LAYER_STEP = 2,
+  LAYER_DIGITS = 3,
+  LAYER_LABELS = 4,
+  LAYER_UNITS = 5,
+  LAYER_GUARD = 6,
+  LAYER_MAGMA = 7,
+};
+
+constexpr Color WALL_COLOR{0.16f, 0.14f, 0.22f, 1};
+constexpr Color BLOCK_COLOR{0.45f, 0.38f, 0.33f, 1};
+constexpr Color STEP_COLOR{0.70f, 0.62f, 0.45f, 1};
+constexpr Color GUARD_COLOR{0.55f, 0.70f, 0.85f, 1};
+constexpr Color GUARD_TOP_COLOR{0.75f, 0.88f, 1.00f, 1};
+constexpr Color MAGMA_COLOR{0.95f, 0.35f, 0.10f, 1};
+constexpr Color MAGMA_TOP_COLOR{1.00f, 0.60f, 0.15f, 1};
+
+float SpriteW(const SpriteRenderer* img) {
+  const Sprite* s = img ? img->GetSprite() : nullptr;
+  return s && s->Width() > 0 ? static_cast<float>(s->Width()) : 1.0f;
+}
+float SpriteH(const SpriteRenderer* img) {
+  const Sprite* s = img ? img->GetSprite() : nullptr;
+  return s && s->Height() > 0 ? static_cast<float>(s->Height()) : 1.0f;
+}
+
+// A plain coloured rectangle centred on (x, y).
+SpriteRenderer* Rect(Node* parent, const char* name, float x, float y, float w, float h, Color color,
+                     int layer) {
+  Node* node = parent->CreateChild(name);
+  node->SetLocalPosition({x, y, 0});
+  node->SetSortOrder(layer);
+  auto* img = node->AddComponent<SpriteRenderer>();
+  img->SetSprite(Resources::WhitePixel());
+  img->SetColor(color);
+  FloorLook::SetWidth(img, w);
+  FloorLook::SetHeight(img, h);
+  return img;
+}
+
+}  // namespace
+
+void FloorLook::SetWidth(SpriteRenderer* img, float width) {
+  if (!img || !img->GetNode()) return;
+  Vec3 s = img->GetNode()->LocalScale();
+  s.x = width / SpriteW(img);
+  img->GetNode()->SetLocalScale(s);
+}
+
+void FloorLook::SetHeight(SpriteRenderer* img, float height) {
+  if (!img || !img->GetNode()) return;
+  Vec3 s = img->GetNode()->LocalScale();
+  s.y = height / SpriteH(img);
+  img->GetNode()->SetLocalScale(s);
+}
+
+float FloorLook::GetWidth(const SpriteRenderer* img) {
+  return img && img->GetNode() ? img->GetNode()->LocalScale().x * SpriteW(img) : 0;
+}
+
+float FloorLook::GetHeight(const SpriteRenderer* img) {
+  return img && img->GetNode() ? img->GetNode()->LocalScale().y * SpriteH(img) : 0;
+}
+
+void FloorLook::Build(Floor& f, Node& root) {
+  // The back wall of the storey and the slab the steps stand on.
+  f.IMG_WALL = Rect(&root, "IMG_WALL", 6, 9.5f, 120, 19, WALL_COLOR, LAYER_WALL);
+  f.IMG_BLOCK = Rect(&root, "IMG_BLOCK", 0, -2.5f, 132, 5, BLOCK_COLOR, LAYER_BLOCK);
+  // Step 8, the step from which the hero hops up.
+  f.IMG_STEP = Rect(&root, "IMG_STEP", 48, -1, 12, 2, STEP_COLOR, LAYER_STEP);
+
+  // Floor labels high on the wall, at both ends; the step digits on the slab under the steps.
+  Node* labels = root.CreateChild("LABELS");
+  labels->SetSortOrder(LAYER_LABELS);
+  f.BF_FLOOR_NUM_LEFT = BitmapFont::Create(labels, "BF_FLOOR_NUM_LEFT", BitmapFont::FONT_10X12,
+                                           BitmapFont::LEFT, true);
+  f.BF_FLOOR_NUM_LEFT->GetNode()->SetLocalPosition({-50, 13, 0});
+  f.BF_FLOOR_NUM_RIGHT = BitmapFont::Create(labels, "BF_FLOOR_NUM_RIGHT", BitmapFont::FONT_10X12,
+                                            BitmapFont::RIGHT, true);
+  f.BF_FLOOR_NUM_RIGHT->GetNode()->SetLocalPosition({50, 13, 0});
+  Node* digits = root.CreateChild("DIGITS");
+  digits->SetSortOrder(LAYER_DIGITS);
+  // One digit per step, 12 apart: index 1 of the text is step 0 of an odd floor.
+  f.BF_STEP_NUM = BitmapFont::Create(digits, "BF_STEP_NUM", BitmapFont::FONT_9X9, BitmapFont::LEFT, true);
+  f.BF_STEP_NUM->GetNode()->SetLocalPosition({-60, -4, 0});
+  // The "9" of a completed floor goes up the wall beside the exit.
+  f.BF_STEP_NUM_9 = BitmapFont::Create(digits, "BF_STEP_NUM_9", BitmapFont::FONT_9X9, BitmapFont::LEFT, true);
+  f.BF_STEP_NUM_9->GetNode()->SetLocalPosition({48, 6, 0});
+
+  // One wired unit (the floor clones the other nine from it) and the coin.
+  Node* units = root.CreateChild("UNITS");
+  units->SetSortOrder(LAYER_UNITS);
+  f.LIST_MONSTER.clear();
+  f.LIST_MONSTER.push_back(UnitMonster::Create(units, "UnitMonster"));
+  f.COIN_MONSTER = UnitMonster::Create(units, "COIN_MONSTER");
+
+  // The magma guard: blocks along the first steps of floor 0, a top piece on the tenth.
+  f.GUARD_GROUP = root.CreateChild("GUARD_GROUP");
+  f.GUARD_GROUP->SetSortOrder(LAYER_GUARD);
+  f.IMG_GUARD_BOTTOM = Rect(f.GUARD_GROUP, "IMG_GUARD_BOTTOM", -54, -2.5f, 1, 5, GUARD_COLOR, 0);
+  f.IMG_GUARD_TOP = Rect(f.GUARD_GROUP, "IMG_GUARD_TOP", 60, -2.5f, 12, 5, GUARD_TOP_COLOR, 1);
+
+  // Two magma picture sets that take turns in front, so a rising level cross-fades. The bottom
+  // strip runs along the steps up the storey; the top piece fills the rest of a full floor.
+  f.MAGMA_GROUP = root.CreateChild("MAGMA_GROUP");
+  f.MAGMA_GROUP->SetSortOrder(LAYER_MAGMA);
+  f.MAGMA_BACK_GROUP = f.MAGMA_GROUP->CreateChild("MAGMA_BACK_GROUP");
+  f.MAGMA_FRONT_GROUP = f.MAGMA_GROUP->CreateChild("MAGMA_FRONT_GROUP");
+  f.MAGMA_IMG_GROUP1 = f.MAGMA_BACK_GROUP->CreateChild("MAGMA_IMG_GROUP1");
+  f.IMG_MAGMA1_BOTTOM = Rect(f.MAGMA_IMG_GROUP1, "IMG_MAGMA1_BOTTOM", -54, 5, 1, 20, MAGMA_COLOR, 0);
+  f.IMG_MAGMA1_TOP = Rect(f.MAGMA_IMG_GROUP1, "IMG_MAGMA1_TOP", 6, 17, 121, 4, MAGMA_TOP_COLOR, 1);
+  f.MAGMA_IMG_GROUP2 = f.MAGMA_BACK_GROUP->CreateChild("MAGMA_IMG_GROUP2");
+  f.IMG_MAGMA2_BOTTOM = Rect(f.MAGMA_IMG_GROUP2, "IMG_MAGMA2_BOTTOM", -54, 5, 1, 20, MAGMA_COLOR, 0);
+  f.IMG_MAGMA2_TOP = Rect(f.MAGMA_IMG_GROUP2, "IMG_MAGMA2_TOP", 6, 17, 121, 4, MAGMA_TOP_COLOR, 1);
+}
+
+}  // namespace qf

@@ -1,0 +1,93 @@
+#pragma once
+// The occupant of one step: a monster, a needle trap, the floor coin, a coin-collection effect or
+// nothing. It keeps hit points and a damage flag (set by the hero's strikes), an action turn that
+// cycles once per hero action and decides what the hero meets on the step (GetState), and it
+// animates its body picture as a fixed function of the action ratio, its kind and its turn.
+//
+// Nesting inside BODY_GROUP: BODY_ROTATER > IMG_BODY's node.
+#include "flow/BaseObj.h"
+#include "platform/Math.h"
+#include "platform/SpriteRenderer.h"
+#include "tower/MonsterId.h"
+
+namespace qf {
+
+class UnitMonster : public Clonable<UnitMonster, BaseObj> {
+ public:
+  enum STATE : int32_t {
+    ZERO = 0,
+    STAND_LIGHT = 1,  // a forward step cuts through it: the hero moves on and strikes it
+    STAND_HEAVY = 2,  // struck without passing: the hero stays
+    STAND_GUARD = 3,  // blocks the strike: no damage, the hero stays
+    ATTACK = 4,       // entering the step, or standing on it now, kills the hero
+    THROUGH = 5,      // nothing in the way
+  };
+
+  // The animated values of the body picture: pose index (picture = first picture + pose),
+  // scale and height of its node, opacity of the image.
+  struct Look {
+    int pose = 0;
+    Vec2 scale{1, 1};
+    float posY = 0;
+    float opacity = 1;
+    bool operator==(const Look&) const = default;
+  };
+
+  Node* BODY_ROTATER = nullptr;
+  SpriteRenderer* IMG_BODY = nullptr;
+
+  // Builds a unit's nodes under `parent` and wires them; the unit stands on its node's origin.
+  static UnitMonster* Create(Node* parent, std::string name = "UnitMonster");
+
+  // What the hero meets on a step holding `id` on `turn` (THROUGH for every kind without a table).
+  static STATE GetStateOf(MonsterId::ID id, int turn);
+
+  void InitMonster(MonsterId::ID id);
+  MonsterId::ID GetMonsterId() const { return mMonsterId; }
+  int GetActionTurn() const { return mActionTurn; }
+  int GetHp() const { return mHp; }
+  bool IsDamaged() const { return mDamageFlg; }
+  const Look& GetLook() const { return mLook; }
+
+  void UpdateActionTurn();
+  STATE GetState() const { return GetStateOf(mMonsterId, mActionTurn); }
+  void AddDamage(int damage);
+
+  void SubUpdateObj(float actionRatio) override;
+  // The end of an action: the damage flag clears and a dead unit leaves its step.
+  void ActionFinishProcess();
+
+  void OnCloned(const CloneMap& map) override;
+
+ private:
+  void ChangePose(int poseIndex, bool init);
+  void ActionUpdateProcess(float actionRatio);
+  void DamageActionUpdateProcess(float actionRatio, int damagePicNo);
+  void ApplyLook();
+
+  // One animation per kind; each changes only what its phase names.
+  void AnimCoin(float r);
+  void AnimCoinEffect(float r);
+  void AnimNeedle(float r);
+  void AnimSlime(float r);
+  void AnimPlant(float r);
+  void AnimFlame(float r);
+  void AnimCactus(float r);
+  void AnimMush(float r);
+  void AnimBat(float r);
+  void AnimMoler(float r);
+  void AnimGhost(float r);
+  void AnimGloom(float r);
+  void AnimMudeye(float r);
+  void AnimDrillSlime(float r);
+
+  MonsterId::ID mMonsterId = MonsterId::ZERO;
+  int mHp = 1;
+  bool mDamageFlg = false;
+  int mBasePicIndex = 0;
+  int mPoseIndex = 0;
+  int mActionTurn = 0;
+  Look mLook;
+};
+
+}  // namespace qf
