@@ -100,6 +100,7 @@ void BitmapFont::InitString(std::string_view str, ALIGN align) {
   }
 
   mImageList.clear();
+  mText = std::string(str);
   Node* self = GetNode();
   if (!self) return;
   // Removal takes effect at the end of the frame; hide the old row now so it never shows
@@ -139,6 +140,7 @@ void BitmapFont::UpdateString(std::string_view str) {
     return;
   }
   // Same length: swap the pictures only, no node is made or destroyed.
+  mText = std::string(str);
   for (size_t i = 0; i < chars.size(); ++i) mImageList[i].SetSprite(GetSprite(FONT_TYPE, chars[i]));
 }
 

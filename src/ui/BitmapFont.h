@@ -57,6 +57,8 @@ class BitmapFont : public Clonable<BitmapFont> {
   static std::vector<std::string> SplitChars(std::string_view str);
 
   const std::vector<Glyph>& GetImageList() const { return mImageList; }
+  // The text shown now (for tests and the gallery).
+  const std::string& GetText() const { return mText; }
   float GetOpacity() const { return mOpacity; }
   Color GetColor() const { return mColor; }
   float GetIntervalX() const { return mIntervalX; }
@@ -65,6 +67,7 @@ class BitmapFont : public Clonable<BitmapFont> {
 
  private:
   bool mInitFlg = false;
+  std::string mText;
   std::vector<Glyph> mImageList;
   float mOpacity = 1;
   Color mColor{1, 1, 1, 1};
