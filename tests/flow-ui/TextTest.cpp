@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "services/MyStringUtil.h"
+#include "ui/DebugBanner.h"
 #include "ui/InfoBoard.h"
 #include "ui/StringConverter.h"
 
@@ -128,6 +129,19 @@ TEST(FullwidthNumbers, DigitsAndPadding) {
   EXPECT_EQ(StringConverter::Num2FullwidthStr(7, true, 3, "　"), "７　　");
   EXPECT_EQ(StringConverter::Num2FullwidthStr(1234, false, 2, "　"), "１２３４");
   EXPECT_EQ(StringConverter::Num2FullwidthStr(50, false, 4, "_"), "__５０");
+}
+
+}  // namespace
+}  // namespace qf
+
+namespace qf {
+namespace {
+
+TEST(DebugBannerText, ShortestDecimalForm) {
+  EXPECT_EQ(DebugBanner::FpsText(60), "60");
+  EXPECT_EQ(DebugBanner::FpsText(59.8f), "59.8");
+  EXPECT_EQ(DebugBanner::FpsText(0), "0");
+  EXPECT_EQ(DebugBanner::FpsText(0.125f), "0.125");
 }
 
 }  // namespace

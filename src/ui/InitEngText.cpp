@@ -1,0 +1,14 @@
+#include "ui/InitEngText.h"
+
+#include "persistence/Global.h"
+#include "platform/Node.h"
+#include "platform/UiText.h"
+
+namespace qf {
+
+void InitEngText::Start() {
+  if (!Global::Instance().IsEnglish()) return;
+  if (auto* text = GetComponent<UiText>()) text->SetText(STR_ENG);
+}
+
+}  // namespace qf
