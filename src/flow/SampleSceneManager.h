@@ -1,0 +1,22 @@
+#pragma once
+// A minimal controller for a test scene: its button plays OK or NG at random.
+#include "flow/BaseSceneManager.h"
+
+namespace qf {
+
+class Node;
+
+class SampleSceneManager : public BaseSceneManager {
+ public:
+  Node* TOP_GROUP = nullptr;
+  Node* BOTTOM_GROUP = nullptr;
+
+  void BtnAction();
+  void CheckAspect();
+
+ protected:
+  void SubStart() override { CheckAspect(); }
+  void SubUpdate(float deltaTime) override { (void)deltaTime; }
+};
+
+}  // namespace qf
