@@ -1,0 +1,122 @@
+#include "ui/ResultBoard.h"
+
+#include "flow/UnitHero.h"
+#include "persistence/Global.h"
+#include "platform/UiImage.h"
+#include "platform/UiRect.h"
+#include "services/MyStringUtil.h"
+#include "tower/MonsterId.h"
+#include "tower/UnitMonster.h"
+#include "ui/KirakiraText.h"
+
+namespace qf {
+
+std::string ResultBoard::ScoreText(int score, bool eng) {
+  const std::string f = std::to_string(score / 10);
+  const std::string s = std::to_string(score % 10);
+  if (eng) return " " + f + "F." + s + "step !!";
+  return " " + f + "階" + s + "歩に到達！！";
+}
+
+int ResultBoard::PlayTimeSeconds(float playTime) { return static_cast<int>(playTime + 0.5f); }
+
+void ResultBoard::InitResultBoard(const ResultData& resultData) {
+  const bool eng = Global::Instance().IsEnglish();
+  if (TXT_NEW_RECORD) TXT_NEW_RECORD->GetNode()->SetActive(resultData.mNewRecordFlg);
+  if (TXT_SCORE) TXT_SCORE->SetText(ScoreText(resultData.mScore, eng));
+  if (TXT_MESSAGE) {
+    TXT_MESSAGE->SetText(MyStringUtil::CreateResultMessage(
+        eng, PlayTimeSeconds(resultData.mPlayTime), resultData.mScore, resultData.mCoin,
+        resultData.mAttackerMnsId, resultData.mLastMoveDir, false));
+  }
+  if (UNIT_MONSTER) {
+    UNIT_MONSTER->InitMonster(resultData.mAttackerMnsId);
+    UNIT_MONSTER->SetLeftFlg(true);
+  }
+  if (UNIT_HERO) {
+    const SystemSaveData& record = Global::Instance().GetSystemSD();
+    UNIT_HERO->InitObj();
+    UNIT_HERO->SetWeaponSkin(static_cast<WeaponId::ID>(record.mSkinWeaponId));
+    UNIT_HERO->SetArmorSkin(static_cast<ArmorId::ID>(record.mSkinArmorId));
+    UNIT_HERO->SetLeftFlg(false);
+  }
+  // The hop timer is not reset: it keeps the beat it had when the panel was last shown.
+}
+
+void ResultBoard::Update(float dt) {
+  mActionCount -= dt;
+  if (mActionCount <= 0) {
+    mActionCount = ACTION_INTERVAL;
+    if (UNIT_MONSTER) UNIT_MONSTER->UpdateActionTurn();
+    if (UNIT_HERO) UNIT_HERO->SetAction(UnitHero::HOP);
+    if (TXT_ACTION_TURN && UNIT_MONSTER)
+      TXT_ACTION_TURN->SetText(std::to_string(UNIT_MONSTER->GetActionTurn() + 1));
+  }
+  if (UNIT_MONSTER) UNIT_MONSTER->UpdateObj(mActionCount);
+  if (UNIT_HERO) UNIT_HERO->UpdateObj(mActionCount);
+}
+
+namespace {
+
+Node* UiChild(Node& parent, const char* name, Vec2 size, Vec2 pivot, Vec2 anchor, Vec2 pos) {
+  Node* n = parent.CreateChild(name);
+  n->AddComponent<UiRect>(size, pivot, anchor);
+  n->SetLocalPosition({pos.x, pos.y, 0});
+  return n;
+}
+
+UiText* Text(Node& parent, const char* name, Vec2 size, Vec2 pos, int fontSize, TextAlign align) {
+  Node* n = UiChild(parent, name, size, {0.5f, 1}, {0.5f, 1}, pos);
+  auto* t = n->AddComponent<UiText>();
+  t->SetFontSize(fontSize);
+  t->SetAlign(align);
+  return t;
+}
+
+}  // namespace
+
+ResultBoard* BuildResultBoard(Node& parent) {
+  Node* root = UiChild(parent, "ResultBoard", {184, 172}, {0.5f, 1}, {0.5f, 1}, {0, -44});
+  // A thin light frame: the panel's own picture, with the dark back one unit inside it.
+  root->AddComponent<UiImage>()->SetColor({0.85f, 0.8f, 0.55f, 1});
+  auto* board = root->AddComponent<ResultBoard>();
+  Node* back = root->CreateChild("Back");
+  back->AddComponent<UiRect>()->SetStretch(true, 1);
+  auto* backImg = back->AddComponent<UiImage>();
+  backImg->SetColor({0.07f, 0.06f, 0.13f, 1});
+  backImg->SetRaycastTarget(false);
+
+  board->TXT_NEW_RECORD = Text(*root, "TxtNewRecord", {176, 10}, {0, -6}, 8, TextAlign::MiddleCenter);
+  board->TXT_NEW_RECORD->SetText(Global::Instance().IsEnglish() ? "NEW RECORD !!" : "新記録！！");
+  auto* kira = board->TXT_NEW_RECORD->GetNode()->AddComponent<KirakiraText>();
+  kira->TXT_TARGET = board->TXT_NEW_RECORD;
+  kira->ENABLE_FLG = true;
+
+  board->TXT_SCORE = Text(*root, "TxtScore", {176, 18}, {0, -18}, 16, TextAlign::MiddleCenter);
+  board->TXT_SCORE->SetColor({1, 0.9f, 0.45f, 1});
+
+  // The little scene: the hero on the left facing right, the attacker on the right facing it.
+  Node* stage = UiChild(*root, "Stage", {176, 52}, {0.5f, 1}, {0.5f, 1}, {0, -40});
+  auto* floorImg = UiChild(*stage, "Ground", {120, 2}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -14})
+                       ->AddComponent<UiImage>();
+  floorImg->SetColor({0.55f, 0.45f, 0.35f, 1});
+  floorImg->SetRaycastTarget(false);
+
+  Node* heroSlot = UiChild(*stage, "HeroSlot", {1, 1}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-24, 0});
+  heroSlot->SetLocalScale({2, 2, 1});
+  board->UNIT_HERO = UnitHero::Create(heroSlot, "UnitHero");
+
+  Node* monsterSlot = UiChild(*stage, "MonsterSlot", {1, 1}, {0.5f, 0.5f}, {0.5f, 0.5f}, {24, 0});
+  monsterSlot->SetLocalScale({2, 2, 1});
+  board->UNIT_MONSTER = UnitMonster::Create(monsterSlot, "UnitMonster");
+
+  board->TXT_ACTION_TURN = Text(*stage, "TxtActionTurn", {20, 10}, {24, 0}, 8, TextAlign::MiddleCenter);
+  board->TXT_ACTION_TURN->SetColor({0.7f, 0.9f, 1, 1});
+
+  board->TXT_MESSAGE = Text(*root, "TxtMessage", {172, 70}, {0, -96}, 8, TextAlign::UpperLeft);
+  board->TXT_MESSAGE->SetWrap(true);
+  board->TXT_MESSAGE->SetLineSpacing(1.25f);
+  return board;
+}
+
+}  // namespace qf

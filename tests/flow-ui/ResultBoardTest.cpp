@@ -1,0 +1,79 @@
+// The result panel: score and message texts in both languages, and the hop loop of its little
+// scene with the attacker's turn counter.
+#include <gtest/gtest.h>
+
+#include "GameFixture.h"
+#include "flow/UnitHero.h"
+#include "platform/Node.h"
+#include "tower/UnitMonster.h"
+#include "ui/ResultBoard.h"
+
+namespace qf {
+namespace {
+
+ResultData RunOf(float playTime, int score, int coin, MonsterId::ID attacker, int dir, bool best) {
+  ResultData r;
+  r.mPlayTime = playTime;
+  r.SetScore(score, score / 10, score % 10);
+  r.mCoin = coin;
+  r.mAttackerMnsId = attacker;
+  r.mLastMoveDir = dir;
+  r.mNewRecordFlg = best;
+  return r;
+}
+
+ResultBoard* MakeBoard() {
+  Node* top = Node::Create("MOST_TOP_GROUP");
+  return BuildResultBoard(*top);
+}
+
+TEST(ResultBoard, EnglishTextsAndRoundedPlayTime) {
+  test::GameFixture game("en");
+  ResultBoard* board = MakeBoard();
+  board->InitResultBoard(RunOf(12.5f, 123, 4, MonsterId::CACTUS, 1, true));
+  EXPECT_EQ(board->TXT_SCORE->Text(), " 12F.3step !!");
+  EXPECT_EQ(board->TXT_MESSAGE->Text(),
+            " - Time : 13sec.\r\n - Coin : 4G.\r\n - Last : Cactus needle.");
+  EXPECT_TRUE(board->TXT_NEW_RECORD->GetNode()->ActiveSelf());
+
+  board->InitResultBoard(RunOf(12.4f, 123, 4, MonsterId::CACTUS, -1, false));
+  EXPECT_EQ(board->TXT_MESSAGE->Text(),
+            " - Time : 12sec.\r\n - Coin : 4G.\r\n - Last : Attack from the back.");
+  EXPECT_FALSE(board->TXT_NEW_RECORD->GetNode()->ActiveSelf());
+  EXPECT_EQ(board->UNIT_MONSTER->GetMonsterId(), MonsterId::CACTUS);
+  EXPECT_TRUE(board->UNIT_MONSTER->IsLeft());
+  EXPECT_FALSE(board->UNIT_HERO->IsLeft());
+}
+
+TEST(ResultBoard, JapaneseTexts) {
+  test::GameFixture game("ja");
+  ResultBoard* board = MakeBoard();
+  board->InitResultBoard(RunOf(61.0f, 57, 12, MonsterId::MAGMA, 0, false));
+  EXPECT_EQ(board->TXT_SCORE->Text(), " 5階7歩に到達！！");
+  EXPECT_EQ(board->TXT_MESSAGE->Text(),
+            " ・プレイ時間　61秒\r\n ・取得コイン　12Ｇ\r\n ・最後は、マグマで焼けた。");
+}
+
+TEST(ResultBoard, HopsOncePerSecondAndCountsTheAttackersTurn) {
+  test::GameFixture game("en", 0.1f);
+  ResultBoard* board = MakeBoard();
+  board->InitResultBoard(RunOf(5, 15, 0, MonsterId::BAT, 1, false));  // a bat acts in 3 turns
+  const int start = board->UNIT_MONSTER->GetActionTurn();
+  game.App().Step();  // the timer starts at 0: the first shown frame hops at once
+  EXPECT_EQ(board->UNIT_MONSTER->GetActionTurn(), (start + 1) % 3);
+  EXPECT_EQ(board->TXT_ACTION_TURN->Text(), std::to_string((start + 1) % 3 + 1));
+  game.App().Step(9);
+  EXPECT_EQ(board->UNIT_MONSTER->GetActionTurn(), (start + 1) % 3);
+  game.App().Step(1);
+  EXPECT_EQ(board->UNIT_MONSTER->GetActionTurn(), (start + 2) % 3);
+
+  // A kind that acts every turn always reads turn 1.
+  board->InitResultBoard(RunOf(5, 15, 0, MonsterId::SLIME, 1, false));
+  for (int i = 0; i < 3; ++i) {
+    game.App().Step(10);
+    EXPECT_EQ(board->TXT_ACTION_TURN->Text(), "1");
+  }
+}
+
+}  // namespace
+}  // namespace qf
