@@ -11,6 +11,17 @@ class GameConst {
   static constexpr int MAX_INT_VALUE = 999999999;
   // Width of one step of a floor, in stage units.
   static constexpr float BLOCK_SIZE = 12.0f;
+
+  // Sharing a result: frames to wait at most for the screenshot, the hashtags of the share
+  // text, and the short download link that travels beside it (a build setting).
+  static constexpr int SS_WAIT_COUNT = 120;
+  static constexpr const char* TWEET_TAG_ENG = "#QuilbyFardon";
+  static constexpr const char* TWEET_TAG_JPN = "#QuilbyFardon #クイルビーファードン";
+#ifdef QF_APP_URL_REDIRECT_SHORT
+  static constexpr const char* APP_URL_REDIRECT_SHORT = QF_APP_URL_REDIRECT_SHORT;
+#else
+  static constexpr const char* APP_URL_REDIRECT_SHORT = "https://quilbyfardon.example/dl";
+#endif
 };
 
 }  // namespace qf

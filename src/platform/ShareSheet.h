@@ -1,0 +1,48 @@
+#pragma once
+// The device's share sheet: the game hands it a text, a web address and the path of a picture,
+// and the player picks where to share it. The game learns nothing about the outcome.
+//
+// Every call is recorded (Calls(), and the listener, which the scripted runner prints). On the
+// desktop the share sheet is a small overlay over the game: it shows the picture and the text,
+// copies the text and the link to the clipboard and can open the folder that holds the picture.
+// Headless runs only record, unless a test switches the overlay on to look at it.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qf {
+
+struct ShareRequest {
+  std::string text;
+  std::string url;
+  std::string imagePath;
+  double gameTime = 0;     // when the share sheet was called
+  bool imageFound = false;  // the picture could be read when the share sheet opened
+};
+
+class ShareSheet {
+ public:
+  // Opens the share sheet. False, with the reason in *error, when it cannot be opened; the call
+  // is recorded either way.
+  static bool Share(const std::string& text, const std::string& url, const std::string& imagePath,
+                    std::string* error = nullptr);
+
+  // --- record ---
+  static const std::vector<ShareRequest>& Calls();
+  static void ClearCalls();
+  using Listener = std::function<void(const ShareRequest&)>;
+  static void SetListener(Listener listener);  // nullptr removes it
+
+  // --- desktop overlay ---
+  // On by default when the game has a window; tests may switch it on headless.
+  static void SetOverlayEnabled(bool on);
+  static bool OverlayEnabled();
+  static bool IsOverlayOpen();
+  static void CloseOverlay();
+  // What the overlay's buttons do. The clipboard gets the text, a line break and the link.
+  static bool CopyToClipboard();
+  static bool OpenImageFolder();
+  static std::string ClipboardText(const ShareRequest& request);
+};
+
+}  // namespace qf
