@@ -140,6 +140,8 @@ const Sprite* Resources::WhitePixel() {
   return white;
 }
 
+bool Resources::IsLoaded(std::string_view path) { return Sheets().find(path) != Sheets().end(); }
+
 void Resources::ClearCache() {
   // The white pixel stays: widgets may hold it.
   for (auto it = Sheets().begin(); it != Sheets().end();) {

@@ -30,6 +30,8 @@ class Resources {
                                              int count, int columns, Vec2 pivot = {0.5f, 0.5f});
   // A single white cell, handy for plain rectangles (UiImage with no sprite draws this).
   static const Sprite* WhitePixel();
+  // Whether a sheet is already loaded or added (no disk access, no log).
+  static bool IsLoaded(std::string_view path);
   static void ClearCache();
 };
 

@@ -19,6 +19,7 @@ struct PointerEvent {
 
 class UiPointerHandler : public Component {
  public:
+  ~UiPointerHandler() override;  // the event system forgets it
   virtual bool TakesPress() const { return true; }
   virtual bool TakesDrag() const { return false; }
   virtual bool TakesWheel() const { return false; }

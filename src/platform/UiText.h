@@ -2,12 +2,15 @@
 // A text on the canvas, in the Misaki pixel font (English and Japanese), laid out in its node's
 // UiRect. "\r\n" and "\n" break lines. The font is drawn without smoothing at 8 pixels per em or
 // a whole multiple of it: the font size (times the node's scale) is rounded to a multiple of 8.
+#include <memory>
 #include <string>
 
 #include "platform/Component.h"
 #include "platform/Math.h"
 
 namespace qf {
+
+struct TextCache;
 
 enum class TextAlign {
   UpperLeft, UpperCenter, UpperRight,
@@ -43,6 +46,10 @@ class UiText : public Clonable<UiText> {
   float lineSpacing_ = 1;
   bool wrap_ = false;
   bool raycast_ = false;
+
+ public:
+  // The renderer's picture of the laid-out text (rebuilt when text, size or wrap change).
+  mutable std::shared_ptr<TextCache> cache_;
 };
 
 }  // namespace qf

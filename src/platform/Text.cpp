@@ -1,0 +1,166 @@
+// Text in the Misaki pixel font through SDL_ttf, drawn without smoothing ("solid") at its
+// native 8 pixels and enlarged by whole multiples, so every glyph stays crisp.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/Sprite.h"
+#include "platform/TextLayout.h"
+#include "platform/UiText.h"
+
+namespace qf {
+
+namespace {
+
+constexpr int kNativePx = 8;
+
+TTF_Font* Font() {
+  static TTF_Font* font = [] {
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+      Log::Debug("text: TTF_Init failed: ", TTF_GetError());
+      return static_cast<TTF_Font*>(nullptr);
+    }
+    std::string bundled = Resources::PathOf("Fonts/misaki_gothic.ttf");
+    TTF_Font* f = TTF_OpenFont(bundled.c_str(), kNativePx);
+    if (!f) f = TTF_OpenFont(QF_MISAKI_FONT, kNativePx);
+    if (!f) Log::Debug("text: cannot open the Misaki font: ", TTF_GetError());
+    return f;
+  }();
+  return font;
+}
+
+std::vector<std::string> SplitLines(const std::string& s) {
+  std::vector<std::string> lines(1);
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\r') {
+      if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
+      lines.emplace_back();
+    } else if (s[i] == '\n') {
+      lines.emplace_back();
+    } else {
+      lines.back() += s[i];
+    }
+  }
+  return lines;
+}
+
+int WidthPx(const std::string& line) {
+  TTF_Font* f = Font();
+  if (!f || line.empty()) return 0;
+  int w = 0, h = 0;
+  if (TTF_SizeUTF8(f, line.c_str(), &w, &h) != 0) return 0;
+  return w;
+}
+
+int LineHeightPx() {
+  TTF_Font* f = Font();
+  return f ? std::max(kNativePx, TTF_FontHeight(f)) : kNativePx;
+}
+
+// Greedy breaking: at the last space that fits, or before any character that does not fit.
+std::vector<std::string> Wrap(const std::vector<std::string>& lines, int widthPx) {
+  if (widthPx <= 0) return lines;
+  std::vector<std::string> out;
+  for (const auto& line : lines) {
+    std::string cur;
+    size_t i = 0;
+    while (i < line.size()) {
+      size_t len = 1;
+      unsigned char c = static_cast<unsigned char>(line[i]);
+      if (c >= 0xF0) len = 4; else if (c >= 0xE0) len = 3; else if (c >= 0xC0) len = 2;
+      std::string next = cur + line.substr(i, len);
+      if (!cur.empty() && WidthPx(next) > widthPx) {
+        size_t sp = cur.rfind(' ');
+        if (line[i] != ' ' && sp != std::string::npos && sp > 0) {
+          out.push_back(cur.substr(0, sp));
+          cur = cur.substr(sp + 1);
+          continue;  // retry this character on the new line
+        }
+        out.push_back(cur);
+        cur.clear();
+        if (line[i] == ' ') { i += 1; continue; }
+        continue;
+      }
+      cur = std::move(next);
+      i += len;
+    }
+    out.push_back(cur);
+  }
+  return out;
+}
+
+void Layout(const UiText& t, int k, int wrapPx, TextCache& c) {
+  auto lines = SplitLines(t.Text());
+  if (t.Wrap()) lines = Wrap(lines, wrapPx);
+  int lh = LineHeightPx();
+  int pitch = std::max(1, int(std::lround(lh * t.LineSpacing())));
+  int maxW = 0;
+  std::vector<int> widths;
+  for (auto& l : lines) {
+    widths.push_back(WidthPx(l));
+    maxW = std::max(maxW, widths.back());
+  }
+  c.fontPxW = maxW;
+  c.fontPxH = lines.empty() ? 0 : pitch * int(lines.size() - 1) + lh;
+  c.mask.width = std::max(1, maxW * k);
+  c.mask.height = std::max(1, c.fontPxH * k);
+  c.mask.pixels.assign(size_t(c.mask.width) * size_t(c.mask.height), 0u);
+  TTF_Font* f = Font();
+  if (!f) return;
+  int col = int(t.Align()) % 3;  // 0 left, 1 centre, 2 right
+  for (size_t li = 0; li < lines.size(); ++li) {
+    if (lines[li].empty()) continue;
+    SDL_Surface* s = TTF_RenderUTF8_Solid(f, lines[li].c_str(), SDL_Color{255, 255, 255, 255});
+    if (!s) continue;
+    int x0 = col == 0 ? 0 : col == 1 ? (maxW - widths[li]) / 2 : maxW - widths[li];
+    int y0 = int(li) * pitch;
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h && y0 + y < c.fontPxH; ++y) {
+      const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+      for (int x = 0; x < s->w && x0 + x < maxW; ++x) {
+        if (!row[x]) continue;  // palette index 0 is the background
+        for (int dy = 0; dy < k; ++dy)
+          for (int dx = 0; dx < k; ++dx)
+            c.mask.pixels[size_t((y0 + y) * k + dy) * size_t(c.mask.width) + size_t((x0 + x) * k + dx)] = 0xffffffffu;
+      }
+    }
+    SDL_UnlockSurface(s);
+    SDL_FreeSurface(s);
+  }
+}
+
+}  // namespace
+
+// Whole multiple of the native size for a font size seen at a scale.
+int TextPixelMultiple(int fontSize, float scale) {
+  return std::max(1, int(std::lround(float(fontSize) * scale / float(kNativePx))));
+}
+
+const TextCache& TextLayout(const UiText& t, int k, int wrapPx) {
+  auto& c = t.cache_;
+  if (!c || c->text != t.Text() || c->k != k || c->wrapPx != wrapPx || c->align != t.Align() ||
+      c->lineSpacing != t.LineSpacing()) {
+    auto fresh = std::make_shared<TextCache>();
+    fresh->text = t.Text();
+    fresh->k = k;
+    fresh->wrapPx = wrapPx;
+    fresh->align = t.Align();
+    fresh->lineSpacing = t.LineSpacing();
+    Layout(t, k, wrapPx, *fresh);
+    c = std::move(fresh);
+  }
+  return *c;
+}
+
+Vec2 MeasureText(const UiText& t, float scale) {
+  (void)scale;
+  TextCache c;
+  Layout(t, 1, 0, c);
+  float unit = float(t.FontSize()) / float(kNativePx);
+  return {float(c.fontPxW) * unit, float(c.fontPxH) * unit};
+}
+
+}  // namespace qf
