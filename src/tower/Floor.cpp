@@ -4,9 +4,7 @@
 #include <string>
 
 #include "flow/GameCalcUtil.h"
-#if __has_include("persistence/Global.h")
 #include "persistence/Global.h"
-#endif
 #include "tower/EncountMaster.h"
 #include "tower/FloorLook.h"
 
@@ -17,15 +15,9 @@ namespace {
 constexpr float STEP_WIDTH = 12.0f;
 
 // What the worn skins and the player's record bring to a floor.
-#if __has_include("persistence/Global.h")
 MonsterId::ID FavoriteMonster() { return Global::Instance().GetShareData().mFavariteMonsterId; }
 MonsterId::ID HateMonster() { return Global::Instance().GetShareData().mHateMonsterId; }
 int MagmaGuardNum() { return Global::Instance().GetSystemSD().mMagmaGuardNum; }
-#else
-MonsterId::ID FavoriteMonster() { return MonsterId::PLANT; }
-MonsterId::ID HateMonster() { return MonsterId::ZERO; }
-int MagmaGuardNum() { return 0; }
-#endif
 
 void SetShown(SpriteRenderer* img, bool shown) {
   if (img && img->GetNode()) img->GetNode()->SetActive(shown);

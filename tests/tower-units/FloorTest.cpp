@@ -94,6 +94,26 @@ TEST_F(FloorTest, GroundFloors) {
   EXPECT_TRUE(floor_->IMG_MAGMA2_TOP->GetNode()->ActiveSelf());
 }
 
+TEST_F(FloorTest, RecordAndSkinsReachTheFloor) {
+  // Floor 0 shows the magma guards the player bought.
+  Global::Instance().GetSystemSD().mMagmaGuardNum = 4;
+  floor_->InitFloor(0);
+  EXPECT_TRUE(floor_->GUARD_GROUP->ActiveSelf());
+  EXPECT_FLOAT_EQ(FloorLook::GetWidth(floor_->IMG_GUARD_BOTTOM), 49);
+  floor_->InitFloor(-1);
+  EXPECT_FALSE(floor_->GUARD_GROUP->ActiveSelf()) << "only floor 0 carries the guard";
+
+  // The armor's favourite monster fills the empty slot of the first floor's row.
+  Global::Instance().GetShareData().mFavariteMonsterId = MonsterId::GHOST;
+  Global::Instance().GetShareData().mHateMonsterId = MonsterId::ZERO;
+  int ghosts = 0;
+  for (int i = 0; i < 30; ++i) {
+    floor_->InitFloor(1);
+    for (UnitMonster* u : floor_->LIST_MONSTER) ghosts += u->GetMonsterId() == MonsterId::GHOST ? 1 : 0;
+  }
+  EXPECT_GT(ghosts, 0);
+}
+
 TEST_F(FloorTest, GuardBar) {
   floor_->InitFloor(0);
   struct Case { int n; float width, x; bool top; };

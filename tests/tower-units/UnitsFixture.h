@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "persistence/Global.h"
 #include "platform/App.h"
 #include "platform/Resources.h"
 #include "platform/Scenes.h"
@@ -46,6 +47,7 @@ class UnitsFixture : public ::testing::Test {
     options.dataDir = dataDir_.string();
     options.assets = (dataDir_ / "no-assets").string();  // only the sheets made below exist
     app_ = std::make_unique<HeadlessApp>(options);
+    Global::ResetInstance();  // the record of this test's own data folder
     Resources::ClearCache();
     UnitSpriteMaster::ClearCache();
     OtherSpriteMaster::ClearCache();
@@ -63,6 +65,7 @@ class UnitsFixture : public ::testing::Test {
   void TearDown() override {
     UnitSpriteMaster::ClearCache();
     OtherSpriteMaster::ClearCache();
+    Global::ResetInstance();
     app_.reset();
     std::error_code ec;
     std::filesystem::remove_all(dataDir_, ec);
