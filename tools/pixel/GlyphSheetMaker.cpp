@@ -1,0 +1,161 @@
+#include "pixel/GlyphSheetMaker.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <memory>
+
+#include "common/AssetError.h"
+
+namespace qf {
+
+namespace {
+
+std::string Utf8(char32_t c) {
+  std::string s;
+  if (c < 0x80) s += static_cast<char>(c);
+  else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | (c >> 6));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xE0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
+// The full-width katakana and signs for U+FF61..U+FF9F, in that order.
+constexpr char32_t FULL_KANA[63] = {
+    0x3002, 0x300C, 0x300D, 0x3001, 0x30FB, 0x30F2, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9, 0x30E3, 0x30E5, 0x30E7, 0x30C3, 0x30FC,
+    0x30A2, 0x30A4, 0x30A6, 0x30A8, 0x30AA, 0x30AB, 0x30AD, 0x30AF, 0x30B1, 0x30B3, 0x30B5, 0x30B7, 0x30B9, 0x30BB, 0x30BD, 0x30BF,
+    0x30C1, 0x30C4, 0x30C6, 0x30C8, 0x30CA, 0x30CB, 0x30CC, 0x30CD, 0x30CE, 0x30CF, 0x30D2, 0x30D5, 0x30D8, 0x30DB, 0x30DE, 0x30DF,
+    0x30E0, 0x30E1, 0x30E2, 0x30E4, 0x30E6, 0x30E8, 0x30E9, 0x30EA, 0x30EB, 0x30EC, 0x30ED, 0x30EF, 0x30F3, 0x309B, 0x309C};
+
+struct FontCloser {
+  void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+};
+using FontPtr = std::unique_ptr<TTF_Font, FontCloser>;
+
+class TtfSession {
+public:
+  TtfSession() {
+    if (TTF_WasInit() == 0 && TTF_Init() != 0) throw AssetError(std::string("cannot start SDL_ttf: ") + TTF_GetError());
+  }
+  ~TtfSession() { TTF_Quit(); }
+};
+
+FontPtr Open(const std::string& path, int size) {
+  FontPtr f(TTF_OpenFont(path.c_str(), size));
+  if (!f) throw AssetError(path, 0, std::string("cannot open the font: ") + TTF_GetError());
+  return f;
+}
+
+// The glyph as a mask (true = ink), or an empty image when the font lacks it.
+PixelImage Render(TTF_Font* font, char32_t c) {
+  if (c == 0 || c == U' ') return {};
+  if (!TTF_GlyphIsProvided32(font, static_cast<Uint32>(c))) return {};
+  SDL_Surface* s = TTF_RenderUTF8_Solid(font, Utf8(c).c_str(), SDL_Color{255, 255, 255, 255});
+  if (!s) return {};
+  PixelImage img(s->w, s->h);
+  for (int y = 0; y < s->h; ++y)
+    for (int x = 0; x < s->w; ++x) {
+      auto v = static_cast<const uint8_t*>(s->pixels)[y * s->pitch + x];
+      if (v != 0) img.Set(x, y, 'X');
+    }
+  SDL_FreeSurface(s);
+  return img;
+}
+
+}  // namespace
+
+char32_t GlyphSheetMaker::HalfWidthChar(int cell) {
+  if (cell < 0 || cell >= CELL_COUNT) return 0;
+  int code = cell < 96 ? cell + 0x20 : cell + 0x40;
+  if (code == 0x7F || code == 0xA0) return 0;
+  if (code == 0x5C) return U'\\';
+  if (code < 0x80) return static_cast<char32_t>(code);
+  return static_cast<char32_t>(0xFF61 + (code - 0xA1));
+}
+
+char32_t GlyphSheetMaker::FullWidthChar(int cell) {
+  char32_t h = HalfWidthChar(cell);
+  if (h == 0 || h == U' ') return h;
+  if (h < 0x80) return h + 0xFEE0;  // FF01..FF5E
+  return FULL_KANA[h - 0xFF61];
+}
+
+std::vector<PixelSheet> GlyphSheetMaker::Make(const std::string& fontPath, char ink, char outline) {
+  TtfSession ttf;
+  FontPtr font = Open(fontPath, 8);
+  PixelSheet s8{"Sprites/Ui/font_8x9", 8, 9, 16, CELL_COUNT};
+  PixelSheet s9{"Sprites/Ui/font_9x9", 9, 9, 16, CELL_COUNT};
+  PixelSheet s10{"Sprites/Ui/font_10x12", 10, 12, 16, CELL_COUNT};
+  for (int cell = 0; cell < CELL_COUNT; ++cell) {
+    PixelImage half = Render(font.get(), HalfWidthChar(cell));
+    PixelImage full = Render(font.get(), FullWidthChar(cell));
+
+    PixelImage c8(8, 9), c9(9, 9), c10(10, 12);
+    for (int y = 0; y < half.Height(); ++y)
+      for (int x = 0; x < half.Width(); ++x)
+        if (half.At(x, y) != '.') c8.Set(2 + x, 1 + y, ink);
+
+    for (int y = 0; y < full.Height(); ++y)
+      for (int x = 0; x < full.Width(); ++x)
+        if (full.At(x, y) != '.') c9.Set(1 + x, 1 + y, ink);
+    c9 = c9.Outline(outline);
+
+    // six rows of the half-width glyph, doubled; glyphs with a descender keep it
+    int bottom = -1;
+    for (int y = 0; y < half.Height(); ++y)
+      for (int x = 0; x < half.Width(); ++x)
+        if (half.At(x, y) != '.') bottom = y;
+    int top = bottom > 5 ? bottom - 5 : 0;
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 4; ++x)
+        if (half.At(x, top + y) != '.')
+          for (int d = 0; d < 4; ++d) c10.Set(2 + 2 * x + d % 2, 2 * y + d / 2, ink);
+    PixelImage shadow = c10;
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 10; ++x)
+        if (c10.At(x, y) == '.' && c10.At(x - 1, y) == ink) shadow.Set(x, y, outline);
+    c10 = shadow;
+
+    if (!c8.IsEmpty()) s8.cells[cell] = c8;
+    if (!c9.IsEmpty()) s9.cells[cell] = c9;
+    if (!c10.IsEmpty()) s10.cells[cell] = c10;
+  }
+  return {s8, s9, s10};
+}
+
+PixelSheet GlyphSheetMaker::MakeLogo(const std::string& fontPath, const std::string& gradient, char outline, char shadow) {
+  TtfSession ttf;
+  FontPtr font = Open(fontPath, 16);
+  const char32_t* lines[2] = {U"QUILBY", U"FARDON"};
+  const int pitch = 15, lineH = 17, w = 6 * pitch + 5, h = 2 * lineH + 4;
+  PixelImage ink(w, h);
+  for (int l = 0; l < 2; ++l)
+    for (int i = 0; i < 6; ++i) {
+      PixelImage g = Render(font.get(), lines[l][i] + 0xFEE0);
+      int ox = 2 + i * pitch + (l == 1 ? 0 : 0), oy = 1 + l * lineH;
+      for (int y = 0; y < g.Height(); ++y)
+        for (int x = 0; x < g.Width(); ++x)
+          if (g.At(x, y) != '.') {
+            int gy = y * static_cast<int>(gradient.size()) / 14;
+            if (gy >= static_cast<int>(gradient.size())) gy = static_cast<int>(gradient.size()) - 1;
+            ink.Set(ox + x, oy + y, gradient[static_cast<size_t>(gy)]);
+          }
+    }
+  PixelImage out(w, h);
+  // drop shadow one pixel down and right, then the outlined letters over it
+  PixelImage lettered = ink.Outline(outline);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (lettered.At(x, y) != '.') out.Set(x + 1, y + 1, shadow);
+  out.Stamp(lettered, 0, 0);
+  PixelSheet s{"Sprites/Ui/title_logo", w, h, 1, 1};
+  s.cells[0] = out;
+  return s;
+}
+
+}  // namespace qf

@@ -1,0 +1,102 @@
+// qf-pixel: turns the pixel-art sources into the game's picture sheets.
+//   qf-pixel build --palette FILE --out DIR [--contact DIR] [--font TTF] SOURCE.pix...
+//   qf-pixel check --palette FILE SOURCE.pix...          (parse only)
+//   qf-pixel contact SHEET_BASE OUT.png                  (contact sheet of a written sheet)
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/AssetError.h"
+#include "pixel/ContactSheet.h"
+#include "pixel/GlyphSheetMaker.h"
+#include "pixel/PixelSource.h"
+#include "pixel/SheetWriter.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: qf-pixel build --palette FILE --out DIR [--contact DIR] [--font TTF] SOURCE.pix...\n"
+               "       qf-pixel check --palette FILE SOURCE.pix...\n"
+               "       qf-pixel contact SHEET_BASE OUT.png\n");
+  return 2;
+}
+
+std::string ContactName(const std::string& path) {
+  std::string n = path;
+  for (auto& c : n)
+    if (c == '/') c = '_';
+  return n + ".png";
+}
+
+int Run(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  std::string mode = argv[1];
+  if (mode == "contact") {
+    if (argc != 4) return Usage();
+    qf::ContactSheet::Write(argv[2], argv[3]);
+    return 0;
+  }
+  if (mode != "build" && mode != "check") return Usage();
+  std::string palettePath, outDir, contactDir, fontPath;
+  std::vector<std::string> sources;
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&]() -> std::string {
+      if (i + 1 >= argc) throw qf::AssetError(a + " needs a value");
+      return argv[++i];
+    };
+    if (a == "--palette") palettePath = next();
+    else if (a == "--out") outDir = next();
+    else if (a == "--contact") contactDir = next();
+    else if (a == "--font") fontPath = next();
+    else if (a.rfind("--", 0) == 0) return Usage();
+    else sources.push_back(a);
+  }
+  if (palettePath.empty() || (mode == "build" && outDir.empty())) return Usage();
+
+  qf::Palette pal = qf::Palette::Load(palettePath);
+  std::vector<qf::PixelSheet> sheets;
+  std::set<std::string> paths;
+  for (const auto& src : sources)
+    for (auto& s : qf::PixelSource::ParseFile(src, pal)) {
+      if (!paths.insert(s.path).second) throw qf::AssetError(src, 0, "sheet '" + s.path + "' is also defined in another source");
+      sheets.push_back(std::move(s));
+    }
+  if (mode == "check") {
+    std::printf("%zu sheets, all well formed\n", sheets.size());
+    return 0;
+  }
+  if (!fontPath.empty()) {
+    for (auto& s : qf::GlyphSheetMaker::Make(fontPath, 'w', 'k')) sheets.push_back(std::move(s));
+    sheets.push_back(qf::GlyphSheetMaker::MakeLogo(fontPath, "Yyyo", 'k', 'r'));
+  }
+  for (const auto& s : sheets) {
+    std::string dir = s.previewOnly ? contactDir + "/preview" : outDir;
+    if (s.previewOnly && contactDir.empty()) continue;
+    qf::SheetWriter::Write(s, pal, dir);
+    if (!contactDir.empty()) qf::ContactSheet::Write(dir + "/" + s.path, contactDir + "/" + ContactName(s.path));
+  }
+  std::printf("qf-pixel: wrote %zu sheets to %s\n", sheets.size(), outDir.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    int rc = Run(argc, argv);
+    SDL_Quit();
+    return rc;
+  } catch (const qf::AssetError& e) {
+    std::fprintf(stderr, "qf-pixel: %s\n", e.what());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "qf-pixel: unexpected error: %s\n", e.what());
+  }
+  SDL_Quit();
+  return 1;
+}
