@@ -46,6 +46,7 @@ class UnitsFixture : public ::testing::Test {
     AppOptions options;
     options.dataDir = dataDir_.string();
     options.assets = (dataDir_ / "no-assets").string();  // only the sheets made below exist
+    Configure(options);
     app_ = std::make_unique<HeadlessApp>(options);
     Global::ResetInstance();  // the record of this test's own data folder
     Resources::ClearCache();
@@ -70,6 +71,8 @@ class UnitsFixture : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(dataDir_, ec);
   }
+
+  virtual void Configure(AppOptions& options) { (void)options; }
 
   bool withSheets_ = true;
   std::filesystem::path dataDir_;

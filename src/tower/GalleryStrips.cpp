@@ -1,0 +1,172 @@
+#include "tower/GalleryStrips.h"
+
+#include <string>
+#include <vector>
+
+#include "flow/UnitHero.h"
+#include "platform/App.h"
+#include "platform/Node.h"
+#include "platform/Resources.h"
+#include "platform/Screen.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/System.h"
+#include "tower/ArmorId.h"
+#include "tower/GalleryScene.h"
+#include "tower/UnitMonster.h"
+#include "tower/WeaponId.h"
+#include "ui/BitmapFont.h"
+
+namespace qf {
+
+namespace {
+
+constexpr Color STEP_COLOR{0.45f, 0.38f, 0.33f, 1};
+constexpr Color TITLE_COLOR{1.0f, 0.85f, 0.40f, 1};
+constexpr Color LABEL_COLOR{0.80f, 0.80f, 0.90f, 1};
+constexpr Color GRID_COLOR{0.18f, 0.17f, 0.24f, 1};
+
+constexpr float MONSTER_PITCH_X = 16;
+constexpr float MONSTER_PITCH_Y = 26;
+constexpr float HERO_PITCH_X = 18;
+constexpr float HERO_PITCH_Y = 30;
+
+void Block(Node* parent, float x, float y, float w, float h, Color color) {
+  Node* node = parent->CreateChild("Block");
+  node->SetLocalPosition({x, y, 0});
+  node->SetLocalScale({w, h, 1});
+  auto* img = node->AddComponent<SpriteRenderer>();
+  img->SetSprite(Resources::WhitePixel());
+  img->SetColor(color);
+}
+
+void Text(Node* parent, float x, float y, const std::string& text, BitmapFont::ALIGN align, Color color) {
+  BitmapFont* label = BitmapFont::Create(parent, "Label", BitmapFont::FONT_8X9, align, true);
+  label->GetNode()->SetLocalPosition({x, y, 0});
+  label->SetColor(color);
+  label->InitString(text, align);
+}
+
+// The unit as the gallery shows it `frame` frames into second `phase` of its cycle.
+void DriveMonster(UnitMonster& unit, MonsterId::ID id, int phase, int frame) {
+  for (int p = 0; p <= phase; ++p) {
+    GalleryScene::BeginPhase(unit, id, p);
+    const int last = p < phase ? GalleryStrips::TURN_FRAMES : frame;
+    for (int f = 0; f <= last; ++f)
+      unit.UpdateObj(1 - static_cast<float>(f) / GalleryStrips::TURN_FRAMES);
+  }
+}
+
+}  // namespace
+
+int GalleryStrips::PageCount() { return static_cast<int>(GalleryScene::GetKinds().size()) + 1; }
+
+std::string GalleryStrips::PageFileName(int page) {
+  const std::vector<MonsterId::ID> kinds = GalleryScene::GetKinds();
+  if (page >= 0 && page < static_cast<int>(kinds.size()))
+    return std::string("strip_") + MonsterId::GetIdName(kinds[static_cast<size_t>(page)]) + ".png";
+  return "strip_HERO.png";
+}
+
+void GalleryStrips::Update(float dt) {
+  (void)dt;
+  if (mPage < PageCount()) {
+    if (GALLERY && GALLERY->GetNode()) GALLERY->GetNode()->SetActive(false);
+    BuildPage(mPage);
+    System::CaptureScreenshot(PageFileName(mPage));
+    ++mPage;
+    return;
+  }
+  if (mLiveFrame < 0) {
+    // The pages are done: the live gallery runs from its start.
+    if (mPageNode) {
+      mPageNode->SetActive(false);
+      mPageNode->Destroy();
+      mPageNode = nullptr;
+    }
+    if (GALLERY) {
+      GALLERY->GetNode()->SetActive(true);
+      GALLERY->SetRunning(true);
+    }
+    mLiveFrame = 0;
+    return;
+  }
+  ++mLiveFrame;
+  int shot = 0;
+  for (int f : OVERVIEW_FRAMES) {
+    if (f == mLiveFrame) System::CaptureScreenshot("gallery_" + std::to_string(shot) + ".png");
+    ++shot;
+  }
+  if (mLiveFrame >= OVERVIEW_FRAMES[std::size(OVERVIEW_FRAMES) - 1]) App::Quit(0);
+}
+
+void GalleryStrips::BuildPage(int page) {
+  if (mPageNode) {
+    mPageNode->SetActive(false);
+    mPageNode->Destroy();
+  }
+  mPageNode = GetNode()->CreateChild("Page" + std::to_string(page));
+  const std::vector<MonsterId::ID> kinds = GalleryScene::GetKinds();
+  if (page < static_cast<int>(kinds.size())) BuildMonsterPage(*mPageNode, page);
+  else BuildHeroPage(*mPageNode);
+}
+
+void GalleryStrips::BuildMonsterPage(Node& page, int kindIndex) {
+  const MonsterId::ID id = GalleryScene::GetKinds()[static_cast<size_t>(kindIndex)];
+  const float top = static_cast<float>(Screen::LogicalHeight()) / 2;
+  Text(&page, -98, top - 6, MonsterId::GetIdName(id), BitmapFont::LEFT, TITLE_COLOR);
+  Text(&page, -98, top - 15, "ROW = 1 S TURN   COLUMN = 0.1 S", BitmapFont::LEFT, LABEL_COLOR);
+
+  const int rows = GalleryScene::GetCycleLength(id);
+  const float x0 = -100 + 32;
+  for (int c = 0; c < TURN_COLUMNS; ++c) {
+    // Time marks along the top: 0 ... 10 tenths of the turn.
+    const float x = x0 + MONSTER_PITCH_X * static_cast<float>(c);
+    Text(&page, x, top - 26, std::to_string(c), BitmapFont::CENTER, c % 5 == 0 ? TITLE_COLOR : LABEL_COLOR);
+  }
+  for (int p = 0; p < rows; ++p) {
+    const float y = top - 50 - MONSTER_PITCH_Y * static_cast<float>(p);
+    // The row's label: the turn and what the hero meets on it.
+    Node* probeNode = page.CreateChild("Probe");
+    probeNode->SetActive(false);
+    UnitMonster* probe = UnitMonster::Create(probeNode);
+    DriveMonster(*probe, id, p, 0);
+    std::string label = "T" + std::to_string(probe->GetActionTurn());
+    label += GalleryScene::GetStateLetter(probe->GetState());
+    if (probe->IsDamaged()) label += "*";
+    Text(&page, -98, y + 6, label, BitmapFont::LEFT, LABEL_COLOR);
+    Block(&page, 6, y - 1.5f, 200, 1, GRID_COLOR);
+    for (int c = 0; c < TURN_COLUMNS; ++c) {
+      const float x = x0 + MONSTER_PITCH_X * static_cast<float>(c);
+      Block(&page, x, y - 1.5f, 12, 3, STEP_COLOR);
+      UnitMonster* unit = UnitMonster::Create(&page);
+      unit->GetNode()->SetLocalPosition({x, y, 0});
+      unit->SetLeftFlg(true);
+      DriveMonster(*unit, id, p, c * (TURN_FRAMES / (TURN_COLUMNS - 1)));
+    }
+  }
+}
+
+void GalleryStrips::BuildHeroPage(Node& page) {
+  const float top = static_cast<float>(Screen::LogicalHeight()) / 2;
+  Text(&page, -98, top - 6, "HERO", BitmapFont::LEFT, TITLE_COLOR);
+  Text(&page, -98, top - 15, "ROW = ACTION   COLUMN = 1/8 OF IT", BitmapFont::LEFT, LABEL_COLOR);
+  const float x0 = -100 + 44;
+  for (int a = UnitHero::HOP; a <= UnitHero::ATTACK_REFLECT; ++a) {
+    const auto act = static_cast<UnitHero::ACTION>(a);
+    const float y = top - 50 - HERO_PITCH_Y * static_cast<float>(a - UnitHero::HOP);
+    Text(&page, -98, y + 4, GalleryScene::GetActionLabel(act), BitmapFont::LEFT, LABEL_COLOR);
+    for (int c = 0; c < HERO_COLUMNS; ++c) {
+      const float x = x0 + HERO_PITCH_X * static_cast<float>(c);
+      Block(&page, x, y - 1.5f, 12, 3, STEP_COLOR);
+      UnitHero* hero = UnitHero::Create(&page);
+      hero->GetNode()->SetLocalPosition({x, y, 0});
+      hero->SetWeaponSkin(WeaponId::BRONZESWORD);
+      hero->SetArmorSkin(ArmorId::BRONZEARMOR);
+      hero->SetAction(act);
+      const int frames = c * HERO_FRAMES / (HERO_COLUMNS - 1);
+      for (int f = 0; f <= frames; ++f) hero->UpdateObj(1 - static_cast<float>(f) / HERO_FRAMES);
+    }
+  }
+}
+
+}  // namespace qf
