@@ -8,6 +8,7 @@
 #include "tower/MonsterId.h"
 #include "tower/UnitMonster.h"
 #include "ui/KirakiraText.h"
+#include "ui/UnitImageMirror.h"
 
 namespace qf {
 
@@ -105,10 +106,14 @@ ResultBoard* BuildResultBoard(Node& parent) {
   Node* heroSlot = UiChild(*stage, "HeroSlot", {1, 1}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-24, 0});
   heroSlot->SetLocalScale({2, 2, 1});
   board->UNIT_HERO = UnitHero::Create(heroSlot, "UnitHero");
+  heroSlot->CreateChild("HeroImage")->AddComponent<UnitImageMirror>()->SOURCE =
+      board->UNIT_HERO->GetNode();
 
   Node* monsterSlot = UiChild(*stage, "MonsterSlot", {1, 1}, {0.5f, 0.5f}, {0.5f, 0.5f}, {24, 0});
   monsterSlot->SetLocalScale({2, 2, 1});
   board->UNIT_MONSTER = UnitMonster::Create(monsterSlot, "UnitMonster");
+  monsterSlot->CreateChild("MonsterImage")->AddComponent<UnitImageMirror>()->SOURCE =
+      board->UNIT_MONSTER->GetNode();
 
   board->TXT_ACTION_TURN = Text(*stage, "TxtActionTurn", {20, 10}, {24, 0}, 8, TextAlign::MiddleCenter);
   board->TXT_ACTION_TURN->SetColor({0.7f, 0.9f, 1, 1});
