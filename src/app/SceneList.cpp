@@ -2,11 +2,15 @@
 #include "app/SceneList.h"
 #include "tower/GalleryScene.h"
 
+#include "flow/TutorialSceneManager.h"
+#include "platform/Scenes.h"
+
 namespace qf {
 
 void RegisterGameScenes() {
   RegisterDemoScene();
   GalleryScene::Register();
+  Scenes::Register("TutorialScene", BuildTutorialScene);
 }
 
 }  // namespace qf

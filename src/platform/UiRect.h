@@ -12,18 +12,23 @@ class UiRect : public Clonable<UiRect> {
   UiRect() = default;
   explicit UiRect(Vec2 size, Vec2 pivot = {0.5f, 0.5f}, Vec2 anchor = {0.5f, 0.5f})
       : size_(size), pivot_(pivot), anchor_(anchor) {}
-  Vec2 Size() const { return size_; }
+  // A stretched rectangle takes its parent's size, less the inset on every side.
+  Vec2 Size() const;
   void SetSize(Vec2 s) { size_ = s; }
   Vec2 Pivot() const { return pivot_; }
   void SetPivot(Vec2 p) { pivot_ = p; }
-  Vec2 Anchor() const { return anchor_; }
+  // A stretched rectangle hangs from the point of the parent under its own pivot.
+  Vec2 Anchor() const { return stretch_ ? pivot_ : anchor_; }
   void SetAnchor(Vec2 a) { anchor_ = a; }
   // Stretch to the parent's rectangle (e.g. full-screen images), with an inset.
   void SetStretch(bool s, float inset = 0) { stretch_ = s; inset_ = inset; }
   bool Stretch() const { return stretch_; }
   float Inset() const { return inset_; }
   // Bottom-left corner of the rectangle in the node's own space (pivot at the origin).
-  Vec2 LocalMin() const { return {-pivot_.x * size_.x, -pivot_.y * size_.y}; }
+  Vec2 LocalMin() const {
+    const Vec2 s = Size();
+    return {-pivot_.x * s.x, -pivot_.y * s.y};
+  }
   // True when a canvas point lies in the rectangle (using the node's world transform).
   bool Contains(Vec2 canvasPoint) const;
   // The four corners in canvas space: bottom-left, top-left, top-right, bottom-right.

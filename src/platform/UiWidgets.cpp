@@ -76,6 +76,15 @@ float Canvas::Height() const { return float(Engine::Get().logicalH); }
 
 // ---------------------------------------------------------------------------- UiRect
 
+Vec2 UiRect::Size() const {
+  if (!stretch_) return size_;
+  const Node* n = GetNode();
+  const UiRect* parent = n && n->Parent() ? n->Parent()->GetComponent<UiRect>() : nullptr;
+  if (!parent) return size_;
+  const Vec2 ps = parent->Size();
+  return {std::max(0.0f, ps.x - 2 * inset_), std::max(0.0f, ps.y - 2 * inset_)};
+}
+
 bool UiRect::Contains(Vec2 p) const {
   Affine2 inv = CanvasMatrix(*GetNode()).Inverse();
   Vec2 l = inv.Apply(p);

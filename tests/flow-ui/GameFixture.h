@@ -15,6 +15,15 @@
 
 namespace qf::test {
 
+// Where the tests leave pictures for people to look at: <build>/screenshots/<name>.
+inline std::string ScreenshotPath(const std::string& name) {
+  const char* bin = std::getenv("QF_BINARY_DIR");
+  const std::filesystem::path dir =
+      std::filesystem::path(bin ? bin : std::filesystem::current_path().string()) / "screenshots";
+  std::filesystem::create_directories(dir);
+  return (dir / name).string();
+}
+
 class GameFixture {
  public:
   explicit GameFixture(const std::string& lang = "en", float dt = 1.0f / 60.0f) {

@@ -1,0 +1,95 @@
+// The share sheet: every call is recorded; the desktop overlay shows the picture and the text,
+// copies text and link, and opens the picture's folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/App.h"
+#include "platform/Node.h"
+#include "platform/Scenes.h"
+#include "platform/ShareSheet.h"
+#include "platform/Sprite.h"
+#include "platform/System.h"
+#include "platform/UiImage.h"
+#include "platform/UiText.h"
+
+namespace qf {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path TempDir(const char* name) {
+  fs::path dir = fs::temp_directory_path() / ("qf_share_" + std::to_string(::getpid())) / name;
+  fs::create_directories(dir);
+  return dir;
+}
+
+TEST(ShareSheet, RecordsEveryCallAndTellsTheListener) {
+  HeadlessApp app;
+  ShareSheet::ClearCalls();
+  ShareSheet::SetOverlayEnabled(false);
+  int heard = 0;
+  ShareSheet::SetListener([&](const ShareRequest& r) {
+    ++heard;
+    EXPECT_EQ(r.url, "https://example.org/dl");
+  });
+  std::string error;
+  EXPECT_TRUE(ShareSheet::Share("#QuilbyFardon\r\n\r\n[DL]", "https://example.org/dl",
+                                "/nowhere/quilbyfardon_ss.png", &error));
+  ShareSheet::SetListener(nullptr);
+  ASSERT_EQ(ShareSheet::Calls().size(), 1u);
+  const ShareRequest& r = ShareSheet::Calls()[0];
+  EXPECT_EQ(r.text, "#QuilbyFardon\r\n\r\n[DL]");
+  EXPECT_EQ(r.imagePath, "/nowhere/quilbyfardon_ss.png");
+  EXPECT_FALSE(r.imageFound);  // a missing picture still shares the text
+  EXPECT_EQ(heard, 1);
+  EXPECT_FALSE(ShareSheet::IsOverlayOpen());
+  EXPECT_EQ(ShareSheet::ClipboardText(r), "#QuilbyFardon\r\n\r\n[DL]\r\nhttps://example.org/dl");
+}
+
+TEST(ShareSheet, OverlayShowsPictureAndTextAndOpensTheFolder) {
+  HeadlessApp app;
+  ShareSheet::ClearCalls();
+  ShareSheet::SetOverlayEnabled(true);
+
+  // A folder name that needs escaping in a file:// address.
+  const fs::path dir = TempDir("shots and #tags");
+  Image shot;
+  shot.width = 20;
+  shot.height = 36;
+  shot.pixels.assign(20 * 36, 0xff3080f0u);
+  const std::string path = (dir / "quilbyfardon_ss.png").string();
+  ASSERT_TRUE(SavePng(shot, path));
+
+  ASSERT_TRUE(ShareSheet::Share("hello", "https://example.org/dl", path));
+  EXPECT_TRUE(ShareSheet::Calls().back().imageFound);
+  EXPECT_TRUE(ShareSheet::IsOverlayOpen());
+  app.Step();
+
+  Node* overlay = Scenes::PersistentRoot().Find("ShareSheetOverlay");
+  ASSERT_NE(overlay, nullptr);
+  auto* pic = overlay->Find("Panel/Picture")->GetComponent<UiImage>();
+  ASSERT_NE(pic->GetSprite(), nullptr);
+  EXPECT_EQ(pic->GetSprite()->Width(), 20);
+  EXPECT_EQ(overlay->Find("Panel/Text")->GetComponent<UiText>()->Text(), "hello");
+  EXPECT_EQ(overlay->Find("Panel/Link")->GetComponent<UiText>()->Text(), "https://example.org/dl");
+
+  // No window, so no clipboard: refused, not pretended.
+  EXPECT_FALSE(ShareSheet::CopyToClipboard());
+  EXPECT_TRUE(ShareSheet::OpenImageFolder());
+  ASSERT_FALSE(System::OpenedUrls().empty());
+  const std::string url = System::OpenedUrls().back();
+  EXPECT_EQ(url.rfind("file://", 0), 0u) << url;
+  EXPECT_NE(url.find("shots%20and%20%23tags"), std::string::npos) << url;
+  EXPECT_EQ(url.find(' '), std::string::npos) << url;
+
+  ShareSheet::CloseOverlay();
+  app.Step();
+  EXPECT_FALSE(ShareSheet::IsOverlayOpen());
+  EXPECT_EQ(Scenes::PersistentRoot().Find("ShareSheetOverlay"), nullptr);
+  ShareSheet::SetOverlayEnabled(false);
+  fs::remove_all(dir.parent_path());
+}
+
+}  // namespace
+}  // namespace qf
