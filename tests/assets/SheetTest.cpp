@@ -98,6 +98,44 @@ TEST(Sheets, CellSizeCountAndAddressedCells) {
   }
 }
 
+TEST(Sheets, SceneAndScreenPictures) {
+  // one picture each, at the size the screens lay them out with (assets/README.md lists them)
+  struct Pic {
+    const char* path;
+    int w, h;
+  };
+  const Pic pics[] = {
+      {"Sprites/Stage/floor_block", 120, 6},  {"Sprites/Stage/floor_wall", 132, 24},  {"Sprites/Stage/floor_step", 12, 24},
+      {"Sprites/Stage/magma_bottom", 12, 24}, {"Sprites/Stage/magma_top", 121, 8},    {"Sprites/Stage/guard_bottom", 12, 6},
+      {"Sprites/Stage/guard_top", 121, 4},    {"Sprites/Ui/curtain", 4, 4},           {"Sprites/Ui/white", 4, 4},
+      {"Sprites/Ui/panel_result", 160, 100},  {"Sprites/Ui/panel_board", 184, 300},   {"Sprites/Ui/panel_small", 120, 60},
+      {"Sprites/Ui/panel_row", 160, 15},      {"Sprites/Ui/panel_message", 180, 24},  {"Sprites/Ui/title_bar", 100, 12},
+      {"Sprites/Ui/hint_bubble", 64, 20},     {"Sprites/Ui/btn_wide", 64, 16},        {"Sprites/Ui/btn_wide_long", 120, 18},
+      {"Sprites/Ui/btn_wide_gold", 120, 18},  {"Sprites/Ui/btn_buy", 40, 16},         {"Sprites/Ui/btn_retry", 24, 24},
+      {"Sprites/Ui/btn_ranking", 24, 24},     {"Sprites/Ui/btn_share", 24, 24},       {"Sprites/Ui/btn_shop", 24, 24},
+      {"Sprites/Ui/btn_option", 24, 24},      {"Sprites/Ui/btn_close", 24, 24},       {"Sprites/Ui/btn_send", 24, 24},
+      {"Sprites/Ui/btn_cancel", 24, 24},      {"Sprites/Ui/btn_review", 24, 24},      {"Sprites/Ui/btn_start", 24, 24},
+      {"Sprites/Ui/skin_button", 20, 20},     {"Sprites/Ui/skin_select_frame", 22, 22}, {"Sprites/Ui/input_pattern_frame", 27, 27},
+      {"Sprites/Ui/new_icon", 18, 9},         {"Sprites/Ui/new_burst", 48, 48},       {"Sprites/Ui/coin_icon", 9, 9},
+      {"Sprites/Ui/progress_ring", 26, 26},   {"Sprites/Ui/ad_guard_block", 20, 20},  {"Sprites/Ui/item_magma_guard", 16, 16},
+      {"Sprites/Ui/item_ad_guard", 16, 16},   {"Sprites/Ui/title_logo", 95, 38},
+  };
+  for (const auto& p : pics) {
+    SCOPED_TRACE(p.path);
+    Sheet s = Load(p.path);
+    ASSERT_FALSE(s.meta.is_discarded());
+    EXPECT_EQ(s.cw, p.w);
+    EXPECT_EQ(s.ch, p.h);
+    EXPECT_EQ(s.count, 1);
+    EXPECT_GT(s.Opaque(0), 0);
+  }
+  // the progress ring is filled radially and tinted: a white ring with a hole
+  Sheet ring = Load("Sprites/Ui/progress_ring");
+  EXPECT_EQ(ring.png.At(13, 13).a, 0);
+  Rgba edge = ring.png.At(13, 1);
+  EXPECT_EQ(edge.r + edge.g + edge.b > 700 && edge.a == 255, true);
+}
+
 TEST(Sheets, ArmorLooksOfTheFirstArmor) {
   Sheet s = Load("Sprites/Unit/armor16x16");
   ASSERT_GE(s.count, 64);

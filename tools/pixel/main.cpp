@@ -14,6 +14,7 @@
 #include "pixel/ContactSheet.h"
 #include "pixel/GlyphSheetMaker.h"
 #include "pixel/PixelSource.h"
+#include "pixel/ScenePreview.h"
 #include "pixel/SheetWriter.h"
 
 namespace {
@@ -81,6 +82,8 @@ int Run(int argc, char** argv) {
     qf::SheetWriter::Write(s, pal, dir);
     if (!contactDir.empty()) qf::ContactSheet::Write(dir + "/" + s.path, contactDir + "/" + ContactName(s.path));
   }
+  if (!contactDir.empty() && paths.count("Sprites/Stage/floor_wall") && paths.count("Sprites/Unit/monster13x13"))
+    qf::ScenePreview::Write(outDir, contactDir + "/scene_preview");
   std::printf("qf-pixel: wrote %zu sheets to %s\n", sheets.size(), outDir.c_str());
   return 0;
 }
