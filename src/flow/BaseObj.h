@@ -8,6 +8,11 @@ namespace qf {
 
 class BaseObj : public Component {
  public:
+  // A unit's node sits at the middle of a 13-unit monster picture: its feet, and the surface of
+  // the step it stands on, are this far below its origin. The floor coin (offset 12) thus
+  // floats just over the monster on step 8, and a fallen hero lies on the step.
+  static constexpr float FOOT_Y = -6.5f;
+
   // The unit's body; mirrored horizontally (X scale -1) to face left.
   Node* BODY_GROUP = nullptr;
 

@@ -210,7 +210,7 @@ void BuildTutorialScene(Node& root) {
   }
 
   Node* heroFloor = world->CreateChild("HeroFloor");
-  heroFloor->SetLocalPosition({-12, kFloorY, 0});
+  heroFloor->SetLocalPosition({-12, kFloorY - BaseObj::FOOT_Y, 0});
   UnitHero* hero = UnitHero::Create(heroFloor, "UnitHero");
   hero->GetNode()->SetSortOrder(5);
 
@@ -222,7 +222,7 @@ void BuildTutorialScene(Node& root) {
   std::vector<UnitMonster*> monsters;
   for (int i = 0; i < 3; ++i) {
     UnitMonster* m = UnitMonster::Create(ledge, "UnitMonster" + std::to_string(i + 1));
-    m->GetNode()->SetLocalPosition({static_cast<float>(i - 1) * 20, 0, 0});
+    m->GetNode()->SetLocalPosition({static_cast<float>(i - 1) * 20, -BaseObj::FOOT_Y, 0});
     m->GetNode()->SetSortOrder(5);
     monsters.push_back(m);
   }

@@ -187,13 +187,14 @@ UnitHero* UnitHero::Create(Node* parent, std::string name) {
   hero->MOVE_GROUP = hero->BODY_GROUP->CreateChild("MOVE_GROUP");
   hero->BODY_ROTATER = hero->MOVE_GROUP->CreateChild("BODY_ROTATER");
   hero->ARMOR_OFFSET = hero->BODY_ROTATER->CreateChild("ARMOR_OFFSET");
-  // The pictures are 16 x 16 and centred on their pivot: lift them so the feet stand on the step,
-  // which is also the point the body squashes and falls over about.
+  // The pictures are 16 x 16 and centred on their pivot: lift them so the feet stand on the step
+  // (FOOT_Y below the unit's origin).
+  constexpr float IMAGE_Y = FOOT_Y + 8;
   Node* armor = hero->ARMOR_OFFSET->CreateChild("IMG_ARMOR");
-  armor->SetLocalPosition({0, 8, 0});
+  armor->SetLocalPosition({0, IMAGE_Y, 0});
   hero->IMG_ARMOR = armor->AddComponent<SpriteRenderer>();
   Node* weapon = hero->ARMOR_OFFSET->CreateChild("IMG_WEAPON");
-  weapon->SetLocalPosition({0, 8, 0});
+  weapon->SetLocalPosition({0, IMAGE_Y, 0});
   hero->IMG_WEAPON = weapon->AddComponent<SpriteRenderer>();
   return hero;
 }

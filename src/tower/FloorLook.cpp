@@ -1,5 +1,6 @@
 #include "tower/FloorLook.h"
 
+#include "flow/BaseObj.h"
 #include "platform/Node.h"
 #include "platform/Resources.h"
 #include "tower/Floor.h"
@@ -76,29 +77,30 @@ float FloorLook::GetHeight(const SpriteRenderer* img) {
 }
 
 void FloorLook::Build(Floor& f, Node& root) {
-  // The back wall of the storey and the slab the steps stand on.
-  f.IMG_WALL = Rect(&root, "IMG_WALL", 6, 9.5f, 120, 19, WALL_COLOR, LAYER_WALL);
-  f.IMG_BLOCK = Rect(&root, "IMG_BLOCK", 0, -2.5f, 132, 5, BLOCK_COLOR, LAYER_BLOCK);
+  constexpr float S = BaseObj::FOOT_Y;  // the steps' surface
+  // The back wall of the storey up to the next floor's slab, and the slab the steps stand on.
+  f.IMG_WALL = Rect(&root, "IMG_WALL", 6, S + 10.5f, 120, 21, WALL_COLOR, LAYER_WALL);
+  f.IMG_BLOCK = Rect(&root, "IMG_BLOCK", 0, S - 1.5f, 132, 3, BLOCK_COLOR, LAYER_BLOCK);
   // Step 8, the step from which the hero hops up.
-  f.IMG_STEP = Rect(&root, "IMG_STEP", 48, -1, 12, 2, STEP_COLOR, LAYER_STEP);
+  f.IMG_STEP = Rect(&root, "IMG_STEP", 48, S - 0.5f, 12, 1, STEP_COLOR, LAYER_STEP);
 
   // Floor labels high on the wall, at both ends; the step digits on the slab under the steps.
   Node* labels = root.CreateChild("LABELS");
   labels->SetSortOrder(LAYER_LABELS);
   f.BF_FLOOR_NUM_LEFT = BitmapFont::Create(labels, "BF_FLOOR_NUM_LEFT", BitmapFont::FONT_10X12,
                                            BitmapFont::LEFT, true);
-  f.BF_FLOOR_NUM_LEFT->GetNode()->SetLocalPosition({-50, 13, 0});
+  f.BF_FLOOR_NUM_LEFT->GetNode()->SetLocalPosition({-50, S + 13, 0});
   f.BF_FLOOR_NUM_RIGHT = BitmapFont::Create(labels, "BF_FLOOR_NUM_RIGHT", BitmapFont::FONT_10X12,
                                             BitmapFont::RIGHT, true);
-  f.BF_FLOOR_NUM_RIGHT->GetNode()->SetLocalPosition({50, 13, 0});
+  f.BF_FLOOR_NUM_RIGHT->GetNode()->SetLocalPosition({50, S + 13, 0});
   Node* digits = root.CreateChild("DIGITS");
   digits->SetSortOrder(LAYER_DIGITS);
   // One digit per step, 12 apart: index 1 of the text is step 0 of an odd floor.
   f.BF_STEP_NUM = BitmapFont::Create(digits, "BF_STEP_NUM", BitmapFont::FONT_9X9, BitmapFont::LEFT, true);
-  f.BF_STEP_NUM->GetNode()->SetLocalPosition({-60, -4, 0});
-  // The "9" of a completed floor goes up the wall beside the exit.
+  f.BF_STEP_NUM->GetNode()->SetLocalPosition({-60, S - 4.5f, 0});
+  // The "9" of a completed floor takes the place of the collected coin over the exit.
   f.BF_STEP_NUM_9 = BitmapFont::Create(digits, "BF_STEP_NUM_9", BitmapFont::FONT_9X9, BitmapFont::LEFT, true);
-  f.BF_STEP_NUM_9->GetNode()->SetLocalPosition({48, 6, 0});
+  f.BF_STEP_NUM_9->GetNode()->SetLocalPosition({48, 12, 0});
 
   // One wired unit (the floor clones the other nine from it) and the coin.
   Node* units = root.CreateChild("UNITS");
@@ -110,8 +112,8 @@ void FloorLook::Build(Floor& f, Node& root) {
   // The magma guard: blocks along the first steps of floor 0, a top piece on the tenth.
   f.GUARD_GROUP = root.CreateChild("GUARD_GROUP");
   f.GUARD_GROUP->SetSortOrder(LAYER_GUARD);
-  f.IMG_GUARD_BOTTOM = Rect(f.GUARD_GROUP, "IMG_GUARD_BOTTOM", -54, -2.5f, 1, 5, GUARD_COLOR, 0);
-  f.IMG_GUARD_TOP = Rect(f.GUARD_GROUP, "IMG_GUARD_TOP", 60, -2.5f, 12, 5, GUARD_TOP_COLOR, 1);
+  f.IMG_GUARD_BOTTOM = Rect(f.GUARD_GROUP, "IMG_GUARD_BOTTOM", -54, S, 1, 6, GUARD_COLOR, 0);
+  f.IMG_GUARD_TOP = Rect(f.GUARD_GROUP, "IMG_GUARD_TOP", 60, S, 12, 6, GUARD_TOP_COLOR, 1);
 
   // Two magma picture sets that take turns in front, so a rising level cross-fades. The bottom
   // strip runs along the steps up the storey; the top piece fills the rest of a full floor.
@@ -120,11 +122,11 @@ void FloorLook::Build(Floor& f, Node& root) {
   f.MAGMA_BACK_GROUP = f.MAGMA_GROUP->CreateChild("MAGMA_BACK_GROUP");
   f.MAGMA_FRONT_GROUP = f.MAGMA_GROUP->CreateChild("MAGMA_FRONT_GROUP");
   f.MAGMA_IMG_GROUP1 = f.MAGMA_BACK_GROUP->CreateChild("MAGMA_IMG_GROUP1");
-  f.IMG_MAGMA1_BOTTOM = Rect(f.MAGMA_IMG_GROUP1, "IMG_MAGMA1_BOTTOM", -54, 5, 1, 20, MAGMA_COLOR, 0);
-  f.IMG_MAGMA1_TOP = Rect(f.MAGMA_IMG_GROUP1, "IMG_MAGMA1_TOP", 6, 17, 121, 4, MAGMA_TOP_COLOR, 1);
+  f.IMG_MAGMA1_BOTTOM = Rect(f.MAGMA_IMG_GROUP1, "IMG_MAGMA1_BOTTOM", -54, S + 7, 1, 20, MAGMA_COLOR, 0);
+  f.IMG_MAGMA1_TOP = Rect(f.MAGMA_IMG_GROUP1, "IMG_MAGMA1_TOP", 6, S + 19, 121, 4, MAGMA_TOP_COLOR, 1);
   f.MAGMA_IMG_GROUP2 = f.MAGMA_BACK_GROUP->CreateChild("MAGMA_IMG_GROUP2");
-  f.IMG_MAGMA2_BOTTOM = Rect(f.MAGMA_IMG_GROUP2, "IMG_MAGMA2_BOTTOM", -54, 5, 1, 20, MAGMA_COLOR, 0);
-  f.IMG_MAGMA2_TOP = Rect(f.MAGMA_IMG_GROUP2, "IMG_MAGMA2_TOP", 6, 17, 121, 4, MAGMA_TOP_COLOR, 1);
+  f.IMG_MAGMA2_BOTTOM = Rect(f.MAGMA_IMG_GROUP2, "IMG_MAGMA2_BOTTOM", -54, S + 7, 1, 20, MAGMA_COLOR, 0);
+  f.IMG_MAGMA2_TOP = Rect(f.MAGMA_IMG_GROUP2, "IMG_MAGMA2_TOP", 6, S + 19, 121, 4, MAGMA_TOP_COLOR, 1);
 }
 
 }  // namespace qf

@@ -3,8 +3,8 @@
 // the two magma picture sets, the labels and the step digits, the first monster unit and the
 // coin) and sizes its bar pictures. The floor's rules live in Floor.
 //
-// Floor coordinates: the steps' surface is y = 0; step s of an odd floor is centred on
-// x = (s - 4) * 12; the storey reaches up to the next floor's surface at y = 24.
+// Floor coordinates: units stand at y = 0, so the steps' surface is at BaseObj::FOOT_Y (-6.5);
+// step s of an odd floor is centred on x = (s - 4) * 12; the next floor is 24 above.
 #include "platform/SpriteRenderer.h"
 
 namespace qf {

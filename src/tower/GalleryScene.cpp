@@ -179,7 +179,7 @@ void GalleryScene::BuildContents(Node& root) {
     MonsterCell cell;
     cell.id = kinds[i];
     cell.unit = UnitMonster::Create(&root, MonsterId::GetIdName(kinds[i]));
-    cell.unit->GetNode()->SetLocalPosition({x, y, 0});
+    cell.unit->GetNode()->SetLocalPosition({x, y - BaseObj::FOOT_Y, 0});
     cell.unit->SetLeftFlg(true);  // facing the hero coming from the left, as on floor 1
     Text(&root, x, y - 7, GetShortName(kinds[i]), BitmapFont::CENTER, LABEL_COLOR);
     cell.turnLabel = Text(&root, x, y - 15, "", BitmapFont::CENTER, LABEL_COLOR);
@@ -203,7 +203,7 @@ void GalleryScene::BuildContents(Node& root) {
     HeroCell cell;
     cell.act = static_cast<UnitHero::ACTION>(a);
     cell.hero = UnitHero::Create(&root, GetActionLabel(cell.act));
-    cell.hero->GetNode()->SetLocalPosition({x, y, 0});
+    cell.hero->GetNode()->SetLocalPosition({x, y - BaseObj::FOOT_Y, 0});
     cell.hero->SetWeaponSkin(WeaponId::BRONZESWORD);
     cell.hero->SetArmorSkin(ArmorId::BRONZEARMOR);
     cell.hero->InitObj();

@@ -11,6 +11,7 @@
 #include "platform/SpriteRenderer.h"
 #include "platform/System.h"
 #include "tower/ArmorId.h"
+#include "tower/FloorManager.h"
 #include "tower/GalleryScene.h"
 #include "tower/UnitMonster.h"
 #include "tower/WeaponId.h"
@@ -58,13 +59,13 @@ void DriveMonster(UnitMonster& unit, MonsterId::ID id, int phase, int frame) {
 
 }  // namespace
 
-int GalleryStrips::PageCount() { return static_cast<int>(GalleryScene::GetKinds().size()) + 1; }
+int GalleryStrips::PageCount() { return static_cast<int>(GalleryScene::GetKinds().size()) + 2; }
 
 std::string GalleryStrips::PageFileName(int page) {
   const std::vector<MonsterId::ID> kinds = GalleryScene::GetKinds();
   if (page >= 0 && page < static_cast<int>(kinds.size()))
     return std::string("strip_") + MonsterId::GetIdName(kinds[static_cast<size_t>(page)]) + ".png";
-  return "strip_HERO.png";
+  return page == static_cast<int>(kinds.size()) ? "strip_HERO.png" : "strip_FLOORS.png";
 }
 
 void GalleryStrips::Update(float dt) {
@@ -107,7 +108,8 @@ void GalleryStrips::BuildPage(int page) {
   mPageNode = GetNode()->CreateChild("Page" + std::to_string(page));
   const std::vector<MonsterId::ID> kinds = GalleryScene::GetKinds();
   if (page < static_cast<int>(kinds.size())) BuildMonsterPage(*mPageNode, page);
-  else BuildHeroPage(*mPageNode);
+  else if (page == static_cast<int>(kinds.size())) BuildHeroPage(*mPageNode);
+  else BuildFloorPage(*mPageNode);
 }
 
 void GalleryStrips::BuildMonsterPage(Node& page, int kindIndex) {
@@ -139,7 +141,7 @@ void GalleryStrips::BuildMonsterPage(Node& page, int kindIndex) {
       const float x = x0 + MONSTER_PITCH_X * static_cast<float>(c);
       Block(&page, x, y - 1.5f, 12, 3, STEP_COLOR);
       UnitMonster* unit = UnitMonster::Create(&page);
-      unit->GetNode()->SetLocalPosition({x, y, 0});
+      unit->GetNode()->SetLocalPosition({x, y - BaseObj::FOOT_Y, 0});
       unit->SetLeftFlg(true);
       DriveMonster(*unit, id, p, c * (TURN_FRAMES / (TURN_COLUMNS - 1)));
     }
@@ -159,7 +161,7 @@ void GalleryStrips::BuildHeroPage(Node& page) {
       const float x = x0 + HERO_PITCH_X * static_cast<float>(c);
       Block(&page, x, y - 1.5f, 12, 3, STEP_COLOR);
       UnitHero* hero = UnitHero::Create(&page);
-      hero->GetNode()->SetLocalPosition({x, y, 0});
+      hero->GetNode()->SetLocalPosition({x, y - BaseObj::FOOT_Y, 0});
       hero->SetWeaponSkin(WeaponId::BRONZESWORD);
       hero->SetArmorSkin(ArmorId::BRONZEARMOR);
       hero->SetAction(act);
@@ -167,6 +169,30 @@ void GalleryStrips::BuildHeroPage(Node& page) {
       for (int f = 0; f <= frames; ++f) hero->UpdateObj(1 - static_cast<float>(f) / HERO_FRAMES);
     }
   }
+}
+
+}  // namespace qf
+
+namespace qf {
+
+void GalleryStrips::BuildFloorPage(Node& page) {
+  // The floor pool around floor 1 as a run shows it, with a little of everything a floor can
+  // show: magma over the ground, the guard bar, step digits, the title words and a floor label.
+  FloorManager* pool = FloorManager::Create(&page);
+  pool->InitFloorManager(1);
+  pool->UpdateMagmaVolume(0, 3, 0);
+  if (Floor* ground = pool->GetFloor(0)) ground->SetGuardVolume(6);
+  if (Floor* first = pool->GetFloor(1)) first->SetStepVolume(5);
+  if (Floor* fourth = pool->GetFloor(4)) {
+    fourth->SetStepVolume(10);
+    fourth->SetFloorVisible(true);
+    fourth->Update(Floor::FLOOR_LABEL_PRINT_TIME);  // the label's fade, done
+  }
+  if (Floor* fifth = pool->GetFloor(5)) {
+    fifth->SetFloorVisible(true);
+    fifth->Update(Floor::FLOOR_LABEL_PRINT_TIME);
+  }
+  pool->UpdateFloorManager(0.5f);
 }
 
 }  // namespace qf

@@ -2,7 +2,8 @@
 // Review pages of the gallery for a headless run with a screenshot folder: one page per monster
 // kind ("strip_<KIND>.png": a row per second of the kind's gallery cycle, left to right the
 // frames every 0.1 s from the start of the turn to its end) and one for the hero
-// ("strip_HERO.png": a row per action, frames every 1/8 of the action). Then it lets the live
+// ("strip_HERO.png": a row per action, frames every 1/8 of the action), and one of the floor pool
+// ("strip_FLOORS.png"). Then it lets the live
 // gallery run, captures a few of its frames ("gallery_<n>.png") and ends the run.
 //
 // Each cell is a unit driven frame by frame, at 60 frames per second, through everything that
@@ -37,6 +38,7 @@ class GalleryStrips : public Component {
   void BuildPage(int page);
   void BuildMonsterPage(Node& page, int kindIndex);
   void BuildHeroPage(Node& page);
+  void BuildFloorPage(Node& page);
 
   int mPage = 0;
   int mLiveFrame = -1;

@@ -80,8 +80,7 @@ UnitMonster* UnitMonster::Create(Node* parent, std::string name) {
   auto* unit = root->AddComponent<UnitMonster>();
   unit->BODY_GROUP = root->CreateChild("BODY_GROUP");
   unit->BODY_ROTATER = unit->BODY_GROUP->CreateChild("BODY_ROTATER");
-  // The rotater sits at the middle of the 13 x 13 picture, so a turned needle stays on its step.
-  unit->BODY_ROTATER->SetLocalPosition({0, 6.5f, 0});
+  // The 13 x 13 picture is centred on the unit's origin, so a turned needle stays on its step.
   Node* body = unit->BODY_ROTATER->CreateChild("IMG_BODY");
   unit->IMG_BODY = body->AddComponent<SpriteRenderer>();
   return unit;

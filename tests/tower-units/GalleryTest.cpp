@@ -71,7 +71,7 @@ TEST_F(GalleryStripsTest, HeadlessRunWritesAPagePerKindAndEnds) {
   for (int i = 0; i < 400 && !app_->QuitRequested(); ++i) app_->Step(1);
   EXPECT_TRUE(app_->QuitRequested());
   EXPECT_EQ(app_->ExitCode(), 0);
-  ASSERT_EQ(GalleryStrips::PageCount(), 20);
+  ASSERT_EQ(GalleryStrips::PageCount(), 21);
   for (int p = 0; p < GalleryStrips::PageCount(); ++p) {
     const auto file = shots_ / GalleryStrips::PageFileName(p);
     ASSERT_TRUE(std::filesystem::exists(file)) << file;
@@ -79,6 +79,7 @@ TEST_F(GalleryStripsTest, HeadlessRunWritesAPagePerKindAndEnds) {
   }
   EXPECT_TRUE(std::filesystem::exists(shots_ / "strip_DRILLSLIME.png"));
   EXPECT_TRUE(std::filesystem::exists(shots_ / "strip_HERO.png"));
+  EXPECT_TRUE(std::filesystem::exists(shots_ / "strip_FLOORS.png"));
   for (int n = 0; n < 4; ++n) EXPECT_TRUE(std::filesystem::exists(shots_ / ("gallery_" + std::to_string(n) + ".png")));
 }
 
