@@ -84,15 +84,16 @@ void FloorLook::Build(Floor& f, Node& root) {
   // Step 8, the step from which the hero hops up.
   f.IMG_STEP = Rect(&root, "IMG_STEP", 48, S - 0.5f, 12, 1, STEP_COLOR, LAYER_STEP);
 
-  // Floor labels high on the wall, at both ends; the step digits on the slab under the steps.
+  // Floor labels on the wall at both ends, behind the units (step 0 is always free); the step
+  // digits under the steps.
   Node* labels = root.CreateChild("LABELS");
   labels->SetSortOrder(LAYER_LABELS);
   f.BF_FLOOR_NUM_LEFT = BitmapFont::Create(labels, "BF_FLOOR_NUM_LEFT", BitmapFont::FONT_10X12,
                                            BitmapFont::LEFT, true);
-  f.BF_FLOOR_NUM_LEFT->GetNode()->SetLocalPosition({-50, S + 13, 0});
+  f.BF_FLOOR_NUM_LEFT->GetNode()->SetLocalPosition({-50, S + 7.5f, 0});
   f.BF_FLOOR_NUM_RIGHT = BitmapFont::Create(labels, "BF_FLOOR_NUM_RIGHT", BitmapFont::FONT_10X12,
                                             BitmapFont::RIGHT, true);
-  f.BF_FLOOR_NUM_RIGHT->GetNode()->SetLocalPosition({50, S + 13, 0});
+  f.BF_FLOOR_NUM_RIGHT->GetNode()->SetLocalPosition({50, S + 7.5f, 0});
   Node* digits = root.CreateChild("DIGITS");
   digits->SetSortOrder(LAYER_DIGITS);
   // One digit per step, 12 apart: index 1 of the text is step 0 of an odd floor.
