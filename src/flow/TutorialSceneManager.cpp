@@ -213,6 +213,11 @@ void BuildTutorialScene(Node& root) {
   heroFloor->SetLocalPosition({-12, kFloorY - BaseObj::FOOT_Y, 0});
   UnitHero* hero = UnitHero::Create(heroFloor, "UnitHero");
   hero->GetNode()->SetSortOrder(5);
+  // The hero wears what the player has equipped, facing the way to go.
+  const SystemSaveData& record = Global::Instance().GetSystemSD();
+  hero->SetWeaponSkin(static_cast<WeaponId::ID>(record.mSkinWeaponId));
+  hero->SetArmorSkin(static_cast<ArmorId::ID>(record.mSkinArmorId));
+  hero->SetLeftFlg(false);
 
   // The ledge with the samples, centred over the stretch.
   Node* ledge = world->CreateChild("Ledge");

@@ -77,7 +77,7 @@ UiText* Text(Node& parent, const char* name, Vec2 size, Vec2 pos, int fontSize, 
 }  // namespace
 
 ResultBoard* BuildResultBoard(Node& parent) {
-  Node* root = UiChild(parent, "ResultBoard", {184, 172}, {0.5f, 1}, {0.5f, 1}, {0, -44});
+  Node* root = UiChild(parent, "ResultBoard", {184, 160}, {0.5f, 1}, {0.5f, 1}, {0, -44});
   // A thin light frame: the panel's own picture, with the dark back one unit inside it.
   root->AddComponent<UiImage>()->SetColor({0.85f, 0.8f, 0.55f, 1});
   auto* board = root->AddComponent<ResultBoard>();
@@ -98,24 +98,26 @@ ResultBoard* BuildResultBoard(Node& parent) {
 
   // The little scene: the hero on the left facing right, the attacker on the right facing it.
   Node* stage = UiChild(*root, "Stage", {176, 52}, {0.5f, 1}, {0.5f, 1}, {0, -40});
-  auto* floorImg = UiChild(*stage, "Ground", {120, 2}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -14})
+  auto* floorImg = UiChild(*stage, "Ground", {120, 2}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -13})
                        ->AddComponent<UiImage>();
   floorImg->SetColor({0.55f, 0.45f, 0.35f, 1});
   floorImg->SetRaycastTarget(false);
 
-  Node* heroSlot = UiChild(*stage, "HeroSlot", {1, 1}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-24, 0});
+  Node* heroSlot = UiChild(*stage, "HeroSlot", {1, 1}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-24, -12});
   heroSlot->SetLocalScale({2, 2, 1});
   board->UNIT_HERO = UnitHero::Create(heroSlot, "UnitHero");
   heroSlot->CreateChild("HeroImage")->AddComponent<UnitImageMirror>()->SOURCE =
       board->UNIT_HERO->GetNode();
 
-  Node* monsterSlot = UiChild(*stage, "MonsterSlot", {1, 1}, {0.5f, 0.5f}, {0.5f, 0.5f}, {24, 0});
+  Node* monsterSlot = UiChild(*stage, "MonsterSlot", {1, 1}, {0.5f, 0.5f}, {0.5f, 0.5f}, {24, -12});
   monsterSlot->SetLocalScale({2, 2, 1});
   board->UNIT_MONSTER = UnitMonster::Create(monsterSlot, "UnitMonster");
   monsterSlot->CreateChild("MonsterImage")->AddComponent<UnitImageMirror>()->SOURCE =
       board->UNIT_MONSTER->GetNode();
 
-  board->TXT_ACTION_TURN = Text(*stage, "TxtActionTurn", {20, 10}, {24, 0}, 8, TextAlign::MiddleCenter);
+  // The attacker's turn, beside it: what it will do next is what killed the hero.
+  Node* turn = UiChild(*stage, "TxtActionTurn", {16, 10}, {0.5f, 0.5f}, {0.5f, 0.5f}, {50, -2});
+  board->TXT_ACTION_TURN = turn->AddComponent<UiText>();
   board->TXT_ACTION_TURN->SetColor({0.7f, 0.9f, 1, 1});
 
   board->TXT_MESSAGE = Text(*root, "TxtMessage", {172, 70}, {0, -96}, 8, TextAlign::UpperLeft);

@@ -5,7 +5,7 @@
 // InitResultBoard; while the panel is shown it runs the hop loop itself.
 //
 // BuildResultBoard(parent) makes the panel under `parent`, a canvas node anchored to the top of
-// the screen (200 wide, 240 high): a dark panel 184 x 172 from 44 units below the top edge, so
+// the screen (200 wide, 240 high): a dark panel 184 x 160 from 44 units below the top edge, so
 // the header stays readable above it. The hero and the monster are drawn at twice their size,
 // through UnitImageMirror (the canvas draws UI pictures only).
 #include <string>

@@ -33,6 +33,40 @@ void ScoreProgressRing::Update(float dt) {
   if (IMG_RING) IMG_RING->SetFillAmount(mCurrentAmount);
 }
 
+namespace {
+
+// The ring's picture: a 26-pixel ring, three pixels thick, drawn once in code.
+const Sprite* RingSprite() {
+  auto sheet = Resources::LoadAllSprites("Sprites/Ui/progress_ring");
+  if (!sheet.empty()) return sheet[0];
+  // Made once and kept by the resource cache like a loaded sheet (asked anew each time, since
+  // the cache can be emptied).
+  std::vector<const Sprite*> drawn;
+  if (Resources::IsLoaded("Sprites/Ui/progress_ring_drawn"))
+    drawn = Resources::LoadAllSprites("Sprites/Ui/progress_ring_drawn");
+  if (!drawn.empty()) return drawn[0];
+  {
+    constexpr int N = 26;
+    Image img;
+    img.width = N;
+    img.height = N;
+    img.pixels.assign(N * N, 0u);
+    for (int y = 0; y < N; ++y) {
+      for (int x = 0; x < N; ++x) {
+        const float dx = static_cast<float>(x) + 0.5f - N / 2.0f;
+        const float dy = static_cast<float>(y) + 0.5f - N / 2.0f;
+        const float d2 = dx * dx + dy * dy;
+        if (d2 <= 13.0f * 13.0f && d2 >= 9.5f * 9.5f)
+          img.pixels[static_cast<size_t>(y * N + x)] = 0xff60d8ffu;  // warm yellow, opaque
+      }
+    }
+    drawn = Resources::AddSheet("Sprites/Ui/progress_ring_drawn", std::move(img), N, N, 1, 1);
+  }
+  return drawn.empty() ? nullptr : drawn[0];
+}
+
+}  // namespace
+
 ScoreProgressRing* BuildScoreProgressRing(Node& parent) {
   Node* root = parent.CreateChild("ScoreProgressRing");
   root->AddComponent<UiRect>(Vec2{26, 26});
@@ -53,11 +87,8 @@ ScoreProgressRing* BuildScoreProgressRing(Node& parent) {
   ring->SetFillClockwise(true);
   ring->SetFillAmount(0);
 
-  auto sprites = Resources::LoadAllSprites("Sprites/Ui/progress_ring");
-  if (!sprites.empty()) {
-    trackImg->SetSprite(sprites[0]);
-    ring->SetSprite(sprites[0]);
-  }
+  trackImg->SetSprite(RingSprite());
+  ring->SetSprite(RingSprite());
 
   auto* kira = ringNode->AddComponent<KirakiraImage>();
   kira->IMG_TARGET = ring;

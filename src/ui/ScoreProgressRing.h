@@ -3,7 +3,7 @@
 // the best is reached. The ring moves toward its target at one full ring per second.
 //
 // BuildScoreProgressRing(parent) makes the ring under `parent` (a canvas node): a 26-unit ring
-// picture "Sprites/Ui/progress_ring" (a plain disc when the picture is missing) filled radially
+// picture "Sprites/Ui/progress_ring" (drawn in code while the sheet has none) filled radially
 // from the top, with its sparkle. Place the returned component's node where it should sit.
 #include "platform/Component.h"
 #include "platform/Node.h"

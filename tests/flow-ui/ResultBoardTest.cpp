@@ -4,7 +4,12 @@
 
 #include "GameFixture.h"
 #include "flow/UnitHero.h"
+#include "platform/Camera.h"
+#include "platform/Canvas.h"
 #include "platform/Node.h"
+#include "platform/UiRect.h"
+#include "ui/InfoBoard.h"
+#include "ui/ScoreProgressRing.h"
 #include "tower/UnitMonster.h"
 #include "ui/ResultBoard.h"
 
@@ -73,6 +78,44 @@ TEST(ResultBoard, HopsOncePerSecondAndCountsTheAttackersTurn) {
     game.App().Step(10);
     EXPECT_EQ(board->TXT_ACTION_TURN->Text(), "1");
   }
+}
+
+}  // namespace
+}  // namespace qf
+
+namespace qf {
+namespace {
+
+// The header and the result panel as a player sees them, for people to look at.
+void ShootWidgets(const std::string& lang) {
+  test::GameFixture game(lang, 0.1f);
+  Node* cam = Node::Create("Camera");
+  cam->AddComponent<Camera>()->SetBackgroundColor({0.09f, 0.08f, 0.16f, 1});
+  Node* canvas = Node::Create("Canvas");
+  canvas->AddComponent<Canvas>();
+  Node* top = canvas->CreateChild("TOP_GROUP");
+  top->AddComponent<UiRect>(Vec2{200, 40}, Vec2{0.5f, 1}, Vec2{0.5f, 1});
+  Node* header = top->CreateChild("Header");
+  header->AddComponent<UiRect>()->SetStretch(true);
+  InfoBoard* info = BuildInfoBoard(*header);
+  info->UpdatePlayTime(3725);
+  info->UpdateCoinNum(1234);
+  info->UpdateBestScore(123);
+  ScoreProgressRing* ring = BuildScoreProgressRing(*top);
+  ring->GetNode()->SetLocalPosition({0, -2, 0});
+  ring->SetProgressRatio(0.65f);
+
+  Node* mostTop = canvas->CreateChild("MOST_TOP_GROUP");
+  mostTop->AddComponent<UiRect>(Vec2{200, 240}, Vec2{0.5f, 1}, Vec2{0.5f, 1});
+  ResultBoard* board = BuildResultBoard(*mostTop);
+  board->InitResultBoard(RunOf(83.4f, 57, 23, MonsterId::MUSH, 1, true));
+  game.App().Step(8);
+  EXPECT_TRUE(game.App().SavePng(test::ScreenshotPath("widgets_" + lang + ".png")));
+}
+
+TEST(WidgetScreens, HeaderAndResultPanel) {
+  ShootWidgets("en");
+  ShootWidgets("ja");
 }
 
 }  // namespace
