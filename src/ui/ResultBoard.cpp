@@ -103,13 +103,13 @@ ResultBoard* BuildResultBoard(Node& parent) {
   floorImg->SetColor({0.55f, 0.45f, 0.35f, 1});
   floorImg->SetRaycastTarget(false);
 
-  Node* heroSlot = UiChild(*stage, "HeroSlot", {1, 1}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-24, -12});
+  Node* heroSlot = UiChild(*stage, "HeroSlot", {1, 1}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-24, 1});
   heroSlot->SetLocalScale({2, 2, 1});
   board->UNIT_HERO = UnitHero::Create(heroSlot, "UnitHero");
   heroSlot->CreateChild("HeroImage")->AddComponent<UnitImageMirror>()->SOURCE =
       board->UNIT_HERO->GetNode();
 
-  Node* monsterSlot = UiChild(*stage, "MonsterSlot", {1, 1}, {0.5f, 0.5f}, {0.5f, 0.5f}, {24, -12});
+  Node* monsterSlot = UiChild(*stage, "MonsterSlot", {1, 1}, {0.5f, 0.5f}, {0.5f, 0.5f}, {24, 1});
   monsterSlot->SetLocalScale({2, 2, 1});
   board->UNIT_MONSTER = UnitMonster::Create(monsterSlot, "UnitMonster");
   monsterSlot->CreateChild("MonsterImage")->AddComponent<UnitImageMirror>()->SOURCE =
