@@ -238,7 +238,9 @@ void GalleryScene::Start() {
 }
 
 void GalleryScene::UpdateTurnLabel(MonsterCell& cell) {
-  std::string text = "T" + std::to_string(cell.unit->GetActionTurn()) + " ";
+  std::string text = "T";
+  text += std::to_string(cell.unit->GetActionTurn());
+  text += ' ';
   text += GetStateLetter(cell.unit->GetState());
   if (cell.unit->IsDamaged()) text += " HIT";
   cell.turnLabel->UpdateString(text);

@@ -132,7 +132,8 @@ void GalleryStrips::BuildMonsterPage(Node& page, int kindIndex) {
     probeNode->SetActive(false);
     UnitMonster* probe = UnitMonster::Create(probeNode);
     DriveMonster(*probe, id, p, 0);
-    std::string label = "T" + std::to_string(probe->GetActionTurn());
+    std::string label = "T";
+    label += std::to_string(probe->GetActionTurn());
     label += GalleryScene::GetStateLetter(probe->GetState());
     if (probe->IsDamaged()) label += "*";
     Text(&page, -98, y + 6, label, BitmapFont::LEFT, LABEL_COLOR);
