@@ -79,6 +79,7 @@ TEST(PixelSource, MalformedSourcesNameTheFileAndLine) {
       {"sheet A 4 4\npic p 3 3 = blank\n", "bad.pix:2", "unexpected"},
       {"sheet A 2 2\ncell 0 = blank nine:2,2,5\n", "bad.pix:2", "border"},
       {"frobnicate\n", "bad.pix:1", "unknown directive"},
+      {"sheet A 1024 1024 columns 8\ncount 64\n", "bad.pix:1", "larger than 4096"},
       {"# only a comment\n", "bad.pix", "defines no sheet"},
   };
   for (const auto& c : cases) {

@@ -91,6 +91,9 @@ TEST(SynthSource, LoopFoldsItsTailSoTheLengthIsExact) {
   EXPECT_EQ(pcm.size(), 17640u);
   auto l = Synth::Measure(pcm);
   EXPECT_LE(l.peakDb, -1.49);
+  // a mistyped length is refused before anything is rendered
+  SynthSong huge = SynthSource::Parse("t.snd", "unit 10\nvoice a square\nC5:4000\n");
+  EXPECT_THROW(Synth::Render(huge), AssetError);
 }
 
 TEST(SynthSource, MalformedSourcesNameTheFileAndLine) {

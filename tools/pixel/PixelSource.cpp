@@ -1,5 +1,6 @@
 #include "pixel/PixelSource.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -88,6 +89,9 @@ private:
     int highest = s.cells.empty() ? -1 : s.cells.rbegin()->first;
     if (s.count == 0) s.count = highest + 1;
     if (s.count <= 0) throw AssetError(mFile, mSheetLine, "sheet '" + s.path + "' has no cells");
+    long long cols = std::min(s.columns, s.count), rows = (s.count + cols - 1) / cols;
+    if (cols * s.cellWidth > 4096 || rows * s.cellHeight > 4096)
+      throw AssetError(mFile, mSheetLine, "sheet '" + s.path + "' would be larger than 4096 x 4096 pixels");
     mSheets.push_back(std::move(s));
     mSheet.reset();
   }

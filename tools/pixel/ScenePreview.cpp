@@ -94,6 +94,21 @@ void ScenePreview::Write(const std::string& dir, const std::string& outBase) {
     }
   }
   img.SavePng(outBase + ".png");
+
+  // every armor wearing the weapon of the same number, and the first armor's two looks, as the
+  // hero stands on a floor
+  RgbaImage heroes(12 * 20 + 4, 4 * 22 + 4);
+  heroes.Fill(0, 0, heroes.Width(), heroes.Height(), Rgba{51, 60, 87, 255});
+  for (int i = 1; i <= 38; ++i) {
+    int a = i <= 36 ? i : (i == 37 ? 62 : 63);
+    int cx = 12 + ((i - 1) % 12) * 20, bottom = 22 + ((i - 1) / 12) * 22;
+    heroes.Fill(cx - 10, bottom, 20, 1, Rgba{148, 176, 194, 255});
+    Put(heroes, arm, a, cx, bottom);
+    Put(heroes, wpn, i <= 36 ? i : 1, cx, bottom);
+  }
+  RgbaImage heroes3(heroes.Width() * 3, heroes.Height() * 3);
+  heroes3.Blit(heroes, 0, 0, heroes.Width(), heroes.Height(), 0, 0, 3);
+  heroes3.SavePng(outBase + "_heroes_x3.png");
   RgbaImage x3(W * 3, H * 3);
   x3.Blit(img, 0, 0, W, H, 0, 0, 3);
   x3.SavePng(outBase + "_x3.png");

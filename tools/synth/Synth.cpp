@@ -85,6 +85,12 @@ void RenderNote(const SynthVoice& v, const SynthNote& n, double unit, std::vecto
 }  // namespace
 
 std::vector<float> Synth::Render(const SynthSong& song) {
+  // a mistyped length must not ask for gigabytes: no sound of ours runs for minutes
+  constexpr double MAX_SECONDS = 180;
+  for (const auto& v : song.voices)
+    for (const auto& n : v.notes)
+      if ((n.start + n.length) * song.unit + v.release > MAX_SECONDS)
+        throw AssetError("voice '" + v.name + "' runs past " + std::to_string(static_cast<int>(MAX_SECONDS)) + " seconds");
   std::vector<double> mix;
   uint32_t seed = 0x9E3779B9u;
   double patternEnd = 0;
@@ -107,6 +113,19 @@ std::vector<float> Synth::Render(const SynthSong& song) {
     // a short fade so that a cut never clicks
     size_t fade = std::min<size_t>(total, SAMPLE_RATE / 200);
     for (size_t i = 0; i < fade; ++i) mix[total - 1 - i] *= static_cast<double>(i) / fade;
+  }
+  if (song.lowpass > 0 && !mix.empty()) {
+    double a = 1.0 - std::exp(-2.0 * PI * song.lowpass / SAMPLE_RATE);
+    double y = song.loop ? mix.back() : 0.0;
+    // a loop is filtered round twice, so the filter enters the loop point in its steady state
+    int passes = song.loop ? 2 : 1;
+    std::vector<double> out(mix.size());
+    for (int p = 0; p < passes; ++p)
+      for (size_t i = 0; i < mix.size(); ++i) {
+        y += a * (mix[i] - y);
+        out[i] = y;
+      }
+    mix.swap(out);
   }
   double peak = 0, sum = 0;
   for (double s : mix) {

@@ -49,6 +49,9 @@ public:
       } else if (kw == "rms") {
         mSong.rmsDb = Number(tok, 1, -40, -3);
         Extra(tok, 2);
+      } else if (kw == "lowpass") {
+        mSong.lowpass = Number(tok, 1, 0, 20000);
+        Extra(tok, 2);
       } else if (kw == "loop") {
         mSong.loop = true;
         Extra(tok, 1);

@@ -7,6 +7,7 @@
 //   loop                    a music loop (needs `length` or takes the longest voice)
 //   length 12.8             total seconds
 //   rms -16                 loudness target in dBFS (the -1.5 dBFS peak limit wins)
+//   lowpass 9000            cut-off of the soft low-pass on the mix in Hz (0 = none)
 //   voice NAME square|triangle|noise [vol=0.5] [duty=0.5] [attack=s] [decay=s] [sustain=0..1]
 //                           [release=s] [vib=semitones] [vibrate=Hz]
 //   C5:2 E5:2 G5>C6:4 r:2 A4:1@0.5 [ C4:1 G4:1 ]*4 |
