@@ -52,6 +52,7 @@ bool IsStrikeable(MonsterId::ID id) {
 }
 
 constexpr int SLIME_HP = 3;
+constexpr int CATCH_UP_FRAMES = 60;
 
 SpriteRenderer* Block(Node* parent, float x, float y, float w, float h, Color color) {
   Node* node = parent->CreateChild("Step");
@@ -109,11 +110,13 @@ void GalleryScene::BeginPhase(UnitMonster& unit, MonsterId::ID id, int phase) {
     return;
   }
   if (id == MonsterId::SLIME || phase >= MonsterId::GetActionInterval(id)) {
-    // The struck turn: on a turn the hero can strike it, as in play.
+    // The struck turn: on a turn the hero can strike it, as in play. The turns in between play
+    // out at once, so the unit looks as it would when the hero reaches it.
     unit.UpdateActionTurn();
     for (int i = 0; i < 10; ++i) {
       const UnitMonster::STATE s = unit.GetState();
       if (s == UnitMonster::STAND_LIGHT || s == UnitMonster::STAND_HEAVY) break;
+      for (int f = 0; f <= CATCH_UP_FRAMES; ++f) unit.UpdateObj(1 - static_cast<float>(f) / CATCH_UP_FRAMES);
       unit.UpdateActionTurn();
     }
     unit.AddDamage(1);
