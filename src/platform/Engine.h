@@ -32,6 +32,10 @@ class Backend {
   virtual void OpenURL(const std::string&) {}
   virtual void SetFullScreen(bool) {}
   virtual bool FullScreen() const { return false; }
+  // Windowed: what the window shows (after scaling), for the window tests.
+  virtual bool ReadWindowPixels(Image&) { return false; }
+  // Windowed: where the logical surface lies in the window, in window pixels.
+  virtual void SurfaceRect(int& x, int& y, int& w, int& h) const { x = y = 0; w = WindowWidth(); h = WindowHeight(); }
 };
 
 class Engine {

@@ -1,0 +1,89 @@
+// The real SDL window (under Xvfb when there is no display): the demo scene is shown scaled up,
+// and the window's own pixels have the colours the scene draws.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/DemoScene.h"
+#include "app/SceneList.h"
+#include "platform/App.h"
+#include "platform/Engine.h"
+#include "platform/Files.h"
+#include "platform/Resources.h"
+#include "platform/Screen.h"
+#include "platform/System.h"
+#include "platform/Time.h"
+
+namespace qf {
+namespace {
+
+uint32_t At(const Image& img, int x, int y) { return img.pixels[size_t(y) * size_t(img.width) + size_t(x)]; }
+
+TEST(Window, ShowsTheDemoSceneScaledUpWithKnownPixels) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display (make test runs this under xvfb-run)";
+  RegisterDemoScene();
+  auto dir = std::filesystem::temp_directory_path() / "qf_window_test";
+  std::filesystem::remove_all(dir);
+  std::string dirArg = dir.string();
+  Image window;
+  int surfaceX = -1, surfaceY = -1, surfaceW = 0, surfaceH = 0, screenW = 0;
+  bool checked = false;
+  App::AddFrameHook([&](float) {
+    uint64_t f = Time::FrameCount();
+    if (f == 5) {
+      System::CaptureScreenshot("shot.png");
+      Engine::Get().backend->ReadWindowPixels(window);
+    }
+    if (f == 7) {
+      Engine::Get().backend->SurfaceRect(surfaceX, surfaceY, surfaceW, surfaceH);
+      screenW = Screen::Width();
+      checked = true;
+      App::Quit(0);
+    }
+  });
+  const char* argv[] = {"quilbyfardon", "--scene", "DemoScene", "--data-dir", dirArg.c_str()};
+  ASSERT_EQ(App::Main(5, const_cast<char**>(argv)), 0);
+  ASSERT_TRUE(checked);
+  // portrait, at a whole scale of 2 or 3
+  int scale = surfaceW / 200;
+  EXPECT_TRUE(scale == 2 || scale == 3) << surfaceW;
+  EXPECT_EQ(surfaceW, 200 * scale);
+  EXPECT_EQ(surfaceH, 356 * scale);
+  EXPECT_EQ(screenW, window.width);
+  ASSERT_GT(window.width, 0);
+  // red marker at the bottom-left, green at the bottom-right, each 8 x 8 logical pixels
+  int bottom = surfaceY + surfaceH - 1;
+  for (int d : {0, 8 * scale - 1}) {
+    EXPECT_EQ(At(window, surfaceX + d, bottom - d), 0xff0000ffu) << d;
+    EXPECT_EQ(At(window, surfaceX + surfaceW - 1 - d, bottom - d), 0xff00ff00u) << d;
+  }
+  // just beside the marker: the scene's background
+  uint32_t bg = At(window, surfaceX + 8 * scale, bottom);
+  EXPECT_EQ(bg & 0xff, uint32_t(DemoLayout::kBackground.r * 255 + 0.5f));
+  // the screenshot is the logical surface
+  ASSERT_TRUE(Files::Exists(dirArg + "/shot.png"));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Window, WithoutADisplayTheGameSaysSoAndNamesHeadless) {
+  const char* bin = std::getenv("QF_BINARY_DIR");
+  ASSERT_NE(bin, nullptr);
+  std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") + bin +
+                    "/quilbyfardon --data-dir /tmp/qf_nodisplay 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[256];
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  int rc = pclose(p);
+  EXPECT_NE(rc, 0);
+  EXPECT_NE(out.find("--headless"), std::string::npos) << out;
+  EXPECT_NE(out.find("display"), std::string::npos) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+}
+
+}  // namespace
+}  // namespace qf
