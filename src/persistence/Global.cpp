@@ -58,7 +58,13 @@ Global::Global() {
   const std::string lang = System::Language();
   mEnglishFlg = lang.rfind("ja", 0) != 0;
 
-  SAVE_PATH_FMT = Files::PersistentDataPath() + "/quilbyfardon{0}_{1}{2}.bytes";
+  std::string folder = Files::PersistentDataPath();
+  if (folder.empty()) {
+    // No data folder set up (a tool or test without the engine): never fall back to "/".
+    Log::Debug("Global: no persistent data folder, save files go to the working folder");
+    folder = ".";
+  }
+  SAVE_PATH_FMT = folder + "/quilbyfardon{0}_{1}{2}.bytes";
   mSystemSavePath = SavePath(SYSTEM_KEY, false);
   mSystemSaveBkPath = SavePath(SYSTEM_KEY, true);
   mRankingTop10SavePath = SavePath(TOP10_KEY, false);
