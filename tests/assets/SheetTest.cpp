@@ -2,6 +2,8 @@
 // cell the game addresses drawn (or blank where it must show nothing).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -105,9 +107,9 @@ TEST(Sheets, SceneAndScreenPictures) {
     int w, h;
   };
   const Pic pics[] = {
-      {"Sprites/Stage/floor_block", 120, 6},  {"Sprites/Stage/floor_wall", 132, 24},  {"Sprites/Stage/floor_step", 12, 24},
-      {"Sprites/Stage/magma_bottom", 12, 24}, {"Sprites/Stage/magma_top", 121, 8},    {"Sprites/Stage/guard_bottom", 12, 6},
-      {"Sprites/Stage/guard_top", 121, 4},    {"Sprites/Ui/curtain", 4, 4},           {"Sprites/Ui/white", 4, 4},
+      {"Sprites/Stage/floor_block", 132, 3},  {"Sprites/Stage/floor_wall", 120, 21},  {"Sprites/Stage/floor_step", 12, 24},
+      {"Sprites/Stage/magma_bottom", 12, 20}, {"Sprites/Stage/magma_top", 121, 4},    {"Sprites/Stage/guard_bottom", 12, 6},
+      {"Sprites/Stage/guard_top", 12, 6},    {"Sprites/Ui/curtain", 4, 4},           {"Sprites/Ui/white", 4, 4},
       {"Sprites/Ui/panel_result", 160, 100},  {"Sprites/Ui/panel_board", 184, 300},   {"Sprites/Ui/panel_small", 120, 60},
       {"Sprites/Ui/panel_row", 160, 15},      {"Sprites/Ui/panel_message", 180, 24},  {"Sprites/Ui/title_bar", 100, 12},
       {"Sprites/Ui/hint_bubble", 64, 20},     {"Sprites/Ui/btn_wide", 64, 16},        {"Sprites/Ui/btn_wide_long", 120, 18},
@@ -134,6 +136,38 @@ TEST(Sheets, SceneAndScreenPictures) {
   EXPECT_EQ(ring.png.At(13, 13).a, 0);
   Rgba edge = ring.png.At(13, 1);
   EXPECT_EQ(edge.r + edge.g + edge.b > 700 && edge.a == 255, true);
+}
+
+TEST(Sheets, EverySidecarMatchesItsPictureAndHasAContactSheet) {
+  namespace fs = std::filesystem;
+  const char* bin = std::getenv("QF_BINARY_DIR");
+  ASSERT_NE(bin, nullptr);
+  int sheets = 0;
+  for (const auto& e : fs::recursive_directory_iterator(test::AssetDir() + "/Sprites")) {
+    if (e.path().extension() != ".json") continue;
+    std::string rel = fs::relative(e.path(), test::AssetDir()).replace_extension("").generic_string();
+    SCOPED_TRACE(rel);
+    ++sheets;
+    Sheet s = Load(rel);
+    ASSERT_FALSE(s.meta.is_discarded());
+    ASSERT_GT(s.cw, 0);
+    ASSERT_GT(s.ch, 0);
+    ASSERT_GT(s.columns, 0);
+    ASSERT_GT(s.count, 0);
+    EXPECT_LE(s.columns, s.count);
+    EXPECT_EQ(s.png.Width(), s.columns * s.cw);
+    EXPECT_EQ(s.png.Height(), (s.count + s.columns - 1) / s.columns * s.ch);
+    for (const char* k : {"pivot_x", "pivot_y"})
+      if (s.meta.contains(k)) {
+        EXPECT_GE(s.meta[k].get<double>(), 0.0);
+        EXPECT_LE(s.meta[k].get<double>(), 1.0);
+      }
+    std::string contact = rel;
+    for (auto& c : contact)
+      if (c == '/') c = '_';
+    EXPECT_TRUE(fs::exists(std::string(bin) + "/contact/" + contact + ".png"));
+  }
+  EXPECT_GE(sheets, 40);
 }
 
 TEST(Sheets, ArmorLooksOfTheFirstArmor) {

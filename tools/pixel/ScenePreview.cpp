@@ -67,8 +67,8 @@ void ScenePreview::Write(const std::string& dir, const std::string& outBase) {
     int base = H - 4 - 24 * f;  // floor surface
     bool left = f % 2 == 0;
     int centre = W / 2 + (left ? -6 : 6);
-    Put(img, wall, 0, centre, base);
-    Put(img, block, 0, centre, base + 6);
+    Put(img, wall, 0, centre, base - 3 + 3);
+    Put(img, block, 0, W / 2, base + 3);
     auto stepX = [&](int s) { return W / 2 + (left ? (4 - s) * 12 : (s - 4) * 12); };
     if (f >= 1) Put(img, ladder, 0, stepX(8), base);
     for (int s = 0; s < 10 && f >= 1; ++s) {
@@ -84,9 +84,8 @@ void ScenePreview::Write(const std::string& dir, const std::string& outBase) {
     }
     for (int s = 0; s <= 10 && f >= 1; ++s) Put(img, font, s < 10 ? 16 + s : 0, stepX(s), base + 9);
     if (f == 0) {
-      Put(img, magma, 0, centre, base, false, 121);
-      Put(img, magmaTop, 0, centre, base - 24 + 8);
-      Put(img, guard, 0, W / 2 - 54 + 18, base - 24 + 6, false, 37);
+      Put(img, guard, 0, W / 2 - 54 + 18, base, false, 37);
+      Put(img, magma, 0, centre, base + 3 - 24 + 20 + 1, false, 61);
     }
     if (f == 1) {
       Put(img, big, 17, 12, base - 6);  // "1F"
