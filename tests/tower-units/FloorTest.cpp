@@ -279,6 +279,16 @@ TEST_F(FloorManagerTest, InitialWindow) {
     units.insert(f->COIN_MONSTER);
   }
   EXPECT_EQ(units.size(), 11u * 11u);
+  // A cloned floor draws its labels under its own nodes, from its own glyph template.
+  Floor* first = pool_->GetFloor(1);
+  ASSERT_NE(first, pool_->LIST_FLOOR.front()) << "floor 1 is one of the clones";
+  EXPECT_EQ(first->BF_FLOOR_NUM_LEFT->GetText(), "1F");
+  for (const auto& g : first->BF_FLOOR_NUM_LEFT->GetImageList()) {
+    EXPECT_TRUE(g.node->IsChildOf(first->GetNode()));
+    EXPECT_NE(g.sprite, nullptr);
+  }
+  EXPECT_TRUE(first->BF_FLOOR_NUM_LEFT->TEMPLATE_IMAGE_OBJECT->IsChildOf(first->GetNode()));
+  for (UnitMonster* u : first->LIST_MONSTER) EXPECT_TRUE(u->IMG_BODY->GetNode()->IsChildOf(first->GetNode()));
 }
 
 TEST_F(FloorManagerTest, MovingUpReinitialisesOnlyTheMissingFloor) {
