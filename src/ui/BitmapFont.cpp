@@ -41,6 +41,8 @@ void BitmapFont::Glyph::SetColor(Color c) const {
 BitmapFont* BitmapFont::Create(Node* parent, std::string name, TYPE type, ALIGN align, bool worldSpace,
                                std::string defaultText) {
   Node* node = parent ? parent->CreateChild(name) : Node::Create(name);
+  // On a canvas the label is a point of its parent's rectangle (centre unless re-anchored).
+  if (!worldSpace) node->AddComponent<UiRect>(Vec2{0, 0});
   // The template may not live under the label: every rebuild destroys the label's children.
   Node* tmpl = parent ? parent->CreateChild(name + "_GLYPH") : Node::Create(name + "_GLYPH");
   tmpl->SetActive(false);

@@ -1,5 +1,8 @@
 // The bitmap font: the character map, glyph rows and their rebuilds.
 #include "UnitsFixture.h"
+#include "platform/Camera.h"
+#include "platform/Canvas.h"
+#include "platform/Screen.h"
 #include "platform/UiImage.h"
 #include "platform/UiRect.h"
 #include "ui/AsciiMaster.h"
@@ -130,6 +133,33 @@ TEST_F(BitmapFontTest, DefaultTextShowsAtCreation) {
   BitmapFont* named = BitmapFont::Create(root_, "Named", BitmapFont::FONT_8X9, BitmapFont::CENTER, false, "AB");
   EXPECT_EQ(named->GetImageList().size(), 2u);
   EXPECT_EQ(Xs(named), (std::vector<float>{-2, 2}));
+}
+
+// Drawn for real: a canvas label and a world label put their glyph pictures where the row says.
+TEST_F(BitmapFontTest, LabelsDrawOnTheCanvasAndInTheWorld) {
+  Node* canvas = root_->CreateChild("Canvas");
+  canvas->AddComponent<Canvas>();
+  BitmapFont* ui = BitmapFont::Create(canvas, "Ui", BitmapFont::FONT_8X9, BitmapFont::LEFT, false);
+  ui->GetNode()->GetComponent<UiRect>()->SetAnchor({0, 1});
+  ui->GetNode()->SetLocalPosition({20, -20, 0});  // 20 in from the top-left corner
+  ui->InitString("AB", BitmapFont::LEFT);
+
+  Node* cam = root_->CreateChild("Camera");
+  cam->AddComponent<Camera>()->SetOrthographicHalfHeight(static_cast<float>(Screen::LogicalHeight()) / 2);
+  BitmapFont* world = BitmapFont::Create(root_, "World", BitmapFont::FONT_8X9, BitmapFont::RIGHT, true);
+  world->GetNode()->SetLocalPosition({-50, 100, 0});
+  world->InitString("AB", BitmapFont::RIGHT);
+  app_->Step(1);
+
+  auto cellColour = [](int cell) { return 0xff000000u | uint32_t(cell * 2654435761u & 0xffffffu); };
+  // The 8-wide glyphs advance 4: A covers 16 to 23, B (drawn over it) 20 to 27.
+  EXPECT_EQ(app_->RawPixelAt(17, 20), cellColour(33));
+  EXPECT_EQ(app_->RawPixelAt(26, 20), cellColour(34));
+  EXPECT_NE(app_->RawPixelAt(17, 30), cellColour(33));
+  // Right-aligned in the world: B centred on the label at x 50 (from the view's left), A before it.
+  const int row = Screen::LogicalHeight() / 2 - 100;
+  EXPECT_EQ(app_->RawPixelAt(53, row), cellColour(34));
+  EXPECT_EQ(app_->RawPixelAt(43, row), cellColour(33));
 }
 
 class MissingSheetsTest : public UnitsFixture {
