@@ -2,6 +2,9 @@
 // copies text and link, and opens the picture's folder.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/App.h"
@@ -89,6 +92,41 @@ TEST(ShareSheet, OverlayShowsPictureAndTextAndOpensTheFolder) {
   EXPECT_EQ(Scenes::PersistentRoot().Find("ShareSheetOverlay"), nullptr);
   ShareSheet::SetOverlayEnabled(false);
   fs::remove_all(dir.parent_path());
+}
+
+}  // namespace
+}  // namespace qf
+
+namespace qf {
+namespace {
+
+TEST(ShareSheet, TheCloseButtonTakesTheSheetAway) {
+  HeadlessApp app;
+  ShareSheet::SetOverlayEnabled(true);
+  ASSERT_TRUE(ShareSheet::Share("hello", "https://example.org/dl", ""));
+  app.Step();
+  ASSERT_TRUE(ShareSheet::IsOverlayOpen());
+  // The panel is centred; its close button sits at the bottom, 6 units up, 16 high.
+  const float h = static_cast<float>(app.SurfaceHeight());
+  app.Tap({100, h / 2 - 118 + 6 + 8});
+  app.Step();
+  EXPECT_FALSE(ShareSheet::IsOverlayOpen());
+  ShareSheet::SetOverlayEnabled(false);
+}
+
+// With a display (make test runs under Xvfb) the copy button fills the system clipboard.
+TEST(ShareSheet, CopiesTextAndLinkToTheClipboard) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  HeadlessApp app;
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  ShareSheet::SetOverlayEnabled(false);
+  ASSERT_TRUE(ShareSheet::Share("#QuilbyFardon\r\n\r\n[DL]", "https://example.org/dl", ""));
+  EXPECT_TRUE(ShareSheet::CopyToClipboard());
+  char* text = SDL_GetClipboardText();
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, "#QuilbyFardon\r\n\r\n[DL]\r\nhttps://example.org/dl");
+  SDL_free(text);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace
