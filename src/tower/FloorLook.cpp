@@ -1,5 +1,7 @@
 #include "tower/FloorLook.h"
 
+#include <vector>
+
 #include "flow/BaseObj.h"
 #include "platform/Node.h"
 #include "platform/Resources.h"
@@ -23,7 +25,7 @@ enum Layer : int {
 
 constexpr Color WALL_COLOR{0.16f, 0.14f, 0.22f, 1};
 constexpr Color BLOCK_COLOR{0.45f, 0.38f, 0.33f, 1};
-constexpr Color STEP_COLOR{0.70f, 0.62f, 0.45f, 1};
+constexpr Color STEP_COLOR{0.70f, 0.62f, 0.45f, 0.35f};
 constexpr Color GUARD_COLOR{0.55f, 0.70f, 0.85f, 1};
 constexpr Color GUARD_TOP_COLOR{0.75f, 0.88f, 1.00f, 1};
 constexpr Color MAGMA_COLOR{0.95f, 0.35f, 0.10f, 1};
@@ -38,15 +40,21 @@ float SpriteH(const SpriteRenderer* img) {
   return s && s->Height() > 0 ? static_cast<float>(s->Height()) : 1.0f;
 }
 
-// A plain coloured rectangle centred on (x, y).
-SpriteRenderer* Rect(Node* parent, const char* name, float x, float y, float w, float h, Color color,
-                     int layer) {
+// A picture of the stage sheets centred on (x, y) and w x h in size; a plain rectangle in
+// `color` when the picture cannot be loaded.
+SpriteRenderer* Picture(Node* parent, const char* name, const char* sheet, float x, float y, float w, float h,
+                        Color color, int layer) {
   Node* node = parent->CreateChild(name);
   node->SetLocalPosition({x, y, 0});
   node->SetSortOrder(layer);
   auto* img = node->AddComponent<SpriteRenderer>();
-  img->SetSprite(Resources::WhitePixel());
-  img->SetColor(color);
+  const std::vector<const Sprite*> sprites = Resources::LoadAllSprites(sheet);
+  if (sprites.empty() || !sprites[0]) {
+    img->SetSprite(Resources::WhitePixel());
+    img->SetColor(color);
+  } else {
+    img->SetSprite(sprites[0]);
+  }
   FloorLook::SetWidth(img, w);
   FloorLook::SetHeight(img, h);
   return img;
@@ -79,10 +87,10 @@ float FloorLook::GetHeight(const SpriteRenderer* img) {
 void FloorLook::Build(Floor& f, Node& root) {
   constexpr float S = BaseObj::FOOT_Y;  // the steps' surface
   // The back wall of the storey up to the next floor's slab, and the slab the steps stand on.
-  f.IMG_WALL = Rect(&root, "IMG_WALL", 6, S + 10.5f, 120, 21, WALL_COLOR, LAYER_WALL);
-  f.IMG_BLOCK = Rect(&root, "IMG_BLOCK", 0, S - 1.5f, 132, 3, BLOCK_COLOR, LAYER_BLOCK);
-  // Step 8, the step from which the hero hops up.
-  f.IMG_STEP = Rect(&root, "IMG_STEP", 48, S - 0.5f, 12, 1, STEP_COLOR, LAYER_STEP);
+  f.IMG_WALL = Picture(&root, "IMG_WALL", "Sprites/Stage/floor_wall", 6, S + 10.5f, 120, 21, WALL_COLOR, LAYER_WALL);
+  f.IMG_BLOCK = Picture(&root, "IMG_BLOCK", "Sprites/Stage/floor_block", 0, S - 1.5f, 132, 3, BLOCK_COLOR, LAYER_BLOCK);
+  // The ladder from step 8 up to the next floor, the way the hero hops up.
+  f.IMG_STEP = Picture(&root, "IMG_STEP", "Sprites/Stage/floor_step", 48, S + 12, 12, 24, STEP_COLOR, LAYER_STEP);
 
   // Floor labels on the wall at both ends, behind the units (step 0 is always free); the step
   // digits under the steps.
@@ -113,8 +121,8 @@ void FloorLook::Build(Floor& f, Node& root) {
   // The magma guard: blocks along the first steps of floor 0, a top piece on the tenth.
   f.GUARD_GROUP = root.CreateChild("GUARD_GROUP");
   f.GUARD_GROUP->SetSortOrder(LAYER_GUARD);
-  f.IMG_GUARD_BOTTOM = Rect(f.GUARD_GROUP, "IMG_GUARD_BOTTOM", -54, S, 1, 6, GUARD_COLOR, 0);
-  f.IMG_GUARD_TOP = Rect(f.GUARD_GROUP, "IMG_GUARD_TOP", 60, S, 12, 6, GUARD_TOP_COLOR, 1);
+  f.IMG_GUARD_BOTTOM = Picture(f.GUARD_GROUP, "IMG_GUARD_BOTTOM", "Sprites/Stage/guard_bottom", -54, S, 1, 6, GUARD_COLOR, 0);
+  f.IMG_GUARD_TOP = Picture(f.GUARD_GROUP, "IMG_GUARD_TOP", "Sprites/Stage/guard_top", 60, S, 12, 6, GUARD_TOP_COLOR, 1);
 
   // Two magma picture sets that take turns in front, so a rising level cross-fades. The bottom
   // strip runs along the steps up the storey; the top piece fills the rest of a full floor.
@@ -123,11 +131,11 @@ void FloorLook::Build(Floor& f, Node& root) {
   f.MAGMA_BACK_GROUP = f.MAGMA_GROUP->CreateChild("MAGMA_BACK_GROUP");
   f.MAGMA_FRONT_GROUP = f.MAGMA_GROUP->CreateChild("MAGMA_FRONT_GROUP");
   f.MAGMA_IMG_GROUP1 = f.MAGMA_BACK_GROUP->CreateChild("MAGMA_IMG_GROUP1");
-  f.IMG_MAGMA1_BOTTOM = Rect(f.MAGMA_IMG_GROUP1, "IMG_MAGMA1_BOTTOM", -54, S + 7, 1, 20, MAGMA_COLOR, 0);
-  f.IMG_MAGMA1_TOP = Rect(f.MAGMA_IMG_GROUP1, "IMG_MAGMA1_TOP", 6, S + 19, 121, 4, MAGMA_TOP_COLOR, 1);
+  f.IMG_MAGMA1_BOTTOM = Picture(f.MAGMA_IMG_GROUP1, "IMG_MAGMA1_BOTTOM", "Sprites/Stage/magma_bottom", -54, S + 7, 1, 20, MAGMA_COLOR, 0);
+  f.IMG_MAGMA1_TOP = Picture(f.MAGMA_IMG_GROUP1, "IMG_MAGMA1_TOP", "Sprites/Stage/magma_top", 6, S + 19, 121, 4, MAGMA_TOP_COLOR, 1);
   f.MAGMA_IMG_GROUP2 = f.MAGMA_BACK_GROUP->CreateChild("MAGMA_IMG_GROUP2");
-  f.IMG_MAGMA2_BOTTOM = Rect(f.MAGMA_IMG_GROUP2, "IMG_MAGMA2_BOTTOM", -54, S + 7, 1, 20, MAGMA_COLOR, 0);
-  f.IMG_MAGMA2_TOP = Rect(f.MAGMA_IMG_GROUP2, "IMG_MAGMA2_TOP", 6, S + 19, 121, 4, MAGMA_TOP_COLOR, 1);
+  f.IMG_MAGMA2_BOTTOM = Picture(f.MAGMA_IMG_GROUP2, "IMG_MAGMA2_BOTTOM", "Sprites/Stage/magma_bottom", -54, S + 7, 1, 20, MAGMA_COLOR, 0);
+  f.IMG_MAGMA2_TOP = Picture(f.MAGMA_IMG_GROUP2, "IMG_MAGMA2_TOP", "Sprites/Stage/magma_top", 6, S + 19, 121, 4, MAGMA_TOP_COLOR, 1);
 }
 
 }  // namespace qf
