@@ -2,6 +2,7 @@
 
 #include "platform/App.h"
 #include "platform/AudioLog.h"
+#include "platform/AudioSource.h"
 #include "platform/Log.h"
 #include "platform/Node.h"
 #include "platform/Scenes.h"
@@ -152,6 +153,15 @@ TEST_F(AudioTest, SourcesLiveOnOneNodeThatOutlivesScenesAndEngines) {
   Node* carrier = Scenes::PersistentRoot().Find("AudioManager");
   ASSERT_NE(carrier, nullptr);
   EXPECT_EQ(Audio().GetBgm(), SoundId::BGM_TITLE);
+
+  // Loaded ahead of time, each sound gets one source for good.
+  Audio().AddSe(SoundId::SE_SLASH);
+  Audio().AddSe(SoundId::SE_SLASH);
+  Audio().PlayOneShotSe(SoundId::SE_SLASH);
+  int slash = 0;
+  for (AudioSource* s : carrier->GetComponents<AudioSource>())
+    slash += s->Clip() && s->Clip()->Path() == "Sounds/se_slash" ? 1 : 0;
+  EXPECT_EQ(slash, 1);
 
   // A new engine (the next test, or a restart): the service makes its node again.
   mApp.reset();
