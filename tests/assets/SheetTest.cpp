@@ -120,7 +120,9 @@ TEST(Sheets, SceneAndScreenPictures) {
       {"Sprites/Ui/skin_button", 20, 20},     {"Sprites/Ui/skin_select_frame", 22, 22}, {"Sprites/Ui/input_pattern_frame", 27, 27},
       {"Sprites/Ui/new_icon", 18, 9},         {"Sprites/Ui/new_burst", 48, 48},       {"Sprites/Ui/coin_icon", 9, 9},
       {"Sprites/Ui/progress_ring", 26, 26},   {"Sprites/Ui/ad_guard_block", 20, 20},  {"Sprites/Ui/item_magma_guard", 16, 16},
-      {"Sprites/Ui/item_ad_guard", 16, 16},   {"Sprites/Ui/title_logo", 95, 38},
+      {"Sprites/Ui/item_ad_guard", 16, 16},   {"Sprites/Ui/title_logo", 95, 38},      {"Sprites/Ui/btn_hop", 24, 24},
+      {"Sprites/Ui/btn_left", 24, 24},        {"Sprites/Ui/btn_right", 24, 24},       {"Sprites/Ui/slider_track", 100, 6},
+      {"Sprites/Ui/slider_fill", 100, 6},     {"Sprites/Ui/slider_knob", 9, 13},      {"Sprites/Ui/input_field", 120, 16},
   };
   for (const auto& p : pics) {
     SCOPED_TRACE(p.path);
