@@ -1,0 +1,355 @@
+// The engine core: scenes by name, persistent nodes, routines, templates, edits during the walk,
+// the command line, files, sound records and sheets.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/App.h"
+#include "platform/AudioLog.h"
+#include "platform/AudioSource.h"
+#include "platform/Events.h"
+#include "platform/Files.h"
+#include "platform/Input.h"
+#include "platform/Node.h"
+#include "platform/Resources.h"
+#include "platform/Routine.h"
+#include "platform/Scenes.h"
+#include "platform/Time.h"
+#include "platform/UiButton.h"
+#include "platform/UiImage.h"
+#include "platform/UiRect.h"
+
+namespace qf {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Probe : Component {
+  std::vector<std::string>* log;
+  std::string tag;
+  Probe(std::vector<std::string>* l, std::string t) : log(l), tag(std::move(t)) {}
+  void Start() override { log->push_back(tag + ":start"); }
+  void Update(float) override { log->push_back(tag + ":update"); }
+  void OnDestroy() override { log->push_back(tag + ":destroy"); }
+};
+
+TEST(Scenes, LoadReplacesTheSceneAtTheEndOfTheFrameAndKeepsPersistentNodes) {
+  std::vector<std::string> log;
+  Scenes::Register("A", [&](Node& root) { root.CreateChild("a")->AddComponent<Probe>(&log, "a"); });
+  Scenes::Register("B", [&](Node& root) { root.CreateChild("b")->AddComponent<Probe>(&log, "b"); });
+  HeadlessApp app;
+  app.LoadScene("A");
+  Node* service = Node::Create("Service");
+  service->AddComponent<Probe>(&log, "svc");
+  service->SetPersistent();
+  log.clear();
+  struct Loader : Component {
+    void Update(float) override { Scenes::Load("B"); }
+  };
+  Scenes::Root().Find("a")->AddComponent<Loader>();
+  app.Step(1);
+  // the old scene ran its whole frame, then went away; the new one starts next frame
+  EXPECT_EQ(log, (std::vector<std::string>{"svc:start", "svc:update", "a:update", "a:destroy"}));
+  EXPECT_EQ(Scenes::Current(), "B");
+  log.clear();
+  app.Step(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"svc:update", "b:start", "b:update"}));
+  EXPECT_EQ(Scenes::PersistentRoot().Find("Service"), service);
+  // an unknown name is refused and changes nothing
+  EXPECT_FALSE(Scenes::Load("NoSuchScene"));
+  app.Step(1);
+  EXPECT_EQ(Scenes::Current(), "B");
+}
+
+TEST(Scenes, EditsDuringTheWalkAreSafe) {
+  std::vector<std::string> log;
+  HeadlessApp app;
+  Node* a = Node::Create("a");
+  Node* b = Node::Create("b");
+  b->AddComponent<Probe>(&log, "b");
+  struct Editor : Component {
+    Node* victim;
+    std::vector<std::string>* log;
+    bool done = false;
+    Editor(Node* v, std::vector<std::string>* l) : victim(v), log(l) {}
+    void Update(float) override {
+      if (done) return;
+      done = true;
+      victim->Destroy();  // a later sibling: skipped this frame, gone at its end
+      GetNode()->CreateChild("new")->AddComponent<Probe>(log, "new");
+      GetNode()->DestroyChildren();  // includes the child just made
+      Node::Create("late")->AddComponent<Probe>(log, "late");
+    }
+  };
+  a->AddComponent<Editor>(b, &log);
+  app.Step(1);
+  std::sort(log.begin(), log.end());
+  EXPECT_EQ(log, (std::vector<std::string>{"b:destroy", "b:start", "new:destroy"}));
+  log.clear();
+  app.Step(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"late:start", "late:update"}));
+  EXPECT_EQ(Scenes::Root().Find("b"), nullptr);
+  EXPECT_EQ(a->ChildCount(), 0);
+}
+
+Routine CountDown(std::vector<double>* times) {
+  times->push_back(Time::GameTime());
+  co_await WaitNextFrame{};
+  times->push_back(Time::GameTime());
+  co_await WaitSeconds{0.5f};
+  times->push_back(Time::GameTime());
+}
+
+TEST(Routines, StepsRunOncePerFrameAndWaitForGameTime) {
+  AppOptions o;
+  o.dt = 0.125f;
+  HeadlessApp app(o);
+  int calls = 0;
+  Routines::Start([&] { return ++calls < 3; });
+  std::vector<double> times;
+  RoutineId id = Routines::Start(CountDown(&times));
+  app.Step(1);
+  EXPECT_EQ(calls, 1);
+  app.Step(5);
+  EXPECT_EQ(calls, 3);  // stopped after it returned false
+  app.Step(5);
+  ASSERT_EQ(times.size(), 3u);
+  EXPECT_DOUBLE_EQ(times[0], 0.0);
+  EXPECT_DOUBLE_EQ(times[1], 0.125);
+  EXPECT_DOUBLE_EQ(times[2], 0.625);
+  EXPECT_FALSE(Routines::IsRunning(id));
+}
+
+TEST(Routines, EndWithTheirSceneOrOwner) {
+  Scenes::Register("Empty", [](Node&) {});
+  HeadlessApp app;
+  app.LoadScene("Empty");
+  int sceneCalls = 0, ownerCalls = 0, persistentCalls = 0;
+  Routines::Start([&] { ++sceneCalls; return true; });
+  Node* owner = Node::Create("owner");
+  Routines::Start(owner, [&] { ++ownerCalls; return true; });
+  Node* keeper = Node::Create("keeper");
+  keeper->SetPersistent();
+  Routines::Start(keeper, [&] { ++persistentCalls; return true; });
+  app.Step(1);
+  owner->Destroy();
+  app.Step(2);
+  EXPECT_EQ(ownerCalls, 2);  // the frame of its destruction still ran it
+  app.LoadScene("Empty");
+  app.Step(2);
+  EXPECT_EQ(sceneCalls, 3);  // the frames before the load
+  EXPECT_EQ(persistentCalls, 6);
+}
+
+TEST(Templates, BuilderAndCopyBothMakeWiredClones) {
+  HeadlessApp app;
+  Node* list = Node::Create("list");
+  // builder form: each clone is built fresh, with its own wiring
+  int clicks = 0;
+  Node* row = list->CreateChild("row");
+  auto build = [&clicks](Node& n) {
+    n.AddComponent<UiRect>(Vec2{10, 10});
+    n.AddComponent<UiImage>();
+    n.AddComponent<UiButton>()->onClick = [&clicks] { ++clicks; };
+  };
+  build(*row);
+  row->SetBuilder(build);
+  row->SetLocalPosition({5, 5, 0});
+  row->SetLocalScale({2, 2, 1});
+  Node* copy = row->Clone(list);
+  EXPECT_EQ(copy->Parent(), list);
+  EXPECT_EQ(copy->LocalPosition(), (Vec3{0, 0, 0}));
+  EXPECT_EQ(copy->LocalScale(), (Vec3{1, 1, 1}));
+  ASSERT_NE(copy->GetComponent<UiButton>(), nullptr);
+  copy->GetComponent<UiButton>()->Click();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(copy->GetComponent<UiButton>()->TargetImage(), copy->GetComponent<UiImage>());
+
+  // copy form: components are copied and their references point into the copy
+  Node* panel = list->CreateChild("panel");
+  panel->AddComponent<UiRect>(Vec2{20, 20});
+  Node* icon = panel->CreateChild("icon");
+  icon->AddComponent<UiRect>(Vec2{4, 4});
+  auto* iconImg = icon->AddComponent<UiImage>();
+  iconImg->SetColor({1, 0, 0, 1});
+  auto* b = panel->AddComponent<UiButton>();
+  b->SetTargetImage(iconImg);
+  auto* copied = Node::Instantiate(b, list);
+  ASSERT_NE(copied, nullptr);
+  Node* copiedIcon = copied->GetNode()->Find("icon");
+  ASSERT_NE(copiedIcon, nullptr);
+  EXPECT_EQ(copied->TargetImage(), copiedIcon->GetComponent<UiImage>());
+  EXPECT_EQ(copiedIcon->GetComponent<UiImage>()->GetColor(), (Color{1, 0, 0, 1}));
+}
+
+TEST(CommandLine, ParsesTheRunnerOptionsAndRefusesBadValues) {
+  const char* good[] = {"qf", "--headless", "--dt", "0.02", "--max-seconds", "3", "--screenshot-dir", "/tmp/s",
+                        "--seed", "42", "--data-dir", "/tmp/d", "--lang", "ja", "--assets", "/tmp/a", "--scene",
+                        "MainScene", "--script", "run.jsonl"};
+  std::string err;
+  auto o = App::ParseArgs(int(std::size(good)), good, &err);
+  ASSERT_TRUE(o) << err;
+  EXPECT_TRUE(o->headless);
+  EXPECT_FLOAT_EQ(o->dt, 0.02f);
+  EXPECT_DOUBLE_EQ(o->maxSeconds, 3);
+  EXPECT_EQ(o->screenshotDir, "/tmp/s");
+  EXPECT_EQ(o->seed, 42u);
+  EXPECT_EQ(o->dataDir, "/tmp/d");
+  EXPECT_EQ(o->lang, "ja");
+  EXPECT_EQ(o->assets, "/tmp/a");
+  EXPECT_EQ(o->scene, "MainScene");
+  EXPECT_EQ(o->script, "run.jsonl");
+  const std::vector<std::vector<const char*>> bad = {
+      {"qf", "--dt"}, {"qf", "--dt", "0"}, {"qf", "--dt", "abc"}, {"qf", "--seed", "-1"},
+      {"qf", "--lang", "fr"}, {"qf", "--max-seconds", "-2"}, {"qf", "--frobnicate"}, {"qf", "--scene", ""}};
+  for (auto& args : bad) {
+    err.clear();
+    EXPECT_FALSE(App::ParseArgs(int(args.size()), args.data(), &err)) << args[1];
+    EXPECT_FALSE(err.empty()) << args[1];
+  }
+}
+
+TEST(Files, WriteReadRenameDeleteAndClearErrors) {
+  fs::path dir = fs::temp_directory_path() / "qf_files_test";
+  fs::remove_all(dir);
+  Files::SetPersistentDataPath(dir.string());
+  EXPECT_TRUE(fs::is_directory(dir));
+  std::string a = Files::PersistentDataPath() + "/a.bytes", b = Files::PersistentDataPath() + "/b.bytes";
+  EXPECT_TRUE(Files::WriteAll(a, std::string("hello"), true));
+  EXPECT_TRUE(Files::WriteAll(b, std::string("old")));
+  EXPECT_TRUE(Files::Rename(a, b));  // replaces
+  EXPECT_FALSE(Files::Exists(a));
+  auto data = Files::ReadAll(b);
+  ASSERT_TRUE(data);
+  EXPECT_EQ(std::string(data->begin(), data->end()), "hello");
+  EXPECT_TRUE(Files::Delete(b));
+  EXPECT_TRUE(Files::Delete(b));  // nothing left to delete is fine
+  EXPECT_FALSE(Files::ReadAll(b));
+  EXPECT_NE(Files::LastError().find("b.bytes"), std::string::npos);
+  EXPECT_FALSE(Files::WriteAll(dir.string() + "/no/such/dir/x", std::string("x")));
+  fs::remove_all(dir);
+}
+
+TEST(Audio, HeadlessSourcesRecordWhatWouldSoundAndMissingClipsAreSilent) {
+  fs::path dir = fs::temp_directory_path() / "qf_audio_test";
+  fs::create_directories(dir / "Sounds");
+  {
+    // 0.1 s of 16-bit mono silence at 44100 Hz
+    std::ofstream f(dir / "Sounds/se_ok.wav", std::ios::binary);
+    uint32_t n = 4410 * 2;
+    auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    f << "RIFF"; u32(36 + n); f << "WAVEfmt "; u32(16); u16(1); u16(1); u32(44100); u32(88200); u16(2); u16(16);
+    f << "data"; u32(n);
+    std::string zeros(n, '\0');
+    f.write(zeros.data(), n);
+  }
+  AppOptions o;
+  o.assets = dir.string();
+  o.dt = 0.05f;
+  HeadlessApp app(o);
+  AudioLog::Clear();
+  EXPECT_EQ(Resources::LoadAudioClip("Sounds/se_missing"), nullptr);
+  auto clip = Resources::LoadAudioClip("Sounds/se_ok");
+  ASSERT_NE(clip, nullptr);
+  EXPECT_NEAR(clip->Length(), 0.1, 1e-3);
+  Node* n = Node::Create("audio");
+  auto* silent = n->AddComponent<AudioSource>();
+  silent->Play();  // no clip: nothing, no error
+  EXPECT_FALSE(silent->IsPlaying());
+  auto* src = n->AddComponent<AudioSource>();
+  src->SetClip(clip);
+  src->SetVolume(0.5f);
+  app.Step(2);
+  src->PlayOneShot();
+  src->PlayOneShot();
+  src->Play();
+  EXPECT_TRUE(src->IsPlaying());
+  app.Step(3);
+  EXPECT_FALSE(src->IsPlaying());  // the clip is over
+  src->SetLoop(true);
+  src->Play();
+  app.Step(10);
+  EXPECT_TRUE(src->IsPlaying());
+  src->Stop();
+  EXPECT_FALSE(src->IsPlaying());
+  EXPECT_EQ(AudioLog::CountPlays("Sounds/se_ok"), 4);
+  std::vector<AudioEvent::Kind> kinds;
+  for (auto& e : AudioLog::Events())
+    if (e.clip == "Sounds/se_ok" && e.kind != AudioEvent::Kind::Volume) kinds.push_back(e.kind);
+  using K = AudioEvent::Kind;
+  EXPECT_EQ(kinds, (std::vector<K>{K::OneShot, K::OneShot, K::Play, K::Play, K::Stop}));
+  EXPECT_NEAR(AudioLog::Events().back().time, 0.75, 1e-6);
+  fs::remove_all(dir);
+}
+
+TEST(Sheets, LoadFromPngAndSidecarAndRefuseBrokenOnes) {
+  fs::path dir = fs::temp_directory_path() / "qf_sheet_test";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "Sprites");
+  Image img;
+  img.width = 8;
+  img.height = 4;
+  img.pixels.assign(32, 0);
+  for (int i = 0; i < 3; ++i) img.pixels[size_t((i / 2) * 2 * 8 + (i % 2) * 4)] = 0xff000000u | uint32_t(i + 1);
+  ASSERT_TRUE(SavePng(img, (dir / "Sprites/ok.png").string()));
+  auto meta = [&](const char* name, const char* json) {
+    if (std::string(name) != "ok")
+      fs::copy_file(dir / "Sprites/ok.png", dir / "Sprites" / (std::string(name) + ".png"), fs::copy_options::skip_existing);
+    std::ofstream(dir / "Sprites" / (std::string(name) + ".json")) << json;
+  };
+  meta("ok", R"({"cell_width":4,"cell_height":2,"count":3,"columns":2,"pivot_y":0})");
+  meta("notjson", "{cell_width:4");
+  meta("toomany", R"({"cell_width":4,"cell_height":2,"count":5,"columns":2})");
+  meta("zero", R"({"cell_width":0,"cell_height":2,"count":1,"columns":1})");
+  AppOptions o;
+  o.assets = dir.string();
+  HeadlessApp app(o);
+  auto sprites = Resources::LoadAllSprites("Sprites/ok");
+  ASSERT_EQ(sprites.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(sprites[size_t(i)]->Width(), 4);
+    EXPECT_EQ(sprites[size_t(i)]->PixelAt(0, 0), 0xff000000u | uint32_t(i + 1)) << i;  // sheet order
+  }
+  EXPECT_EQ(sprites[0]->Pivot(), (Vec2{0.5f, 0}));
+  EXPECT_EQ(Resources::LoadAllSprites("Sprites/ok"), sprites);  // cached, same pointers
+  for (const char* broken : {"Sprites/notjson", "Sprites/toomany", "Sprites/zero", "Sprites/missing"})
+    EXPECT_TRUE(Resources::LoadAllSprites(broken).empty()) << broken;
+  Resources::ClearCache();
+  fs::remove_all(dir);
+}
+
+TEST(InputAndEvents, SecondFingerIgnoredWithoutMultiTouchAndEventsCarryTime) {
+  HeadlessApp app;
+  Input::SetMultiTouch(false);
+  Input::InjectPointerDown({10, 10}, 1);
+  Input::InjectPointerDown({50, 50}, 2);
+  app.Step(1);
+  EXPECT_EQ(Input::Touches().size(), 1u);
+  Input::InjectPointerUp({10, 10}, 1);
+  Input::InjectPointerUp({50, 50}, 2);
+  app.Step(2);
+  EXPECT_TRUE(Input::Touches().empty());
+  Input::InjectKey("Escape", true);
+  app.Step(1);
+  EXPECT_TRUE(Input::BackKeyHeld());
+  EXPECT_TRUE(Input::CommandPressed(InputCommand::Back));
+  Input::InjectKey("Escape", false);
+  app.Step(1);
+  EXPECT_FALSE(Input::BackKeyHeld());
+  Input::SetMultiTouch(true);
+
+  std::vector<std::string> lines;
+  Events::SetSink([&](const std::string& l) { lines.push_back(l); });
+  Events::Emit({{"event", "hop"}, {"floor", 2}});
+  Events::SetSink(nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  auto j = nlohmann::json::parse(lines[0]);
+  EXPECT_EQ(j["event"], "hop");
+  EXPECT_NEAR(j["t"].get<double>(), 5.0 / 60.0, 1e-6);
+}
+
+}  // namespace
+}  // namespace qf
