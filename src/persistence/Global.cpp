@@ -62,7 +62,7 @@ Global::Global() {
   if (folder.empty()) {
     // No data folder set up (a tool or test without the engine): never fall back to "/".
     Log::Debug("Global: no persistent data folder, save files go to the working folder");
-    folder = ".";
+    folder.push_back('.');  // not = ".", which GCC 12 wrongly warns about in optimised builds
   }
   SAVE_PATH_FMT = folder + "/quilbyfardon{0}_{1}{2}.bytes";
   mSystemSavePath = SavePath(SYSTEM_KEY, false);
