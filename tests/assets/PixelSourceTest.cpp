@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "AssetPaths.h"
 #include "common/AssetError.h"
@@ -54,6 +56,38 @@ TEST(PixelSource, BuildsCellsFromGridsAndOperations) {
   EXPECT_EQ(Row(s.Cell(4), 1), "rrrr");
   EXPECT_TRUE(s.Cell(5).IsEmpty());
   EXPECT_EQ(SheetWriter::SidecarJson(s), "{\"cell_width\":4,\"cell_height\":3,\"count\":6,\"columns\":2}\n");
+}
+
+TEST(PixelSource, Operations) {
+  // a 3x2 picture "kw." / "..r" through each operation
+  struct Case {
+    const char* expr;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"p", {"kw.", "..r"}},
+      {"p flipx", {".wk", "r.."}},
+      {"p flipy", {"..r", "kw."}},
+      {"p rot90", {".k", ".w", "r."}},
+      {"p rot180", {"r..", ".wk"}},
+      {"p shift:1,1", {"...", ".kw"}},
+      {"p crop:1,0,2,2", {"w.", ".r"}},
+      {"p place:4,3,1,1", {"....", ".kw.", "...r"}},
+      {"p swap:kw,wk", {"wk.", "..r"}},
+      {"p swap:r.", {"kw.", "..."}},
+      {"p outline:r", {"kwr", "rrr"}},
+      {"p nine:5,2,0", {"kw.kw", "..r.."}},
+      {"blank:3x2 +p@1,0", {".kw", "..."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expr);
+    // the result is the one cell of a sheet of its own size
+    int h = static_cast<int>(c.rows.size()), w = static_cast<int>(c.rows[0].size());
+    std::string src = std::string("pic p 3 2\nkw.\n..r\nsheet T ") + std::to_string(w) + " " + std::to_string(h) + "\ncell 0 = " + c.expr + "\n";
+    auto sheets = PixelSource::Parse("ops.pix", src, TestPalette());
+    PixelImage img = sheets[0].Cell(0);
+    for (int y = 0; y < h; ++y) EXPECT_EQ(Row(img, y), c.rows[static_cast<size_t>(y)]) << "row " << y;
+  }
 }
 
 TEST(PixelSource, MalformedSourcesNameTheFileAndLine) {
