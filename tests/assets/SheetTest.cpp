@@ -77,6 +77,7 @@ std::vector<SheetCase> Cases() {
       {"Sprites/Unit/weapon16x16", 16, 16, 37, Range(1, 36), {0}},
       {"Sprites/Unit/armor16x16", 16, 16, 64, Join({Range(1, 36), {62, 63}}), {0}},
       {"Sprites/Ui/input_pattern25x25", 25, 25, 18, Range(0, 17), {}},
+      {"Sprites/Ui/move_icons", 12, 12, 5, Range(0, 4), {}},
       {"Sprites/Ui/font_8x9", 8, 9, 160, GlyphCells(), {0}},
       {"Sprites/Ui/font_9x9", 9, 9, 160, GlyphCells(), {0}},
       {"Sprites/Ui/font_10x12", 10, 12, 160, GlyphCells(), {0}},
