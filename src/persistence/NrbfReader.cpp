@@ -48,11 +48,11 @@ class Cursor {
   explicit Cursor(std::span<const uint8_t> bytes) : mBytes(bytes) {}
 
   size_t Left() const { return mBytes.size() - mPos; }
-  size_t Pos() const { return mPos; }
 
   void Need(size_t n, const char* what) const {
     if (n > Left()) Fail(std::string("stream ends inside ") + what + " at byte " + std::to_string(mPos));
   }
+  uint8_t Peek() const { return mBytes[mPos]; }  // only when Left() > 0
   uint8_t U8(const char* what) {
     Need(1, what);
     return mBytes[mPos++];
@@ -197,12 +197,17 @@ NrbfValue ReadPrimitive(Cursor& c, NrbfPrimitive p) {
       break;
     }
     case NrbfPrimitive::Char: {
-      // One UTF-8 encoded character.
+      // One UTF-8 encoded character. A broken one is one U+FFFD that takes only the bytes
+      // that could belong to it, so that a Char always stays one character.
       const uint8_t lead = c.U8("a Char");
-      size_t extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : 0;
+      const size_t extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : 0;
       std::string raw(1, static_cast<char>(lead));
-      raw.append(c.Bytes(extra, "a Char"));
-      v.text = CleanUtf8(raw);
+      bool ok = lead < 0x80 || extra > 0;
+      for (size_t k = 0; ok && k < extra; ++k) {
+        if (c.Left() == 0 || (c.Peek() & 0xC0) != 0x80) ok = false;
+        else raw.push_back(static_cast<char>(c.U8("a Char")));
+      }
+      v.text = ok && CleanUtf8(raw) == raw ? raw : "\xEF\xBF\xBD";
       break;
     }
     case NrbfPrimitive::Decimal: v.text = LengthPrefixedString(c, "a Decimal"); break;

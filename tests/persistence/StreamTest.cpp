@@ -261,5 +261,25 @@ TEST(SaveStream, InvalidUtf8BecomesReplacementCharacters) {
   EXPECT_EQ(d.mPlayerName, "a\xEF\xBF\xBD\xEF\xBF\xBD" "b");
 }
 
+// Found by the fuzzer: a broken character in a Char array must stay one character, or the
+// array written back no longer lines up.
+TEST(SaveStream, BrokenCharactersStayOneCharacterThroughAWriteAndRead) {
+  StreamBuilder s;
+  s.Header().Library(2, "x").U8(5).I32(1).Str("Thing").I32(1).Str("mChars").U8(7).U8(3).I32(2);
+  s.Ref(3).U8(15).I32(3).I32(5).U8(3).U8('a').U8(0xD7).U8(0).U8(0xE3).U8(0x82).U8(0xAF).U8(0xBF).End();
+  NrbfReader::Result r = NrbfReader::Read(s.bytes);
+  ASSERT_TRUE(r.root) << r.error;
+  const auto& chars = r.root->object->Find("mChars")->value.array->items;
+  ASSERT_EQ(chars.size(), 5u);
+  const char* expected[] = {"a", "\xEF\xBF\xBD", "", "ク", "\xEF\xBF\xBD"};
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(chars[i].text, i == 2 ? std::string(1, '\0') : expected[i]) << i;
+
+  NrbfWriter::Result w = NrbfWriter::Write(*r.root->object);
+  ASSERT_TRUE(w.bytes) << w.error;
+  NrbfReader::Result back = NrbfReader::Read(*w.bytes);
+  ASSERT_TRUE(back.root) << back.error;
+  EXPECT_EQ(back.root->object->Find("mChars")->value.array->items.size(), 5u);
+}
+
 }  // namespace
 }  // namespace qf

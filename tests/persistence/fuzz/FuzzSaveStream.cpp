@@ -14,8 +14,8 @@ namespace qf::test {
 
 namespace {
 
-[[noreturn]] void Broken(const char* what) {
-  std::fprintf(stderr, "fuzz: %s\n", what);
+[[noreturn]] void Broken(const char* what, const std::string& detail = "") {
+  std::fprintf(stderr, "fuzz: %s %s\n", what, detail.c_str());
   std::abort();
 }
 
@@ -74,7 +74,7 @@ int FuzzSaveStream(const uint8_t* data, size_t size) {
     NrbfWriter::Result w = NrbfWriter::Write(*r.root->object);
     if (w.bytes) {
       NrbfReader::Result back = NrbfReader::Read(*w.bytes);
-      if (!back.root) Broken("the writer made a stream the reader refuses");
+      if (!back.root) Broken("the writer made a stream the reader refuses:", back.error);
     } else if (w.error.empty()) {
       Broken("writer failure without an error text");
     }
