@@ -153,3 +153,18 @@ TEST_F(TutorialTest, Screenshot) {
 
 }  // namespace
 }  // namespace qf
+
+namespace qf {
+namespace {
+
+TEST(TutorialScreens, JapaneseTexts) {
+  RegisterGameScenes();
+  test::GameFixture game("ja", 0.1f);
+  game.App().LoadScene("TutorialScene");
+  game.App().Step(3);
+  EXPECT_NE(Scenes::Root().Find("Canvas/start"), nullptr);
+  EXPECT_TRUE(game.App().SavePng(test::ScreenshotPath("tutorial_ja.png")));
+}
+
+}  // namespace
+}  // namespace qf
