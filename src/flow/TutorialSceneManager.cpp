@@ -177,12 +177,40 @@ UiText* Text(Node& parent, const char* name, const std::string& s, Vec2 size, Ve
   return t;
 }
 
+const Sprite* UiPicture(const char* path) {
+  auto sheet = Resources::LoadAllSprites(path);
+  return sheet.empty() ? nullptr : sheet[0];
+}
+
+// A text button on its picture (a plain coloured plate when the picture is missing).
 UiButton* Button(Node& parent, const char* name, const std::string& label, Vec2 size, Vec2 anchor,
-                 Vec2 pos, Color color) {
+                 Vec2 pos, Color color, const char* picture) {
   Node* n = UiNode(parent, name, size, {0.5f, 0.5f}, anchor, pos);
-  n->AddComponent<UiImage>()->SetColor(color);
+  auto* img = n->AddComponent<UiImage>();
+  if (const Sprite* s = UiPicture(picture)) {
+    img->SetSprite(s);
+  } else {
+    img->SetColor(color);
+  }
   auto* b = n->AddComponent<UiButton>();
   Text(*n, "Label", label, size, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, 8, TextAlign::MiddleCenter);
+  return b;
+}
+
+// A move button: its arrow picture at twice its size with the word under it.
+UiButton* MoveButton(Node& parent, const char* name, const std::string& label, float x,
+                     const char* picture, const std::string& fallback) {
+  Node* n = UiNode(parent, name, {48, 48}, {0.5f, 0}, {0.5f, 0}, {x, 26});
+  auto* img = n->AddComponent<UiImage>();
+  auto* b = n->AddComponent<UiButton>();
+  if (const Sprite* s = UiPicture(picture)) {
+    img->SetSprite(s);
+  } else {
+    img->SetColor(kButton);
+    Text(*n, "Arrow", fallback, {48, 48}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, 16,
+         TextAlign::MiddleCenter);
+  }
+  Text(*n, "Label", label, {64, 10}, {0.5f, 1}, {0.5f, 0}, {0, -1}, 8, TextAlign::UpperCenter);
   return b;
 }
 
@@ -248,18 +276,15 @@ void BuildTutorialScene(Node& root) {
        {190, 60}, {0.5f, 1}, {0.5f, 1}, {0, -30}, 8, TextAlign::UpperCenter)
       ->SetLineSpacing(1.25f);
 
-  auto* start = Button(*canvas, "start", eng ? "START" : "スタート", {64, 18}, {1, 1}, {-38, -100},
-                       kStart);
+  auto* start = Button(*canvas, "start", eng ? "START" : "スタート", {64, 16}, {1, 1}, {-38, -100},
+                       kStart, "Sprites/Ui/btn_wide");
 
-  Node* bottom = UiNode(*canvas, "BottomGroup", {200, 60}, {0.5f, 0}, {0.5f, 0}, {0, 0});
-  auto* left = Button(*bottom, "left", eng ? "← BACK" : "← うしろ", {60, 28}, {0.5f, 0.5f},
-                      {-64, 4}, kButton);
-  auto* hop = Button(*bottom, "hop", eng ? "HOP" : "ジャンプ", {60, 28}, {0.5f, 0.5f}, {0, 4},
-                     kButton);
-  auto* right = Button(*bottom, "right", eng ? "FRONT →" : "まえ →", {60, 28}, {0.5f, 0.5f},
-                       {64, 4}, kButton);
+  Node* bottom = UiNode(*canvas, "BottomGroup", {200, 80}, {0.5f, 0}, {0.5f, 0}, {0, 0});
+  auto* left = MoveButton(*bottom, "left", eng ? "BACK" : "うしろ", -64, "Sprites/Ui/btn_left", "←");
+  auto* hop = MoveButton(*bottom, "hop", eng ? "HOP" : "ジャンプ", 0, "Sprites/Ui/btn_hop", "↑");
+  auto* right = MoveButton(*bottom, "right", eng ? "FRONT" : "まえ", 64, "Sprites/Ui/btn_right", "→");
   Text(*bottom, "TxtKeys", eng ? "Keys: ← → Space  Enter: start" : "キー：← → スペース　エンター：スタート",
-       {196, 10}, {0.5f, 0}, {0.5f, 0}, {0, 2}, 8, TextAlign::MiddleCenter)
+       {196, 10}, {0.5f, 0}, {0.5f, 0}, {0, 1}, 8, TextAlign::MiddleCenter)
       ->SetColor({1, 1, 1, 0.5f});
 
   Node* curtainNode = canvas->CreateChild("IMG_CURTAIN");
