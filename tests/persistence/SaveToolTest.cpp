@@ -97,6 +97,9 @@ TEST_F(SaveToolTest, UnreadableInputGivesOneLineAndExitOne) {
   const std::string missingMember = Write("short.json", R"({"class":"RankingSaveData","members":{"mMaxRecordNum":3}})");
   const std::string wrongType = Write("type.json", R"({"class":"RankingSaveData","members":{"mMaxRecordNum":"ten"}})");
   const std::string tooBig = Write("big.json", R"({"class":"RankingSaveData","members":{"mMaxRecordNum":4294967296}})");
+  const std::string rows = Write("rows.json", R"({"class":"RankingSaveData","members":{"mMaxRecordNum":2000000000,
+    "mUuid1Array":null,"mUuid2Array":null,"mRankArray":null,"mNameArray":null,"mScoreArray":null,
+    "mTimeArray":null,"mCoinArray":null,"mPlayerInfoArray":null}})");
   const std::string extra = Write("extra.json", R"({"class":"RankingSaveData","members":{"mLives":3}})");
   const Case cases[] = {
       {"dump " + missing, "cannot read"},
@@ -109,6 +112,7 @@ TEST_F(SaveToolTest, UnreadableInputGivesOneLineAndExitOne) {
       {"encode " + wrongType + " " + mDir.File("o"), "mMaxRecordNum must be an integer"},
       {"encode " + tooBig + " " + mDir.File("o"), "32-bit"},
       {"encode " + extra + " " + mDir.File("o"), "unknown member mLives"},
+      {"encode " + rows + " " + mDir.File("o"), "would not load"},
       {"encode " + Write("ok.json", "{}") + " " + mDir.Path() + "/no/such/dir/o", "class"},
   };
   for (const Case& c : cases) {

@@ -137,6 +137,13 @@ SaveJson::Result SaveJson::Encode(const Json& json) {
     }
     NrbfWriter::Result w = NrbfWriter::Write(object);
     if (!w.bytes) throw Bad{w.error};
+    // Refuse what the game itself would refuse to load.
+    std::string why;
+    SystemSaveData record;
+    RankingSaveData list;
+    const bool loads = className == SaveDataCodec::SYSTEM_CLASS_NAME ? SaveDataCodec::Decode(*w.bytes, record, why)
+                                                                     : SaveDataCodec::Decode(*w.bytes, list, why);
+    if (!loads) throw Bad{"the game would not load this file: " + why};
     result.bytes = std::move(w.bytes);
   } catch (const Bad& b) {
     result.error = b.what;
