@@ -105,16 +105,21 @@ std::vector<PixelSheet> GlyphSheetMaker::Make(const std::string& fontPath, char 
         if (full.At(x, y) != '.') c9.Set(1 + x, 1 + y, ink);
     c9 = c9.Outline(outline);
 
-    // six rows of the half-width glyph, doubled; glyphs with a descender keep it
-    int bottom = -1;
-    for (int y = 0; y < half.Height(); ++y)
+    // six rows of the half-width glyph, doubled. A glyph that reaches row 6 and leaves row 0
+    // free (g p q y , ;) moves up a row; one that needs both (Q, j) folds its tail into row 5.
+    auto rowInk = [&](int y) {
       for (int x = 0; x < half.Width(); ++x)
-        if (half.At(x, y) != '.') bottom = y;
-    int top = bottom > 5 ? bottom - 5 : 0;
+        if (half.At(x, y) != '.') return true;
+      return false;
+    };
+    int top = rowInk(6) && !rowInk(0) ? 1 : 0;
+    bool fold = rowInk(6) && rowInk(0);
     for (int y = 0; y < 6; ++y)
-      for (int x = 0; x < 4; ++x)
-        if (half.At(x, top + y) != '.')
+      for (int x = 0; x < 4; ++x) {
+        bool on = half.At(x, top + y) != '.' || (fold && y == 5 && half.At(x, 6) != '.');
+        if (on)
           for (int d = 0; d < 4; ++d) c10.Set(2 + 2 * x + d % 2, 2 * y + d / 2, ink);
+      }
     PixelImage shadow = c10;
     for (int y = 0; y < 12; ++y)
       for (int x = 0; x < 10; ++x)

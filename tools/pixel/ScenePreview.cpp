@@ -108,6 +108,25 @@ void ScenePreview::Write(const std::string& dir, const std::string& outBase) {
   RgbaImage heroes3(heroes.Width() * 3, heroes.Height() * 3);
   heroes3.Blit(heroes, 0, 0, heroes.Width(), heroes.Height(), 0, 0, 3);
   heroes3.SavePng(outBase + "_heroes_x3.png");
+
+  // the three glyph sheets as labels set them, at their advances of 4, 12 and 7 units
+  LoadedSheet small = Load(dir, "Sprites/Ui/font_8x9");
+  RgbaImage text(200, 70);
+  text.Fill(0, 0, 200, 70, Rgba{51, 60, 87, 255});
+  auto label = [&](const LoadedSheet& f, const std::string& str, int advance, int x, int y) {
+    for (size_t i = 0; i < str.size(); ++i) {
+      int cell = static_cast<unsigned char>(str[i]) - 0x20;
+      Put(text, f, cell, x + static_cast<int>(i) * advance, y);
+    }
+  };
+  label(small, "COIN 1234567890 ADS GUARD", 4, 8, 14);
+  label(font, " 0123456789", 12, 4, 30);
+  label(big, "  QUILBY", 7, 4, 48);
+  label(big, "FARDON 12F 345", 7, 70, 48);
+  label(big, "0123456789", 7, 4, 66);
+  RgbaImage text3(200 * 3, 70 * 3);
+  text3.Blit(text, 0, 0, 200, 70, 0, 0, 3);
+  text3.SavePng(outBase + "_text_x3.png");
   RgbaImage x3(W * 3, H * 3);
   x3.Blit(img, 0, 0, W, H, 0, 0, 3);
   x3.SavePng(outBase + "_x3.png");
