@@ -5,12 +5,18 @@
 #include "flow/TutorialSceneManager.h"
 #include "platform/Scenes.h"
 
+#include "flow/MainScene.h"
+#include "flow/ScriptRunner.h"
+
 namespace qf {
 
 void RegisterGameScenes() {
   RegisterDemoScene();
   GalleryScene::Register();
   Scenes::Register("TutorialScene", BuildTutorialScene);
+  Scenes::Register("PreTitleScene", BuildPreTitleScene);
+  Scenes::Register("MainScene", BuildMainScene);
+  ScriptRunner::Register();
 }
 
 }  // namespace qf

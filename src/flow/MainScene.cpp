@@ -1,0 +1,176 @@
+// Scene assembly. Canvas layout (units, 200 wide, 356 or more high, origin bottom-left):
+//   input panels   full screen, lowest, so every other widget sits on top of the touch areas
+//   BOTTOM_GROUP   bottom edge: the key hint of the title
+//   TOP_GROUP      top edge: the header (play time, coins, best score, progress ring)
+//   curtain        full screen, scaled down from the top edge
+//   MOST_TOP_GROUP top edge, above the curtain: the result panel
+//   MOST_BOTTOM_GROUP bottom edge, above the curtain: the result buttons
+// World: the camera shows 0.2 world units across; the world node scales stage units (one unit
+// = one logical pixel) by 0.001, and the stage's base floor sits a little below the centre so
+// that more of the tower shows above the hero than below.
+#include "flow/MainScene.h"
+
+#include <string>
+
+#include "flow/DesktopKeyInput.h"
+#include "flow/InputPanelManager.h"
+#include "flow/MainCamera.h"
+#include "flow/MainSceneManager.h"
+#include "flow/PreTitleSceneManager.h"
+#include "flow/StageManager.h"
+#include "flow/UnitHero.h"
+#include "flow/WorldManager.h"
+#include "persistence/Global.h"
+#include "platform/Camera.h"
+#include "platform/Canvas.h"
+#include "platform/Node.h"
+#include "platform/UiButton.h"
+#include "platform/UiImage.h"
+#include "platform/UiRect.h"
+#include "platform/UiText.h"
+#include "tower/FloorManager.h"
+#include "ui/InfoBoard.h"
+#include "ui/ResultBoard.h"
+#include "ui/ScoreProgressRing.h"
+
+namespace qf {
+
+namespace {
+
+constexpr float kWorldScale = 0.001f;    // stage units to world units
+constexpr float kStageBaseY = -50.0f;    // base floor below the view's centre, stage units
+constexpr float kHeaderHeight = 40.0f;
+const Color kSky{0.09f, 0.08f, 0.16f, 1};
+const Color kButton{0.20f, 0.55f, 0.85f, 1};
+const Color kButtonShare{0.25f, 0.70f, 0.45f, 1};
+
+Node* UiNode(Node* parent, const std::string& name, Vec2 size, Vec2 anchor, Vec2 pivot,
+             Vec2 pos = {0, 0}) {
+  Node* n = parent->CreateChild(name);
+  n->AddComponent<UiRect>(size, pivot, anchor);
+  n->SetLocalPosition({pos.x, pos.y, 0});
+  return n;
+}
+
+Node* FullScreen(Node* parent, const std::string& name) {
+  Node* n = parent->CreateChild(name);
+  n->AddComponent<UiRect>()->SetStretch(true);
+  return n;
+}
+
+UiText* Label(Node* parent, const std::string& name, const std::string& text, Vec2 size,
+              Vec2 pos, TextAlign align = TextAlign::MiddleCenter) {
+  Node* n = UiNode(parent, name, size, {0.5f, 0.5f}, {0.5f, 0.5f}, pos);
+  auto* t = n->AddComponent<UiText>();
+  t->SetText(text);
+  t->SetAlign(align);
+  return t;
+}
+
+UiButton* Button(Node* parent, const std::string& name, const std::string& text, Vec2 pos,
+                 Vec2 size, Color color) {
+  Node* n = UiNode(parent, name, size, {0.5f, 0.5f}, {0.5f, 0.5f}, pos);
+  n->AddComponent<UiImage>()->SetColor(color);
+  auto* b = n->AddComponent<UiButton>();
+  Label(n, "label", text, size, {0, 0});
+  return b;
+}
+
+}  // namespace
+
+void BuildPreTitleScene(Node& root) {
+  Node* cam = root.CreateChild("MainCamera");
+  cam->AddComponent<Camera>()->SetBackgroundColor({0, 0, 0, 1});
+  root.CreateChild("PreTitleSceneManager")->AddComponent<PreTitleSceneManager>();
+}
+
+void BuildMainScene(Node& root) {
+  const bool eng = Global::Instance().IsEnglish();
+
+  // --- world: camera, stage, tower, hero ---
+  Node* camNode = root.CreateChild("MainCamera");
+  camNode->AddComponent<Camera>()->SetBackgroundColor(kSky);
+  camNode->AddComponent<MainCamera>();
+
+  Node* world = root.CreateChild("World");
+  world->SetLocalScale({kWorldScale, kWorldScale, 1});
+  Node* stageBase = world->CreateChild("StageBase");
+  stageBase->SetLocalPosition({0, kStageBaseY, 0});
+  Node* stage = stageBase->CreateChild("Stage");
+  auto* stageManager = stage->AddComponent<StageManager>();
+  FloorManager* floorManager = FloorManager::Create(stage);
+  UnitHero* hero = UnitHero::Create(stage, "UnitHero");
+
+  // --- canvas ---
+  Node* canvas = root.CreateChild("Canvas");
+  canvas->AddComponent<Canvas>();
+
+  Node* panels = FullScreen(canvas, "InputPanels");
+  InputPanelManager* inputPanels = BuildInputPanels(*panels);
+
+  Node* bottom = UiNode(canvas, "BOTTOM_GROUP", {200, 60}, {0.5f, 0}, {0.5f, 0});
+  UiText* keys = Label(bottom, "TXT_KEYS", "", {196, 20}, {0, 0});
+  keys->GetNode()->SetLocalPosition({0, 0, 0});
+  keys->GetNode()->GetComponent<UiRect>()->SetAnchor({0.5f, 0.25f});
+
+  Node* top = UiNode(canvas, "TOP_GROUP", {200, kHeaderHeight}, {0.5f, 1}, {0.5f, 1});
+  Node* header = FullScreen(top, "Header");
+  InfoBoard* infoBoard = BuildInfoBoard(*header);
+  ScoreProgressRing* ring = BuildScoreProgressRing(*top);
+  ring->GetNode()->GetComponent<UiRect>()->SetAnchor({0.5f, 0.5f});
+  ring->GetNode()->SetLocalPosition({0, -2, 0});
+
+  Node* curtainNode = FullScreen(canvas, "IMG_CURTAIN");
+  curtainNode->GetComponent<UiRect>()->SetPivot({0.5f, 1});  // closes from the top edge down
+  auto* curtain = curtainNode->AddComponent<UiImage>();
+  curtain->SetColor({0, 0, 0, 1});
+  curtain->SetRaycastTarget(false);  // the touch areas stay live under it
+
+  Node* mostTop = UiNode(canvas, "MOST_TOP_GROUP", {200, 240}, {0.5f, 1}, {0.5f, 1});
+  ResultBoard* resultBoard = BuildResultBoard(*mostTop);
+
+  Node* mostBottom = UiNode(canvas, "MOST_BOTTOM_GROUP", {200, 60}, {0.5f, 0}, {0.5f, 0});
+  Node* resultButtons = UiNode(mostBottom, "RESULT_BUTTONS", {200, 40}, {0.5f, 0.5f},
+                               {0.5f, 0.5f}, {0, 6});
+  UiButton* retry = Button(resultButtons, "retry", eng ? "RETRY" : "リトライ", {-46, 0},
+                           {84, 24}, kButton);
+  UiButton* share = Button(resultButtons, "share", eng ? "SHARE" : "シェア", {46, 0},
+                           {84, 24}, kButtonShare);
+  // The ranking button joins the result buttons with the ranking screen.
+
+  // --- controllers ---
+  Node* managers = root.CreateChild("SceneManager");
+  auto* worldManager = managers->AddComponent<WorldManager>();
+  worldManager->INPUT_PANEL_MANAGER = inputPanels;
+  worldManager->SCORE_PROGRESS_RING = ring;
+  worldManager->INFO_BOARD = infoBoard;
+  worldManager->RESULT_BOARD = resultBoard;
+  worldManager->RESULT_BUTTONS = resultButtons;
+  worldManager->IMG_CURTAIN = curtain;
+  worldManager->STAGE_MANAGER = stageManager;
+  worldManager->FLOOR_MANAGER = floorManager;
+  worldManager->UNIT_HERO = hero;
+  inputPanels->WORLD_MANAGER = worldManager;
+
+  auto* scene = managers->AddComponent<MainSceneManager>();
+  scene->TOP_GROUP = top;
+  scene->BOTTOM_GROUP = bottom;
+  scene->MOST_TOP_GROUP = mostTop;
+  scene->MOST_BOTTOM_GROUP = mostBottom;
+  scene->INPUT_PANEL_MANAGER = inputPanels;
+  scene->WORLD_MANAGER = worldManager;
+  retry->onClick = [scene] { scene->BtnRetry(); };
+  share->onClick = [scene] { scene->BtnShare(); };
+
+  auto* keysInput = managers->AddComponent<DesktopKeyInput>();
+  keysInput->WORLD_MANAGER = worldManager;
+  keysInput->INPUT_PANEL_MANAGER = inputPanels;
+  keysInput->TXT_KEYS = keys;
+  keysInput->retry = [scene] { scene->BtnRetry(); };
+
+  // Everything of the result is hidden until a run ends; the curtain covers the first title.
+  resultBoard->GetNode()->SetActive(false);
+  resultButtons->SetActive(false);
+}
+
+}  // namespace qf

@@ -1,0 +1,76 @@
+#include "flow/MainSceneManager.h"
+
+#include "flow/InputPanelManager.h"
+#include "flow/WorldManager.h"
+#include "persistence/Global.h"
+#include "platform/Node.h"
+#include "platform/Screen.h"
+#include "platform/System.h"
+#include "services/AudioManager.h"
+
+namespace qf {
+
+namespace {
+constexpr float LONG_PHONE_TOP = -8.0f;
+constexpr float LONG_PHONE_BOTTOM = 14.0f;
+
+void SetLocalY(Node* n, float y) {
+  if (!n) return;
+  Vec3 p = n->LocalPosition();
+  p.y = y;
+  n->SetLocalPosition(p);
+}
+}  // namespace
+
+void MainSceneManager::CheckAspect() {
+  const bool longPhone = IsLongPhone(Screen::Width(), Screen::Height());
+  SetLocalY(TOP_GROUP, longPhone ? LONG_PHONE_TOP : 0);
+  SetLocalY(MOST_TOP_GROUP, longPhone ? LONG_PHONE_TOP : 0);
+  SetLocalY(BOTTOM_GROUP, longPhone ? LONG_PHONE_BOTTOM : 0);
+  SetLocalY(MOST_BOTTOM_GROUP, longPhone ? LONG_PHONE_BOTTOM : 0);
+}
+
+void MainSceneManager::SubStart() {
+  CheckAspect();
+  INPUT_PANEL_MANAGER->InitPanelManager(Global::Instance().GetSystemSD().mInputTypeIndex);
+  WORLD_MANAGER->InitWorldManager();
+
+  AudioManager& audio = AudioManager::Instance();
+  audio.PlayBgm(SoundId::ID::BGM_TITLE, true);
+  // Loaded ahead so that the first step, strike and run start do not wait for the disk.
+  audio.AddSe(SoundId::ID::SE_SLASH);
+  audio.AddSe(SoundId::ID::SE_STEP);
+  audio.AddSe(SoundId::ID::SE_THROW_BLOCK);
+  audio.AddBgm(SoundId::ID::BGM_BATTLE);
+}
+
+void MainSceneManager::SubUpdate(float deltaTime) { WORLD_MANAGER->UpdateWorldManager(deltaTime); }
+
+void MainSceneManager::SubUpdateBySec() { WORLD_MANAGER->UpdateWorldManagerBySec(); }
+
+void MainSceneManager::SubBackKeyAction() { WORLD_MANAGER->BackKeyAction(); }
+
+// The record reaches the disk when the app leaves the foreground from here.
+void MainSceneManager::SubOnPauseAction() { Global::Instance().SaveSystemSD(); }
+
+void MainSceneManager::BtnRetry() {
+  AudioManager::Instance().PlayOneShotSe(SoundId::ID::SE_OK);
+  WORLD_MANAGER->BtnResultClose();
+}
+
+void MainSceneManager::BtnRanking() {
+  AudioManager::Instance().PlayOneShotSe(SoundId::ID::SE_OK);
+  WORLD_MANAGER->OpenRankingBoard();
+}
+
+void MainSceneManager::BtnShare() {
+  AudioManager::Instance().PlayOneShotSe(SoundId::ID::SE_OK);
+  WORLD_MANAGER->DoTweet();
+}
+
+void MainSceneManager::BtnReview() {
+  AudioManager::Instance().PlayOneShotSe(SoundId::ID::SE_OK);
+  System::OpenURL(APP_URL);
+}
+
+}  // namespace qf

@@ -1,0 +1,41 @@
+#pragma once
+// The main scene's controller: title, play, result (and later shop, ranking and options) all
+// happen in this one scene. It wires the screen groups, the touch panels and the world to the
+// frame skeleton and carries the result buttons.
+#include "flow/BaseSceneManager.h"
+
+namespace qf {
+
+class InputPanelManager;
+class Node;
+class WorldManager;
+
+class MainSceneManager : public BaseSceneManager {
+ public:
+  // The store page of the game, opened by the review button.
+  static constexpr const char* APP_URL = "https://quilbyfardon.example.org/store";
+
+  Node* TOP_GROUP = nullptr;
+  Node* BOTTOM_GROUP = nullptr;
+  Node* MOST_TOP_GROUP = nullptr;
+  Node* MOST_BOTTOM_GROUP = nullptr;
+  InputPanelManager* INPUT_PANEL_MANAGER = nullptr;
+  WorldManager* WORLD_MANAGER = nullptr;
+
+  void BtnRetry();
+  void BtnRanking();
+  void BtnShare();
+  void BtnReview();
+
+  // Tall phones move the edge groups inward.
+  void CheckAspect();
+
+ protected:
+  void SubStart() override;
+  void SubUpdate(float deltaTime) override;
+  void SubUpdateBySec() override;
+  void SubBackKeyAction() override;
+  void SubOnPauseAction() override;
+};
+
+}  // namespace qf

@@ -1,0 +1,303 @@
+#include "flow/ScriptRunner.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "flow/InputPanel.h"
+#include "flow/InputPanelManager.h"
+#include "flow/TutorialSceneManager.h"
+#include "flow/WorldManager.h"
+#include "platform/App.h"
+#include "platform/AudioLog.h"
+#include "platform/Events.h"
+#include "platform/Input.h"
+#include "platform/Node.h"
+#include "platform/Scenes.h"
+#include "platform/System.h"
+#include "platform/Time.h"
+#include "platform/UiButton.h"
+#include "tower/Floor.h"
+#include "tower/FloorManager.h"
+#include "tower/MonsterId.h"
+#include "tower/UnitMonster.h"
+
+namespace qf {
+
+namespace {
+
+struct RunnerState {
+  bool active = false;
+  std::vector<ScriptCommand> commands;
+  size_t next = 0;
+  double endTime = 0;  // one second after the last command
+  std::string scene;
+  size_t audioSeen = 0;
+  WorldManager* world = nullptr;
+  bool backKeyDown = false;
+};
+
+RunnerState& State() {
+  static RunnerState s;
+  return s;
+}
+
+const char* const kActions[] = {"area1", "area2", "area3", "hop",    "left",  "right", "front",
+                                "back",  "backkey", "pause", "resume", "click", "screenshot"};
+
+bool IsKnownAction(const std::string& a) {
+  return std::find(std::begin(kActions), std::end(kActions), a) != std::end(kActions);
+}
+
+// "Sounds/se_step" -> "SE_STEP"
+std::string SoundName(const std::string& clip) {
+  std::string base = clip.substr(clip.find_last_of('/') + 1);
+  for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return base;
+}
+
+template <class T>
+T* FindInScene() {
+  return Scenes::Root().GetComponentInChildren<T>();
+}
+
+// A shown button with this node name, depth first.
+UiButton* FindButton(const Node& n, const std::string& name) {
+  if (!n.ActiveSelf()) return nullptr;
+  if (n.Name() == name)
+    if (auto* b = n.GetComponent<UiButton>()) return b;
+  for (auto& ch : n.Children())
+    if (auto* b = FindButton(*ch, name)) return b;
+  return nullptr;
+}
+
+void EmitFloors(WorldManager& world, int first, int last) {
+  if (!world.FLOOR_MANAGER) return;
+  for (int f = first; f <= last; ++f) {
+    Floor* floor = world.FLOOR_MANAGER->GetFloor(f);
+    if (!floor) continue;
+    nlohmann::json monsters = nlohmann::json::array();
+    for (UnitMonster* m : floor->LIST_MONSTER)
+      monsters.push_back(MonsterId::GetIdName(m ? m->GetMonsterId() : MonsterId::ZERO));
+    Events::Emit({{"event", "floor"}, {"floor", f}, {"monsters", monsters}});
+  }
+}
+
+void ReportScene() {
+  RunnerState& s = State();
+  if (Scenes::Current() != s.scene) {
+    s.scene = Scenes::Current();
+    s.world = nullptr;
+    Events::Emit({{"event", "scene"}, {"name", s.scene}});
+  }
+  if (!s.world) {
+    if (auto* world = FindInScene<WorldManager>()) {
+      s.world = world;
+      ScriptRunner::Observe(*world);
+    }
+  }
+}
+
+void ReportSounds() {
+  RunnerState& s = State();
+  const auto& events = AudioLog::Events();
+  if (s.audioSeen > events.size()) s.audioSeen = 0;  // the log was cleared
+  for (; s.audioSeen < events.size(); ++s.audioSeen) {
+    const AudioEvent& e = events[s.audioSeen];
+    if (e.kind != AudioEvent::Kind::Play && e.kind != AudioEvent::Kind::OneShot) continue;
+    if (e.clip.empty()) continue;
+    Events::Emit({{"event", "sound"}, {"id", SoundName(e.clip)}});
+  }
+}
+
+bool PressArea(int area) {
+  auto* manager = FindInScene<InputPanelManager>();
+  InputPanel* p = manager ? manager->GetActivePanel() : nullptr;
+  if (!p) return false;
+  if (area == 1) p->TouchPanel1();
+  if (area == 2) p->TouchPanel2();
+  if (area == 3) p->TouchPanel3();
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<ScriptCommand>> ScriptRunner::Parse(std::istream& in,
+                                                              std::string* error) {
+  std::vector<ScriptCommand> out;
+  std::string text;
+  int lineNo = 0;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = "line " + std::to_string(lineNo) + ": " + why + " (\"" + text + "\")";
+    return std::nullopt;
+  };
+  while (std::getline(in, text)) {
+    ++lineNo;
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos || text[first] == '#') continue;
+
+    std::istringstream words(text);
+    std::string timeWord, action, name, extra;
+    words >> timeWord >> action >> name >> extra;
+    ScriptCommand c;
+    c.line = lineNo;
+    try {
+      size_t used = 0;
+      c.time = std::stod(timeWord, &used);
+      if (used != timeWord.size()) return fail("the time is not a number");
+    } catch (const std::exception&) {
+      return fail("the time is not a number");
+    }
+    if (!(c.time >= 0) || c.time > 1e7) return fail("the time must be a number of seconds from 0");
+    if (action.empty()) return fail("an action is missing");
+    if (!IsKnownAction(action)) return fail("unknown action '" + action + "'");
+    const bool named = action == "click" || action == "screenshot";
+    if (named && name.empty()) return fail("'" + action + "' needs a name");
+    if (!named && !name.empty()) return fail("'" + action + "' takes no name");
+    if (!extra.empty()) return fail("too many words");
+    if (named && action == "screenshot" &&
+        (name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+         name == "." || name == ".."))
+      return fail("a screenshot name is a plain file name");
+    c.action = action;
+    c.name = name;
+    out.push_back(std::move(c));
+  }
+  // Commands run in time order; equal times keep the order of the file.
+  std::stable_sort(out.begin(), out.end(),
+                   [](const ScriptCommand& a, const ScriptCommand& b) { return a.time < b.time; });
+  return out;
+}
+
+void ScriptRunner::Register() {
+  App::SetScriptHandler([](const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+      std::fprintf(stderr, "quilbyfardon: cannot read the script %s\n", path.c_str());
+      App::Quit(2);
+      return;
+    }
+    std::string error;
+    auto commands = Parse(in, &error);
+    if (!commands) {
+      std::fprintf(stderr, "quilbyfardon: malformed script %s: %s\n", path.c_str(),
+                   error.c_str());
+      App::Quit(2);
+      return;
+    }
+    Start(std::move(*commands));
+  });
+  App::AddFrameHook([](float) {
+    RunnerState& s = State();
+    if (s.active) Step();
+  });
+}
+
+void ScriptRunner::Start(std::vector<ScriptCommand> commands) {
+  RunnerState& s = State();
+  s.active = true;
+  s.commands = std::move(commands);
+  s.next = 0;
+  s.endTime = (s.commands.empty() ? Time::GameTime() : s.commands.back().time) + 1.0;
+}
+
+void ScriptRunner::Step() {
+  RunnerState& s = State();
+  if (s.backKeyDown) {
+    Input::InjectBackKey(false);
+    s.backKeyDown = false;
+  }
+  ReportScene();
+  ReportSounds();
+  if (!s.active) return;
+
+  const double now = Time::GameTime();
+  while (s.next < s.commands.size() && s.commands[s.next].time <= now + 1e-9) {
+    Apply(s.commands[s.next]);
+    ++s.next;
+  }
+  // Without --max-seconds the run lasts one second past the last command.
+  if (App::Options().maxSeconds <= 0 && s.next >= s.commands.size() && now >= s.endTime - 1e-9)
+    App::Quit(0);
+}
+
+bool ScriptRunner::Apply(const ScriptCommand& c) {
+  RunnerState& s = State();
+  const std::string& a = c.action;
+  if (a == "screenshot") {
+    const std::string& dir = App::Options().screenshotDir;
+    System::CaptureScreenshot(dir.empty() ? c.name + ".png" : dir + "/" + c.name + ".png");
+    return true;
+  }
+  if (a == "pause" || a == "resume") {
+    App::SetPaused(a == "pause");
+    return true;
+  }
+  if (a == "backkey") {
+    Input::InjectBackKey(true);
+    s.backKeyDown = true;  // released before the next frame
+    return true;
+  }
+  if (a == "click") {
+    if (UiButton* b = FindButton(Scenes::Root(), c.name)) {
+      b->Click();
+      return true;
+    }
+    return false;
+  }
+  if (a == "area1" || a == "area2" || a == "area3") return PressArea(a.back() - '0');
+
+  // The tutorial has its own left, right and hop buttons.
+  if (auto* tutorial = FindInScene<TutorialSceneManager>()) {
+    if (a == "left") tutorial->BtnLeft();
+    else if (a == "right") tutorial->BtnRight();
+    else if (a == "hop") tutorial->BtnTop();
+    else return false;
+    return true;
+  }
+  WorldManager* world = FindInScene<WorldManager>();
+  if (!world) return false;
+  if (a == "hop") world->BtnHeroHop();
+  else if (a == "left") world->BtnHeroMove(true);
+  else if (a == "right") world->BtnHeroMove(false);
+  else if (a == "front") world->BtnHeroMoveEx(true);
+  else if (a == "back") world->BtnHeroMoveEx(false);
+  else return false;
+  return true;
+}
+
+void ScriptRunner::Observe(WorldManager& world) {
+  WorldManager* w = &world;
+  // Sounds already played in this frame are reported first, so the lines keep their order.
+  world.onStateChanged = [](WorldManager::STATE st) {
+    ReportSounds();
+    Events::Emit({{"event", "state"}, {"state", WorldManager::StateName(st)}});
+  };
+  world.onMoveAccepted = [w](const char* command) {
+    ReportSounds();
+    Events::Emit({{"event", "move"},
+                  {"command", command},
+                  {"floor", w->GetFloorNum()},
+                  {"step", w->GetStepNum()}});
+  };
+  world.onFloorsInitialised = [w](int first, int last) { EmitFloors(*w, first, last); };
+  world.onResultOpened = [](const ResultData& r) {
+    ReportSounds();
+    Events::Emit({{"event", "result"},
+                  {"mPlayTime", r.mPlayTime},
+                  {"mCoin", r.mCoin},
+                  {"mScore", r.mScore},
+                  {"mNewRecordFlg", r.mNewRecordFlg},
+                  {"mMaxFloorNum", r.mMaxFloorNum},
+                  {"mMaxStepNum", r.mMaxStepNum},
+                  {"mAttackerMnsId", MonsterId::GetIdName(r.mAttackerMnsId)},
+                  {"mLastMoveDir", r.mLastMoveDir}});
+  };
+}
+
+}  // namespace qf

@@ -1,0 +1,556 @@
+#include "flow/WorldManager.h"
+
+#include <algorithm>
+
+#include "flow/GameCalcUtil.h"
+#include "flow/InputPanelManager.h"
+#include "flow/StageManager.h"
+#include "flow/UnitHero.h"
+#include "persistence/Global.h"
+#include "platform/Node.h"
+#include "platform/UiImage.h"
+#include "services/AudioManager.h"
+#include "services/ShareRoutine.h"
+#include "tower/Floor.h"
+#include "tower/FloorManager.h"
+#include "tower/UnitMonster.h"
+#include "tower/UnitSpriteMaster.h"
+#include "ui/InfoBoard.h"
+#include "ui/ResultBoard.h"
+#include "ui/ScoreProgressRing.h"
+
+namespace qf {
+
+namespace {
+
+using ACTION = UnitHero::ACTION;
+using MSTATE = UnitMonster::STATE;
+
+constexpr int kMaxIntValue = 999999999;
+
+SystemSaveData& Record() { return Global::Instance().GetSystemSD(); }
+void PlaySe(SoundId::ID id) { AudioManager::Instance().PlayOneShotSe(id); }
+
+}  // namespace
+
+const char* WorldManager::StateName(STATE state) {
+  switch (state) {
+    case STATE::ZERO: return "ZERO";
+    case STATE::TITLE_OPEN: return "TITLE_OPEN";
+    case STATE::TITLE_MAIN: return "TITLE_MAIN";
+    case STATE::GAME_START: return "GAME_START";
+    case STATE::GAME_MAIN: return "GAME_MAIN";
+    case STATE::GAME_DAMAGE: return "GAME_DAMAGE";
+    case STATE::GAME_OVER: return "GAME_OVER";
+    case STATE::RESULT_OPEN: return "RESULT_OPEN";
+    case STATE::RESULT_MAIN: return "RESULT_MAIN";
+    case STATE::RESULT_CLOSE: return "RESULT_CLOSE";
+    case STATE::RETRY: return "RETRY";
+  }
+  return "ZERO";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame step
+
+void WorldManager::InitWorldManager() { ChangeState(STATE::TITLE_OPEN); }
+
+void WorldManager::UpdateWorldManager(float deltaTime) {
+  // While the option board is open the world stands still; that board arrives with the options
+  // screen and its check goes here.
+  mActionIntervalCheckTimer += deltaTime;
+  UpdateByState(deltaTime);
+
+  if (mActionTimeNow > 0) {
+    mActionTimeNow = std::max(0.0f, mActionTimeNow - deltaTime);
+    const float ratio = mActionTimeMax > 0 ? mActionTimeNow / mActionTimeMax : 0.0f;
+    UNIT_HERO->UpdateObj(ratio);
+    FLOOR_MANAGER->UpdateFloorManager(ratio);
+  }
+}
+
+void WorldManager::UpdateWorldManagerBySec() {
+  if (INFO_BOARD) INFO_BOARD->UpdatePlayTime(Record().mTotalPlayTime);
+}
+
+void WorldManager::BackKeyAction() {
+  // Toggles the option board; wired when the options screen exists.
+}
+
+void WorldManager::BtnResultClose() { ChangeState(STATE::RESULT_CLOSE); }
+
+void WorldManager::OpenRankingBoard() {
+  // Opens the ranking board with mResultData; wired when the ranking screen exists.
+}
+
+void WorldManager::DoTweet() {
+  PlaySe(SoundId::ID::SE_OK);
+  Tweet();
+}
+
+// Capture the screen, wait for the picture, then hand it to the share sheet; the routine lives
+// on the world's node and ends with the scene.
+void WorldManager::Tweet() { ShareRoutine::Start(GetNode()); }
+
+// ---------------------------------------------------------------------------------------------
+// States
+
+void WorldManager::ChangeState(STATE state) {
+  mState = state;
+  mStateTime = 0;
+  SystemSaveData& record = Record();
+
+  switch (state) {
+    case STATE::ZERO:
+      break;
+
+    case STATE::TITLE_OPEN: {
+      // A player named after the hidden visual gets it, checked at every title.
+      const std::string& name = record.mPlayerName;
+      const bool pelmora = name.find("ペルモラ") != std::string::npos ||
+                           name.find("胡桃餅") != std::string::npos;
+      UnitSpriteMaster::SetPelmoraVisual(pelmora);
+
+      SetCurtainScaleY(1);
+      mStateTime = 0.6f;
+
+      UNIT_HERO->InitObj();
+      UNIT_HERO->SetWeaponSkin(static_cast<WeaponId::ID>(record.mSkinWeaponId));
+      UNIT_HERO->SetArmorSkin(static_cast<ArmorId::ID>(record.mSkinArmorId));
+      UNIT_HERO->SetLeftFlg(false);  // floor 1 is walked to the right
+
+      mResultData.InitResultData();
+      mMagmaPosition = 0;
+      mMagmaCache = 0;
+      mProgressBunbo = static_cast<float>(std::max(8, record.mBestScore - 10));
+
+      mFloorNum = 1;
+      mStepNum = 0;
+      FLOOR_MANAGER->InitFloorManager(1);
+      if (onFloorsInitialised) onFloorsInitialised(1 - 5, 1 + 5);
+      UNIT_HERO->SetPos(1, 0, 0);
+      if (STAGE_MANAGER) STAGE_MANAGER->InitStageManager();
+
+      if (SCORE_PROGRESS_RING) SCORE_PROGRESS_RING->InitProgressRing();
+      if (INFO_BOARD) {
+        INFO_BOARD->UpdatePlayTime(record.mTotalPlayTime);
+        INFO_BOARD->UpdateBestScore(record.mBestScore);
+        INFO_BOARD->UpdateCoinNum(record.mCoinNum);
+      }
+      if (RESULT_BOARD) RESULT_BOARD->GetNode()->SetActive(false);
+      if (RESULT_BUTTONS) RESULT_BUTTONS->SetActive(false);
+      // The shop button (shown here, scale 0) and its hint, the ad-guard block's count of runs
+      // to the next full-screen advert and the interstitial request join with those screens.
+      break;
+    }
+
+    case STATE::TITLE_MAIN:
+      mStateTime = 0.8f;
+      mActionTimeNow = mActionTimeMax;
+      break;
+
+    case STATE::GAME_START:
+      mMagmaGuardNum = static_cast<float>(record.mMagmaGuardNum);
+      mStateTime = 0.3f;
+      // The ad-guard block plays its throw here when it exists.
+      PlaySe(SoundId::ID::SE_THROW_BLOCK);
+      record.AddTotalPlayNum();
+      AudioManager::Instance().PlayBgm(SoundId::ID::BGM_BATTLE, true);
+      break;
+
+    case STATE::GAME_MAIN:
+      break;
+
+    case STATE::GAME_DAMAGE:
+      mStateTime = 1.0f;
+      AudioManager::Instance().StopBgm();
+      break;
+
+    case STATE::GAME_OVER:
+      SetCurtainScaleY(0);
+      SetCurtainOpacity(RESULT_CURTAIN_OPACITY);
+      mStateTime = 0.6f;
+      AudioManager::Instance().PlayBgm(SoundId::ID::JINGLE_GAME_OVER, false);
+      break;
+
+    case STATE::RESULT_OPEN:
+      mStateTime = 0.6f;
+      if (RESULT_BOARD) {
+        RESULT_BOARD->GetNode()->SetActive(true);
+        SetNodeScaleXY(RESULT_BOARD->GetNode(), 1, 0);
+      }
+      if (record.UpdateBestScore(mResultData.mScore)) {
+        if (INFO_BOARD) INFO_BOARD->UpdateBestScore(mResultData.mScore);
+        mResultData.mNewRecordFlg = true;
+      }
+      if (RESULT_BOARD) RESULT_BOARD->InitResultBoard(mResultData);
+      if (RESULT_BUTTONS) RESULT_BUTTONS->SetActive(true);
+      // The coin bonus button and its message bar are decided here once rewarded videos exist.
+      SetNodeScaleXY(RESULT_BUTTONS, 1, 0);
+      if (onResultOpened) onResultOpened(mResultData);
+      break;
+
+    case STATE::RESULT_MAIN:
+      break;
+
+    case STATE::RESULT_CLOSE:
+      mStateTime = 0.1f;
+      if (RESULT_BOARD) SetNodeScaleXY(RESULT_BOARD->GetNode(), 1, 1);
+      if (SCORE_PROGRESS_RING) SCORE_PROGRESS_RING->SetProgressRatio(0);
+      break;
+
+    case STATE::RETRY:
+      mStateTime = 1.0f;
+      break;
+  }
+
+  mStateCount = mStateTime;
+  if (onStateChanged) onStateChanged(state);
+}
+
+void WorldManager::UpdateByState(float deltaTime) {
+  float r = 0;
+  if (mStateCount > 0) {
+    mStateCount = std::max(0.0f, mStateCount - deltaTime);
+    if (mStateTime > 0) r = mStateCount / mStateTime;
+  }
+  const bool finished = !(r > 0);
+  Node* board = RESULT_BOARD ? RESULT_BOARD->GetNode() : nullptr;
+
+  switch (mState) {
+    case STATE::ZERO:
+      break;
+
+    case STATE::TITLE_OPEN:
+      // The shop button grows in over the second half here once it exists.
+      if (!finished) {
+        SetCurtainScaleY(r);
+      } else {
+        SetCurtainScaleY(0);
+        ChangeState(STATE::TITLE_MAIN);
+      }
+      break;
+
+    case STATE::TITLE_MAIN:
+      // The player's first step forward starts the run.
+      if (mStepNum > 0) {
+        ChangeState(STATE::GAME_START);
+        break;
+      }
+      if (!(mStateCount > 0)) {
+        // The demo: the hero hops in place, the monsters act with it, the panels flash in turn.
+        mStateCount = mStateTime = 0.8f;
+        FLOOR_MANAGER->UpdateMagmaVolume(0, 0, 0.8f);
+        UNIT_HERO->SetAction(ACTION::HOP);
+        FLOOR_MANAGER->UpdateMonstersActionTurn();
+        mActionTimeNow = mActionTimeMax;
+        if (INPUT_PANEL_MANAGER) INPUT_PANEL_MANAGER->DoDemoFlash();
+      }
+      break;
+
+    case STATE::GAME_START:
+      // The shop button shrinks away here once it exists.
+      if (finished) ChangeState(STATE::GAME_MAIN);
+      break;
+
+    case STATE::GAME_MAIN:
+      mResultData.mPlayTime += deltaTime;
+      UpdateMagma(deltaTime);
+      break;
+
+    case STATE::GAME_DAMAGE:
+      if (finished) ChangeState(STATE::GAME_OVER);
+      break;
+
+    case STATE::GAME_OVER:
+      if (!finished) {
+        SetCurtainScaleY(1 - r);
+      } else {
+        SetCurtainScaleY(1);
+        ChangeState(STATE::RESULT_OPEN);
+      }
+      break;
+
+    case STATE::RESULT_OPEN:
+      if (!finished) {
+        // 0.15 s still, 0.15 s the board opens, 0.15 s still, 0.15 s the buttons open.
+        if (r > 0.75f) {
+        } else if (r > 0.5f) {
+          SetNodeScaleXY(board, 1, 1 - (r - 0.5f) * 4);
+          SetNodeScaleXY(RESULT_BUTTONS, 1, 0);
+        } else if (r > 0.25f) {
+          SetNodeScaleXY(board, 1, 1);
+          SetNodeScaleXY(RESULT_BUTTONS, 1, 0);
+        } else {
+          SetNodeScaleXY(board, 1, 1);
+          SetNodeScaleXY(RESULT_BUTTONS, 1, 1 - 4 * r);
+        }
+      } else {
+        SetNodeScaleXY(board, 1, 1);
+        SetNodeScaleXY(RESULT_BUTTONS, 1, 1);
+        ChangeState(STATE::RESULT_MAIN);
+      }
+      break;
+
+    case STATE::RESULT_MAIN:
+      break;
+
+    case STATE::RESULT_CLOSE:
+      if (!finished) {
+        SetNodeScaleXY(board, 1, r);
+        SetNodeScaleXY(RESULT_BUTTONS, 1, r);
+      } else {
+        SetNodeScaleXY(board, 1, 0);
+        SetNodeScaleXY(RESULT_BUTTONS, 1, 0);
+        ChangeState(STATE::RETRY);
+      }
+      break;
+
+    case STATE::RETRY:
+      if (!finished) {
+        SetCurtainOpacity(0.5f + 0.5f * (1 - r));
+      } else {
+        // Every few runs a full-screen advert goes here instead of the title music, once the
+        // advert service exists.
+        AudioManager::Instance().PlayBgm(SoundId::ID::BGM_TITLE, true);
+        SetCurtainOpacity(1);
+        ChangeState(STATE::TITLE_OPEN);
+      }
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hero commands
+
+void WorldManager::BtnHeroMoveEx(bool frontFlg) {
+  mPendingCommand = frontFlg ? "front" : "back";
+  BtnHeroMove(frontFlg == GameCalcUtil::IsLeftDirFloor(mFloorNum));
+  mPendingCommand = nullptr;
+}
+
+bool WorldManager::BtnBeforeProcess() {
+  if (mState != STATE::TITLE_MAIN && mState != STATE::GAME_START && mState != STATE::GAME_MAIN)
+    return true;
+  if (mActionTimeNow > 0) {
+    // Finish the running animation first; this also clears monsters slain by it, so a fast
+    // tap is judged against what the screen is about to show.
+    UNIT_HERO->UpdateObj(0);
+    FLOOR_MANAGER->UpdateFloorManager(0);
+  }
+  FLOOR_MANAGER->UpdateMonstersActionTurn();
+  return false;
+}
+
+void WorldManager::BtnHeroMove(bool leftFlg) {
+  const char* command = mPendingCommand ? mPendingCommand : (leftFlg ? "left" : "right");
+  if (BtnBeforeProcess()) return;
+
+  const bool goFront = leftFlg == GameCalcUtil::IsLeftDirFloor(mFloorNum);
+  const int d = goFront ? (mStepNum < 9 ? 1 : 0) : (mStepNum > 0 ? -1 : 0);
+  const int t = mStepNum + d;
+
+  Floor* floor = FLOOR_MANAGER->GetBaseFloor();
+  UnitMonster* m = floor ? floor->GetTargetMonster(t) : nullptr;
+  MonsterId::ID id = m ? m->GetMonsterId() : MonsterId::ID::ZERO;
+  MSTATE state = m ? m->GetState() : MSTATE::THROUGH;
+
+  const bool standing =
+      state == MSTATE::STAND_LIGHT || state == MSTATE::STAND_HEAVY || state == MSTATE::STAND_GUARD;
+  if (!goFront && standing) state = MSTATE::ATTACK;  // backing into a monster is fatal
+
+  bool death = false;
+  auto bounce = [&]() {
+    UnitMonster* own = floor ? floor->GetTargetMonster(mStepNum) : nullptr;
+    if (own && own->GetState() == MSTATE::ATTACK) {
+      mResultData.mAttackerMnsId = own->GetMonsterId();
+      mResultData.mLastMoveDir = 0;
+      UNIT_HERO->SetAction(ACTION::DEATH_ATTACK);
+      death = true;
+    } else {
+      UNIT_HERO->SetAction(ACTION::ATTACK_REFLECT);
+    }
+  };
+
+  switch (state) {
+    case MSTATE::STAND_LIGHT:
+      PlaySe(SoundId::ID::SE_SLASH);
+      UNIT_HERO->SetAction(ACTION::ATTACK_THROUGH);
+      SetHeroPos(mFloorNum, t);
+      if (floor) floor->AttackToTargetMonster(t);
+      break;
+    case MSTATE::STAND_HEAVY:
+      PlaySe(SoundId::ID::SE_SLASH);
+      if (floor) floor->AttackToTargetMonster(t);
+      bounce();
+      break;
+    case MSTATE::STAND_GUARD:
+      PlaySe(SoundId::ID::SE_GUARD);
+      bounce();
+      break;
+    case MSTATE::ATTACK:
+      UNIT_HERO->SetAction(goFront ? ACTION::DEATH_FRONT : ACTION::DEATH_BACK);
+      mResultData.mAttackerMnsId = id;
+      mResultData.mLastMoveDir = goFront ? 1 : -1;
+      if (goFront) {
+        // The step the hero tried to enter counts for the score.
+        const int p = mFloorNum * 10 + mStepNum + 1;
+        if (mResultData.mScore < p) {
+          mResultData.SetScore(p, mFloorNum, mStepNum + 1);
+          UpdateBackgroundStepVolume(mFloorNum, mStepNum + 1);
+        }
+      }
+      death = true;
+      break;
+    default:
+      PlaySe(SoundId::ID::SE_STEP);
+      if (d != 0) {
+        UNIT_HERO->SetAction(goFront ? ACTION::STEP_FRONT : ACTION::STEP_BACK);
+        SetHeroPos(mFloorNum, t);
+      } else {
+        UNIT_HERO->SetAction(ACTION::HOP);  // at an end of the floor: a hop in place
+      }
+      break;
+  }
+
+  BtnAfterProcess(death, goFront);
+  ReportMove(command);
+}
+
+void WorldManager::BtnHeroHop() {
+  if (BtnBeforeProcess()) return;
+
+  Floor* floor = FLOOR_MANAGER->GetBaseFloor();
+  UnitMonster* m = floor ? floor->GetTargetMonster(mStepNum) : nullptr;
+  const MonsterId::ID id = m ? m->GetMonsterId() : MonsterId::ID::ZERO;
+  const MSTATE state = m ? m->GetState() : MSTATE::THROUGH;
+
+  if (mStepNum == 8) {
+    // The exit: whatever stands here, the hero leaves and the floor pays out.
+    if (Floor* here = FLOOR_MANAGER->GetFloor(mFloorNum)) {
+      const int n = here->ChangeMonster2Coin();
+      mResultData.mCoin = std::min(kMaxIntValue, mResultData.mCoin + n);
+      SystemSaveData& record = Record();
+      record.AddCoin(n);
+      if (INFO_BOARD) INFO_BOARD->UpdateCoinNum(record.mCoinNum);
+      PlaySe(SoundId::ID::SE_GET_COIN);
+    }
+    if (Floor* next = FLOOR_MANAGER->GetFloor(mFloorNum + 1)) next->SetFloorVisible(true);
+    UpdateBackgroundStepVolume(mFloorNum, 10);
+    SetHeroPos(mFloorNum + 1, 0);
+    FLOOR_MANAGER->RefleshFloorManager(mFloorNum);
+    if (onFloorsInitialised) onFloorsInitialised(mFloorNum + 5, mFloorNum + 5);
+    if (STAGE_MANAGER) STAGE_MANAGER->DoScroll();
+    UNIT_HERO->SetLeftFlg(GameCalcUtil::IsLeftDirFloor(mFloorNum));
+    UNIT_HERO->SetAction(ACTION::GO_NEXT_FLOOR);
+    BtnAfterProcess(false, false);
+  } else if (state == MSTATE::ATTACK) {
+    mResultData.mAttackerMnsId = id;
+    mResultData.mLastMoveDir = 0;
+    UNIT_HERO->SetAction(ACTION::DEATH_HOP);
+    BtnAfterProcess(true, false);
+  } else {
+    UNIT_HERO->SetAction(ACTION::HOP);
+    PlaySe(SoundId::ID::SE_STEP);
+    BtnAfterProcess(false, false);
+  }
+  ReportMove("hop");
+}
+
+void WorldManager::BtnAfterProcess(bool deathFlg, bool goFront) {
+  // The animation lasts twice the time since the previous command, so the game follows the
+  // player's tempo: brisk for a fast player, never a wait for a slow one.
+  mActionTimeMax =
+      std::clamp(2 * mActionIntervalCheckTimer, MIN_ACTION_TIME, MAX_ACTION_TIME);
+  mActionIntervalCheckTimer = 0;
+
+  if (deathFlg) {
+    PlaySe(SoundId::ID::SE_DAMAGE);
+    ChangeState(STATE::GAME_DAMAGE);
+    mActionTimeMax = MAX_ACTION_TIME;
+  }
+  mActionTimeNow = mActionTimeMax;
+
+  const int p = mFloorNum * 10 + mStepNum;
+  if (mResultData.mScore < p) {
+    mResultData.SetScore(p, mFloorNum, mStepNum);
+    UpdateBackgroundStepVolume(mFloorNum, mStepNum - 1);
+  } else if (!goFront) {
+    UpdateBackgroundStepVolume(mResultData.mMaxFloorNum, mResultData.mMaxStepNum);
+  }
+}
+
+void WorldManager::SetHeroPos(int floorNum, int stepNum) {
+  mFloorNum = floorNum;
+  mStepNum = stepNum;
+  UNIT_HERO->SetPos(floorNum, stepNum, 0);
+  if (SCORE_PROGRESS_RING)
+    SCORE_PROGRESS_RING->SetProgressRatio(static_cast<float>(floorNum * 10 + stepNum - 10) /
+                                          mProgressBunbo);
+}
+
+void WorldManager::UpdateBackgroundStepVolume(int floorNum, int stepNum) {
+  if (Floor* floor = FLOOR_MANAGER->GetFloor(floorNum)) floor->SetStepVolume(stepNum);
+}
+
+void WorldManager::ReportMove(const char* command) {
+  if (onMoveAccepted) onMoveAccepted(command);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Magma
+
+void WorldManager::UpdateMagma(float deltaTime) {
+  float v = 1.0f + 0.01f * mResultData.mPlayTime;
+  // The guards are blocks on the first steps of the ground that the magma crosses slowly.
+  if (mMagmaPosition < mMagmaGuardNum) v *= 0.25f;
+  mMagmaPosition += v * deltaTime;
+
+  const int c = static_cast<int>(mMagmaPosition + 0.5f);
+  if (c != mMagmaCache) {
+    mMagmaCache = c;
+    FLOOR_MANAGER->UpdateMagmaVolume(c / 10, c % 10, 1.0f / v);
+    // The hero is only tested when the magma crosses a whole step.
+    if (mFloorNum * 10 + mStepNum < c) {
+      PlaySe(SoundId::ID::SE_DEATH);
+      UNIT_HERO->SetAction(ACTION::DEATH_MAGMA);
+      mActionTimeNow = mActionTimeMax;
+      mResultData.mAttackerMnsId = MonsterId::ID::MAGMA;
+      mResultData.mLastMoveDir = 0;
+      ChangeState(STATE::GAME_DAMAGE);
+    }
+  }
+
+  if (STAGE_MANAGER && STAGE_MANAGER->GetScrollCount() > 0)
+    STAGE_MANAGER->UpdateStageManager(deltaTime);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+
+void WorldManager::SetCurtainScaleY(float y) {
+  if (IMG_CURTAIN) {
+    Node* n = IMG_CURTAIN->GetNode();
+    Vec3 s = n->LocalScale();
+    s.y = y;
+    n->SetLocalScale(s);
+  }
+}
+
+void WorldManager::SetCurtainOpacity(float a) {
+  if (IMG_CURTAIN) {
+    Color c = IMG_CURTAIN->GetColor();
+    c.a = a;
+    IMG_CURTAIN->SetColor(c);
+  }
+}
+
+void WorldManager::SetNodeScaleXY(Node* node, float x, float y) {
+  if (!node) return;
+  Vec3 s = node->LocalScale();
+  s.x = x;
+  s.y = y;
+  node->SetLocalScale(s);
+}
+
+}  // namespace qf

@@ -1,0 +1,127 @@
+#pragma once
+// The heart of the main scene: title, start, play, death, the game-over curtain, the result
+// panel and the retry, with the per-run state (the hero's place, the action clock that paces
+// every animation, the magma, the run's ResultData) and the hero's three commands.
+//
+// Sections of WorldManager.cpp: frame step, states (entry and per-frame), hero commands,
+// magma, helpers.
+#include <functional>
+#include <string>
+
+#include "flow/ResultData.h"
+#include "platform/Component.h"
+
+namespace qf {
+
+class FloorManager;
+class InfoBoard;
+class InputPanelManager;
+class Node;
+class ResultBoard;
+class ScoreProgressRing;
+class StageManager;
+class UiImage;
+class UnitHero;
+
+class WorldManager : public Component {
+ public:
+  enum class STATE : int {
+    ZERO = 0,
+    TITLE_OPEN = 1,
+    TITLE_MAIN = 2,
+    GAME_START = 3,
+    GAME_MAIN = 4,
+    GAME_DAMAGE = 5,
+    GAME_OVER = 6,
+    RESULT_OPEN = 7,
+    RESULT_MAIN = 8,
+    RESULT_CLOSE = 9,
+    RETRY = 10,
+  };
+
+  static constexpr float CURTAIN_MOVE_SPEED = 0.6f;
+  static constexpr float RESULT_CURTAIN_OPACITY = 0.5f;
+  static constexpr float MAX_ACTION_TIME = 0.9f;
+  static constexpr float MIN_ACTION_TIME = 0.3f;
+
+  // Wired by the scene. The option board, ranking board, shop button and hint, the coin bonus
+  // button with its message bar and the ad-guard block join here when those screens exist.
+  InputPanelManager* INPUT_PANEL_MANAGER = nullptr;
+  ScoreProgressRing* SCORE_PROGRESS_RING = nullptr;
+  InfoBoard* INFO_BOARD = nullptr;
+  ResultBoard* RESULT_BOARD = nullptr;
+  Node* RESULT_BUTTONS = nullptr;
+  UiImage* IMG_CURTAIN = nullptr;
+  StageManager* STAGE_MANAGER = nullptr;
+  FloorManager* FLOOR_MANAGER = nullptr;
+  UnitHero* UNIT_HERO = nullptr;
+
+  STATE GetState() const { return mState; }
+  void InitWorldManager();
+  void UpdateWorldManager(float deltaTime);
+  void UpdateWorldManagerBySec();
+  void BackKeyAction();
+
+  // The hero's commands, bound to the touch areas.
+  void BtnHeroMoveEx(bool frontFlg);
+  void BtnHeroMove(bool leftFlg);
+  void BtnHeroHop();
+
+  void BtnResultClose();
+  void OpenRankingBoard();
+  void DoTweet();
+  void Tweet();
+
+  // Read-only views for the scene, the scripted runner and tests.
+  const ResultData& GetResultData() const { return mResultData; }
+  int GetFloorNum() const { return mFloorNum; }
+  int GetStepNum() const { return mStepNum; }
+  float GetMagmaPosition() const { return mMagmaPosition; }
+  float GetActionTimeMax() const { return mActionTimeMax; }
+  float GetActionTimeNow() const { return mActionTimeNow; }
+  float GetStateCount() const { return mStateCount; }
+  float GetProgressBunbo() const { return mProgressBunbo; }
+
+  // Observers for the scripted runner: a state was entered, a command was accepted (its name:
+  // "hop", "left", "right", "front" or "back"), the floor pool initialised floors, the result
+  // panel opened.
+  std::function<void(STATE)> onStateChanged;
+  std::function<void(const char* command)> onMoveAccepted;
+  std::function<void(int firstFloor, int lastFloor)> onFloorsInitialised;
+  std::function<void(const ResultData&)> onResultOpened;
+
+  static const char* StateName(STATE state);
+
+ private:
+  void ChangeState(STATE state);
+  void UpdateByState(float deltaTime);
+  void UpdateMagma(float deltaTime);
+
+  bool BtnBeforeProcess();
+  void BtnAfterProcess(bool deathFlg, bool goFront);
+  void SetHeroPos(int floorNum, int stepNum);
+  void UpdateBackgroundStepVolume(int floorNum, int stepNum);
+  void ReportMove(const char* command);
+
+  void SetCurtainScaleY(float y);
+  void SetCurtainOpacity(float a);
+  static void SetNodeScaleXY(Node* node, float x, float y);
+
+  STATE mState = STATE::ZERO;
+  ResultData mResultData;
+  float mStateCount = 0;
+  float mStateTime = 0;
+  float mMagmaGuardNum = 0;
+  float mMagmaPosition = 0;
+  int mMagmaCache = 0;
+  int mFloorNum = 0;
+  int mStepNum = 0;
+  float mActionTimeNow = 0;
+  float mActionTimeMax = 0.75f;
+  float mActionIntervalCheckTimer = 0;
+  float mProgressBunbo = 1;
+
+  const char* mPendingCommand = nullptr;  // set by BtnHeroMoveEx for the report
+};
+
+}  // namespace qf

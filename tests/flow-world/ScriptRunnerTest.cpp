@@ -1,0 +1,164 @@
+// The scripted runner: the script's grammar, and a real headless run of the game executable
+// read back from its JSON lines.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+
+#include "FlowFixture.h"
+#include "flow/ScriptRunner.h"
+
+namespace qf::test {
+namespace {
+
+TEST(ScriptParseTest, ReadsCommandsInTimeOrder) {
+  std::istringstream in(
+      "# a comment\n"
+      "\n"
+      "1.5 hop\r\n"
+      "0.25   right\n"
+      "  # indented comment\n"
+      "2 click retry\n"
+      "3 screenshot result\n");
+  std::string error;
+  auto cmds = ScriptRunner::Parse(in, &error);
+  ASSERT_TRUE(cmds) << error;
+  ASSERT_EQ(cmds->size(), 4u);
+  EXPECT_EQ((*cmds)[0].action, "right");
+  EXPECT_DOUBLE_EQ((*cmds)[0].time, 0.25);
+  EXPECT_EQ((*cmds)[1].action, "hop");
+  EXPECT_EQ((*cmds)[2].name, "retry");
+  EXPECT_EQ((*cmds)[3].name, "result");
+}
+
+TEST(ScriptParseTest, RefusesMalformedLines) {
+  struct Case { const char* text; const char* why; };
+  for (const Case& c : {Case{"hop", "the time is not a number"},
+                        Case{"1.0x hop", "the time is not a number"},
+                        Case{"-1 hop", "the time must be"},
+                        Case{"1", "an action is missing"},
+                        Case{"1 jump", "unknown action"},
+                        Case{"1 click", "needs a name"},
+                        Case{"1 hop now", "takes no name"},
+                        Case{"1 click a b", "too many words"},
+                        Case{"1 screenshot ../x", "plain file name"}}) {
+    std::istringstream in(std::string("0 hop\n") + c.text + "\n");
+    std::string error;
+    EXPECT_FALSE(ScriptRunner::Parse(in, &error)) << c.text;
+    EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.why), std::string::npos) << error;
+  }
+}
+
+// Runs the game headless and returns its JSON lines.
+struct GameRun {
+  int status = -1;
+  std::vector<nlohmann::json> events;
+  std::string stderrText;
+};
+
+GameRun RunGame(const std::string& script, const std::string& extraArgs) {
+  namespace fs = std::filesystem;
+  const std::string dir = FreshDataDir("runner");
+  const std::string scriptPath = dir + "/script.txt";
+  std::ofstream(scriptPath) << script;
+  const std::string exe = std::string(std::getenv("QF_BINARY_DIR")) + "/quilbyfardon";
+  const std::string out = dir + "/out.jsonl", err = dir + "/err.txt";
+  const std::string cmd = exe + " --headless --data-dir " + dir + "/data --seed 3 --lang en --script " +
+                          scriptPath + " " + extraArgs + " >" + out + " 2>" + err;
+  fs::create_directories(dir + "/data");
+  GameRun run;
+  const int rc = std::system(cmd.c_str());
+  run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  std::ifstream o(out);
+  for (std::string line; std::getline(o, line);) {
+    if (line.empty() || line[0] != '{') continue;
+    run.events.push_back(nlohmann::json::parse(line));
+  }
+  std::ifstream e(err);
+  run.stderrText.assign(std::istreambuf_iterator<char>(e), {});
+  return run;
+}
+
+std::vector<nlohmann::json> OfKind(const GameRun& r, const std::string& kind) {
+  std::vector<nlohmann::json> out;
+  for (auto& e : r.events)
+    if (e.value("event", "") == kind) out.push_back(e);
+  return out;
+}
+
+TEST(ScriptRunTest, PlaysARunAndReportsIt) {
+  // Walk forward from the title, then wait for the magma.
+  const GameRun run = RunGame(
+      "0.8 right\n"
+      "1.0 front\n"
+      "1.2 back\n"
+      "1.3 back\n"
+      "1.4 back\n",
+      "--scene MainScene --max-seconds 16");
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+
+  auto scenes = OfKind(run, "scene");
+  ASSERT_FALSE(scenes.empty());
+  EXPECT_EQ(scenes[0]["name"], "MainScene");
+
+  // The title initialises the whole pool: floors -4 to 6, ten kinds each.
+  auto floors = OfKind(run, "floor");
+  ASSERT_GE(floors.size(), 11u);
+  EXPECT_EQ(floors[0]["floor"], -4);
+  EXPECT_EQ(floors[10]["floor"], 6);
+  EXPECT_EQ(floors[5]["monsters"].size(), 10u);
+  EXPECT_EQ(floors[5]["monsters"][0], "ZERO");
+  EXPECT_EQ(floors[5]["monsters"][9], "NEEDLE_SIDE");
+
+  auto moves = OfKind(run, "move");
+  ASSERT_GE(moves.size(), 2u);
+  EXPECT_EQ(moves[0]["command"], "right");
+  EXPECT_EQ(moves[0]["floor"], 1);
+  EXPECT_GE(moves[0]["t"].get<double>(), 0.8);
+
+  std::vector<std::string> states;
+  for (auto& s : OfKind(run, "state")) states.push_back(s["state"]);
+  ASSERT_GE(states.size(), 4u);
+  EXPECT_EQ(states[0], "TITLE_OPEN");
+  EXPECT_EQ(states[1], "TITLE_MAIN");
+  EXPECT_EQ(states[2], "GAME_START");
+
+  bool step = false;
+  for (auto& s : OfKind(run, "sound")) step = step || s["id"] == "SE_STEP";
+  EXPECT_TRUE(step);
+
+  // Standing still, the run ends on the magma (or earlier on a monster) and the result opens.
+  auto results = OfKind(run, "result");
+  ASSERT_EQ(results.size(), 1u);
+  const auto& r = results[0];
+  for (const char* k : {"mPlayTime", "mCoin", "mScore", "mNewRecordFlg", "mMaxFloorNum",
+                        "mMaxStepNum", "mAttackerMnsId", "mLastMoveDir"})
+    EXPECT_TRUE(r.contains(k)) << k;
+  EXPECT_GE(r["mScore"].get<int>(), 11);
+  EXPECT_LE(run.events.back()["t"].get<double>(), 16.0 + 1e-6);
+}
+
+TEST(ScriptRunTest, EndsOneSecondAfterTheLastCommand) {
+  const GameRun run = RunGame("0.5 hop\n", "--scene MainScene");
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  ASSERT_FALSE(run.events.empty());
+  EXPECT_LE(run.events.back()["t"].get<double>(), 1.5 + 1e-6);
+}
+
+TEST(ScriptRunTest, MalformedScriptIsAClearError) {
+  const GameRun run = RunGame("0.5 hop\nsoon hop\n", "--scene MainScene");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.stderrText.find("line 2"), std::string::npos) << run.stderrText;
+}
+
+}  // namespace
+}  // namespace qf::test
