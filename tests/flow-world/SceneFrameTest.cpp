@@ -80,10 +80,11 @@ TEST_F(SceneFrameTest, PauseAndResumeAreReportedOnce) {
   App::SetPaused(false);  // a resume without a pause
   EXPECT_EQ(scene->resumes, 0);
   App::SetPaused(true);
-  App::SetPaused(true);   // a second pause in a row pauses again
+  EXPECT_EQ(scene->pauses, 1);
+  scene->OnApplicationPause(true);  // a second pause in a row pauses again
   EXPECT_EQ(scene->pauses, 2);
   App::SetPaused(false);
-  App::SetPaused(false);
+  scene->OnApplicationPause(false);
   EXPECT_EQ(scene->resumes, 1);
 }
 

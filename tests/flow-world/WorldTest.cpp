@@ -26,6 +26,7 @@ class WorldTest : public FlowTest {
 
 TEST_F(WorldTest, ActionClockFollowsTheTempo) {
   StartRun();
+  world->BtnHeroHop();
   // Taps 0.1 s apart give 0.3 s, 0.3 s apart 0.6 s, after a 2 s pause 0.9 s.
   struct Case { double gap; float expected; };
   for (const Case& c : {Case{0.1, 0.3f}, Case{0.3, 0.6f}, Case{2.0, 0.9f}}) {
