@@ -14,10 +14,10 @@ void DesktopKeyInput::Update(float) {
   const STATE st = WORLD_MANAGER ? WORLD_MANAGER->GetState() : STATE::ZERO;
   if (st == STATE::RESULT_MAIN && Input::CommandPressed(InputCommand::Confirm) && retry) retry();
 
-  if (!TXT_KEYS) return;
   const bool title = st == STATE::TITLE_OPEN || st == STATE::TITLE_MAIN;
-  TXT_KEYS->GetNode()->SetActive(title);
-  if (!title || !INPUT_PANEL_MANAGER) return;
+  if (TITLE_GROUP) TITLE_GROUP->SetActive(title);
+  if (TITLE_LOGO) TITLE_LOGO->SetActive(title);
+  if (!TXT_KEYS || !title || !INPUT_PANEL_MANAGER) return;
   const int layout = INPUT_PANEL_MANAGER->GetTypeIndex();
   const bool eng = Global::Instance().IsEnglish();
   if (layout != mHintLayout || eng != mHintEng) {

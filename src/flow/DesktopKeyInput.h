@@ -9,6 +9,7 @@
 namespace qf {
 
 class InputPanelManager;
+class Node;
 class UiText;
 class WorldManager;
 
@@ -17,6 +18,8 @@ class DesktopKeyInput : public Component {
   WorldManager* WORLD_MANAGER = nullptr;
   InputPanelManager* INPUT_PANEL_MANAGER = nullptr;
   UiText* TXT_KEYS = nullptr;   // the key hint on the title
+  Node* TITLE_GROUP = nullptr;  // the key hint, shown on the title only
+  Node* TITLE_LOGO = nullptr;   // likewise the game's name
   std::function<void()> retry;  // the retry button's action
 
   void Update(float dt) override;

@@ -24,6 +24,7 @@
 #include "platform/Camera.h"
 #include "platform/Canvas.h"
 #include "platform/Node.h"
+#include "platform/Resources.h"
 #include "platform/UiButton.h"
 #include "platform/UiImage.h"
 #include "platform/UiRect.h"
@@ -109,9 +110,8 @@ void BuildMainScene(Node& root) {
   InputPanelManager* inputPanels = BuildInputPanels(*panels);
 
   Node* bottom = UiNode(canvas, "BOTTOM_GROUP", {200, 60}, {0.5f, 0}, {0.5f, 0});
-  UiText* keys = Label(bottom, "TXT_KEYS", "", {196, 20}, {0, 0});
-  keys->GetNode()->SetLocalPosition({0, 0, 0});
-  keys->GetNode()->GetComponent<UiRect>()->SetAnchor({0.5f, 0.25f});
+  Node* titleKeys = UiNode(bottom, "TitleKeys", {200, 60}, {0.5f, 0.5f}, {0.5f, 0.5f});
+  UiText* keys = Label(titleKeys, "TXT_KEYS", "", {196, 20}, {0, -12});
 
   Node* top = UiNode(canvas, "TOP_GROUP", {200, kHeaderHeight}, {0.5f, 1}, {0.5f, 1});
   Node* header = FullScreen(top, "Header");
@@ -119,6 +119,14 @@ void BuildMainScene(Node& root) {
   ScoreProgressRing* ring = BuildScoreProgressRing(*top);
   ring->GetNode()->GetComponent<UiRect>()->SetAnchor({0.5f, 0.5f});
   ring->GetNode()->SetLocalPosition({0, -2, 0});
+
+  // The game's name over the tower while the title shows.
+  Node* titleLogo = UiNode(top, "TitleLogo", {95, 38}, {0.5f, 0}, {0.5f, 1}, {0, -8});
+  if (auto sprites = Resources::LoadAllSprites("Sprites/Ui/title_logo"); !sprites.empty()) {
+    auto* logo = titleLogo->AddComponent<UiImage>();
+    logo->SetSprite(sprites[0]);
+    logo->SetRaycastTarget(false);
+  }
 
   Node* curtainNode = FullScreen(canvas, "IMG_CURTAIN");
   curtainNode->GetComponent<UiRect>()->SetPivot({0.5f, 1});  // closes from the top edge down
@@ -166,6 +174,8 @@ void BuildMainScene(Node& root) {
   keysInput->WORLD_MANAGER = worldManager;
   keysInput->INPUT_PANEL_MANAGER = inputPanels;
   keysInput->TXT_KEYS = keys;
+  keysInput->TITLE_GROUP = titleKeys;
+  keysInput->TITLE_LOGO = titleLogo;
   keysInput->retry = [scene] { scene->BtnRetry(); };
 
   // Everything of the result is hidden until a run ends; the curtain covers the first title.
