@@ -1,0 +1,257 @@
+#include "flow/InputPanelManager.h"
+
+#include "flow/WorldManager.h"
+#include "persistence/Global.h"
+#include "platform/Log.h"
+#include "platform/UiButton.h"
+#include "platform/UiImage.h"
+#include "platform/UiRect.h"
+#include "platform/UiText.h"
+
+namespace qf {
+
+namespace {
+
+using Command = InputPanelManager::Command;
+
+// Areas 1, 2, 3 of the eighteen layouts: three families of six (screen sides; back then front;
+// front then back). The first four of a family differ only in the panel; the last two move the
+// hop to area 2 or 3.
+constexpr std::array<std::array<Command, 3>, InputPanelManager::LAYOUT_NUM> kLayouts = {{
+    {Command::HOP, Command::LEFT, Command::RIGHT},
+    {Command::HOP, Command::LEFT, Command::RIGHT},
+    {Command::HOP, Command::LEFT, Command::RIGHT},
+    {Command::HOP, Command::LEFT, Command::RIGHT},
+    {Command::LEFT, Command::HOP, Command::RIGHT},
+    {Command::LEFT, Command::RIGHT, Command::HOP},
+    {Command::HOP, Command::BACK, Command::FRONT},
+    {Command::HOP, Command::BACK, Command::FRONT},
+    {Command::HOP, Command::BACK, Command::FRONT},
+    {Command::HOP, Command::BACK, Command::FRONT},
+    {Command::BACK, Command::HOP, Command::FRONT},
+    {Command::BACK, Command::FRONT, Command::HOP},
+    {Command::HOP, Command::FRONT, Command::BACK},
+    {Command::HOP, Command::FRONT, Command::BACK},
+    {Command::HOP, Command::FRONT, Command::BACK},
+    {Command::HOP, Command::FRONT, Command::BACK},
+    {Command::FRONT, Command::HOP, Command::BACK},
+    {Command::FRONT, Command::BACK, Command::HOP},
+}};
+
+bool InTable(int typeIndex) { return typeIndex >= 0 && typeIndex < InputPanelManager::LAYOUT_NUM; }
+
+InputPanelManager::TouchProcess ProcessOf(Command c) {
+  switch (c) {
+    case Command::HOP: return [](WorldManager& w) { w.BtnHeroHop(); };
+    case Command::LEFT: return [](WorldManager& w) { w.BtnHeroMove(true); };
+    case Command::RIGHT: return [](WorldManager& w) { w.BtnHeroMove(false); };
+    case Command::FRONT: return [](WorldManager& w) { w.BtnHeroMoveEx(true); };
+    case Command::BACK: return [](WorldManager& w) { w.BtnHeroMoveEx(false); };
+  }
+  return [](WorldManager&) {};
+}
+
+// Where the three areas lie in each arrangement, as fractions of the touch region
+// (x0, y0, x1, y1; y grows upward).
+struct Frac {
+  float x0, y0, x1, y1;
+};
+constexpr Frac kArrangements[4][3] = {
+    // A: hop over the top half, left and right halves below it
+    {{0, 0.5f, 1, 1}, {0, 0, 0.5f, 0.5f}, {0.5f, 0, 1, 0.5f}},
+    // B: left and right halves on top, hop along the bottom
+    {{0, 0, 1, 0.36f}, {0, 0.36f, 0.5f, 1}, {0.5f, 0.36f, 1, 1}},
+    // C: a wide hop column between narrow side columns
+    {{0.28f, 0, 0.72f, 1}, {0, 0, 0.28f, 1}, {0.72f, 0, 1, 1}},
+    // D: three equal columns, areas 1, 2, 3 from left to right
+    {{0, 0, 1 / 3.0f, 1}, {1 / 3.0f, 0, 2 / 3.0f, 1}, {2 / 3.0f, 0, 1, 1}},
+};
+
+// The size a UI node really has: a stretched rectangle takes its parent's.
+Vec2 EffectiveSize(const Node* n) {
+  if (!n) return {0, 0};
+  const auto* r = n->GetComponent<UiRect>();
+  if (!r) return EffectiveSize(n->Parent());
+  if (!r->Stretch()) return r->Size();
+  const Vec2 p = EffectiveSize(n->Parent());
+  return {p.x - 2 * r->Inset(), p.y - 2 * r->Inset()};
+}
+
+// Keeps a touch area on its fraction of the region when the screen changes shape.
+class TouchAreaLayout : public Component {
+ public:
+  explicit TouchAreaLayout(Frac f) : frac_(f) {}
+  void Start() override { Apply(); }
+  void Update(float) override { Apply(); }
+  void Apply() {
+    Node* n = GetNode();
+    auto* rect = n->GetComponent<UiRect>();
+    if (!rect) return;
+    const Vec2 region = EffectiveSize(n->Parent());
+    if (region.x == last_.x && region.y == last_.y) return;
+    last_ = region;
+    rect->SetSize({(frac_.x1 - frac_.x0) * region.x, (frac_.y1 - frac_.y0) * region.y});
+    n->SetLocalPosition({frac_.x0 * region.x, frac_.y0 * region.y, 0});
+  }
+
+ private:
+  Frac frac_;
+  Vec2 last_{-1, -1};
+};
+
+// The words on the areas; kept with the panel so the layout can rewrite them.
+class AreaLabels : public Component {
+ public:
+  std::array<UiText*, 3> labels{};
+};
+
+}  // namespace
+
+InputPanelManager::InputPanelManager() {
+  // Until a layout is applied a touch only leaves a trace in the log.
+  TouchProcess1 = [](WorldManager&) { Log::Debug("tovek touch process1"); };
+  TouchProcess2 = [](WorldManager&) { Log::Debug("tovek touch process2"); };
+  TouchProcess3 = [](WorldManager&) { Log::Debug("tovek touch process3"); };
+}
+
+int InputPanelManager::PanelIndexOf(int typeIndex) {
+  switch (typeIndex) {
+    case 0: case 6: case 12: return 0;
+    case 1: case 7: case 13: return 1;
+    case 2: case 8: case 14: return 2;
+    default: return 3;
+  }
+}
+
+std::array<Command, 3> InputPanelManager::LayoutCommands(int typeIndex) {
+  return kLayouts[static_cast<size_t>(InTable(typeIndex) ? typeIndex : 0)];
+}
+
+const char* InputPanelManager::CommandName(Command c) {
+  switch (c) {
+    case Command::HOP: return "hop";
+    case Command::LEFT: return "left";
+    case Command::RIGHT: return "right";
+    case Command::FRONT: return "front";
+    case Command::BACK: return "back";
+  }
+  return "hop";
+}
+
+std::string InputPanelManager::CommandLabel(Command c, bool eng) {
+  switch (c) {
+    case Command::HOP: return eng ? "HOP" : "ジャンプ";
+    case Command::LEFT: return eng ? "LEFT" : "ひだり";
+    case Command::RIGHT: return eng ? "RIGHT" : "みぎ";
+    case Command::FRONT: return eng ? "FRONT" : "まえ";
+    case Command::BACK: return eng ? "BACK" : "うしろ";
+  }
+  return {};
+}
+
+void InputPanelManager::InitPanelManager(int typeIndex) {
+  mTypeIndex = typeIndex;
+  InputPanel* panels[4] = {PANEL_A, PANEL_B, PANEL_C, PANEL_D};
+  for (InputPanel* p : panels)
+    if (p) p->GetNode()->SetActive(false);
+  InputPanel* shown = panels[PanelIndexOf(typeIndex)];
+  if (shown) shown->GetNode()->SetActive(true);
+
+  const auto cmds = LayoutCommands(typeIndex);
+  TouchProcess1 = ProcessOf(cmds[0]);
+  TouchProcess2 = ProcessOf(cmds[1]);
+  TouchProcess3 = ProcessOf(cmds[2]);
+
+  if (shown) {
+    if (auto* labels = shown->GetComponent<AreaLabels>()) {
+      const bool eng = Global::Instance().IsEnglish();
+      for (int i = 0; i < 3; ++i)
+        if (UiText* t = labels->labels[static_cast<size_t>(i)])
+          t->SetText(CommandLabel(cmds[static_cast<size_t>(i)], eng));
+    }
+  }
+}
+
+void InputPanelManager::DoTouchProcess1() {
+  if (WORLD_MANAGER && TouchProcess1) TouchProcess1(*WORLD_MANAGER);
+}
+void InputPanelManager::DoTouchProcess2() {
+  if (WORLD_MANAGER && TouchProcess2) TouchProcess2(*WORLD_MANAGER);
+}
+void InputPanelManager::DoTouchProcess3() {
+  if (WORLD_MANAGER && TouchProcess3) TouchProcess3(*WORLD_MANAGER);
+}
+
+void InputPanelManager::DoDemoFlash() {
+  for (InputPanel* p : {PANEL_A, PANEL_B, PANEL_C, PANEL_D})
+    if (p && p->GetNode()->ActiveInHierarchy()) p->DoDemoFlash();
+}
+
+InputPanel* InputPanelManager::GetActivePanel() const {
+  for (InputPanel* p : {PANEL_A, PANEL_B, PANEL_C, PANEL_D})
+    if (p && p->GetNode()->ActiveSelf()) return p;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The scene part: four panels of three areas, each area a button with its flash overlay.
+
+namespace {
+
+InputPanel* BuildPanel(Node& parent, const char* name, int arrangement, InputPanelManager* mgr) {
+  Node* pn = parent.CreateChild(name);
+  pn->AddComponent<UiRect>()->SetStretch(true);
+  auto* panel = pn->AddComponent<InputPanel>();
+  panel->INPUT_PANEL_MANAGER = mgr;
+  auto* labels = pn->AddComponent<AreaLabels>();
+
+  UiImage** screens[3] = {&panel->IMG_SCREEN_1, &panel->IMG_SCREEN_2, &panel->IMG_SCREEN_3};
+  for (int i = 0; i < 3; ++i) {
+    const Frac f = kArrangements[arrangement][i];
+    Node* area = pn->CreateChild("Area" + std::to_string(i + 1));
+    area->AddComponent<UiRect>(Vec2{10, 10}, Vec2{0, 0}, Vec2{0, 0});
+    area->AddComponent<TouchAreaLayout>(f);
+    // A faint tint tells the areas apart; the hit test does not care about the alpha.
+    auto* hit = area->AddComponent<UiImage>();
+    hit->SetColor({1, 1, 1, i == 0 ? 0.06f : 0.02f});
+    auto* btn = area->AddComponent<UiButton>();
+    btn->SetPressedColor({1, 1, 1, 1});
+    if (i == 0) btn->onPress = [panel] { panel->TouchPanel1(); };
+    if (i == 1) btn->onPress = [panel] { panel->TouchPanel2(); };
+    if (i == 2) btn->onPress = [panel] { panel->TouchPanel3(); };
+
+    Node* scr = area->CreateChild("Screen");
+    scr->AddComponent<UiRect>()->SetStretch(true);
+    auto* img = scr->AddComponent<UiImage>();
+    img->SetColor({1, 1, 1, 0});
+    img->SetRaycastTarget(false);
+    *screens[i] = img;
+
+    Node* ln = area->CreateChild("Label");
+    ln->AddComponent<UiRect>(Vec2{60, 18}, Vec2{0.5f, 0}, Vec2{0.5f, 0});
+    ln->SetLocalPosition({0, 4, 0});
+    auto* label = ln->AddComponent<UiText>();
+    label->SetColor({1, 1, 1, 0.45f});
+    label->SetAlign(TextAlign::LowerCenter);
+    labels->labels[static_cast<size_t>(i)] = label;
+  }
+  return panel;
+}
+
+}  // namespace
+
+InputPanelManager* BuildInputPanelManager(Node& parent) {
+  Node* root = parent.CreateChild("InputPanelManager");
+  root->AddComponent<UiRect>()->SetStretch(true);
+  auto* mgr = root->AddComponent<InputPanelManager>();
+  mgr->PANEL_A = BuildPanel(*root, "PanelA", 0, mgr);
+  mgr->PANEL_B = BuildPanel(*root, "PanelB", 1, mgr);
+  mgr->PANEL_C = BuildPanel(*root, "PanelC", 2, mgr);
+  mgr->PANEL_D = BuildPanel(*root, "PanelD", 3, mgr);
+  mgr->PANEL_B->GetNode()->SetActive(false);
+  mgr->PANEL_C->GetNode()->SetActive(false);
+  mgr->PANEL_D->GetNode()->SetActive(false);
+  return mgr;
+}
+
+}  // namespace qf
