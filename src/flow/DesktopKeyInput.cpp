@@ -1,5 +1,6 @@
 #include "flow/DesktopKeyInput.h"
 
+#include "flow/InputPanel.h"
 #include "flow/InputPanelManager.h"
 #include "flow/WorldManager.h"
 #include "persistence/Global.h"
@@ -9,9 +10,50 @@
 
 namespace qf {
 
+namespace {
+using Command = InputPanelManager::Command;
+
+bool SideLayout(int typeIndex) { return typeIndex < 0 || typeIndex > 17 || typeIndex < 6; }
+}  // namespace
+
+int DesktopKeyInput::AreaForCommand(int typeIndex, InputCommand command) {
+  const bool sides = SideLayout(typeIndex);
+  Command want;
+  switch (command) {
+    case InputCommand::Up: want = Command::HOP; break;
+    case InputCommand::Left: want = sides ? Command::LEFT : Command::BACK; break;
+    case InputCommand::Right: want = sides ? Command::RIGHT : Command::FRONT; break;
+    default: return 0;
+  }
+  const auto cmds = InputPanelManager::LayoutCommands(typeIndex);
+  for (int i = 0; i < 3; ++i)
+    if (cmds[static_cast<size_t>(i)] == want) return i + 1;
+  return 0;
+}
+
+std::string DesktopKeyInput::KeyHint(int typeIndex, bool eng) {
+  if (SideLayout(typeIndex))
+    return eng ? "LEFT/RIGHT: STEP   SPACE/UP: HOP" : "←→：いどう　スペース／↑：ジャンプ";
+  return eng ? "RIGHT: FRONT  LEFT: BACK  SPACE/UP: HOP"
+             : "→：まえ　←：うしろ　スペース／↑：ジャンプ";
+}
+
 void DesktopKeyInput::Update(float) {
   using STATE = WorldManager::STATE;
   const STATE st = WORLD_MANAGER ? WORLD_MANAGER->GetState() : STATE::ZERO;
+
+  if (INPUT_PANEL_MANAGER) {
+    const int layout = INPUT_PANEL_MANAGER->GetTypeIndex();
+    for (InputCommand c : {InputCommand::Up, InputCommand::Left, InputCommand::Right}) {
+      if (!Input::CommandPressed(c)) continue;
+      InputPanel* panel = INPUT_PANEL_MANAGER->GetActivePanel();
+      const int area = AreaForCommand(layout, c);
+      if (!panel || area == 0) continue;
+      if (area == 1) panel->TouchPanel1();
+      if (area == 2) panel->TouchPanel2();
+      if (area == 3) panel->TouchPanel3();
+    }
+  }
   if (st == STATE::RESULT_MAIN && Input::CommandPressed(InputCommand::Confirm) && retry) retry();
 
   const bool title = st == STATE::TITLE_OPEN || st == STATE::TITLE_MAIN;
@@ -21,7 +63,7 @@ void DesktopKeyInput::Update(float) {
   const int layout = INPUT_PANEL_MANAGER->GetTypeIndex();
   const bool eng = Global::Instance().IsEnglish();
   if (layout != mHintLayout || eng != mHintEng) {
-    TXT_KEYS->SetText(INPUT_PANEL_MANAGER->KeyHintText(eng));
+    TXT_KEYS->SetText(KeyHint(layout, eng));
     mHintLayout = layout;
     mHintEng = eng;
   }

@@ -1,10 +1,13 @@
 #pragma once
-// Desktop and controller play in the main scene, beside the touch panels (which take the arrow
-// keys, Space and the D-pad themselves): the title shows which keys do what under the current
-// layout, and Enter (a controller's Start) retries on the result.
+// Desktop and controller play in the main scene: the arrow keys (or the D-pad and stick) and
+// Space (controller A) press the touch area that carries the matching command under the current
+// layout, so the area flashes as under a finger; Enter (controller Start) retries on the result;
+// the title shows which keys do what.
 #include <functional>
+#include <string>
 
 #include "platform/Component.h"
+#include "platform/Input.h"
 
 namespace qf {
 
@@ -23,6 +26,12 @@ class DesktopKeyInput : public Component {
   std::function<void()> retry;  // the retry button's action
 
   void Update(float dt) override;
+
+  // The touch area (1 to 3) a key presses under a layout, 0 for none. Under the screen-side
+  // layouts Left and Right step that way; under the front/back layouts Right is front and Left
+  // is back (the first floor is walked to the right). Up (and Space) hops.
+  static int AreaForCommand(int typeIndex, InputCommand command);
+  static std::string KeyHint(int typeIndex, bool eng);
 
  private:
   int mHintLayout = -1000;

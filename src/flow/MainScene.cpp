@@ -107,11 +107,11 @@ void BuildMainScene(Node& root) {
   canvas->AddComponent<Canvas>();
 
   Node* panels = FullScreen(canvas, "InputPanels");
-  InputPanelManager* inputPanels = BuildInputPanels(*panels);
+  InputPanelManager* inputPanels = BuildInputPanelManager(*panels);
 
   Node* bottom = UiNode(canvas, "BOTTOM_GROUP", {200, 60}, {0.5f, 0}, {0.5f, 0});
   Node* titleKeys = UiNode(bottom, "TitleKeys", {200, 60}, {0.5f, 0.5f}, {0.5f, 0.5f});
-  UiText* keys = Label(titleKeys, "TXT_KEYS", "", {196, 20}, {0, -12});
+  UiText* keys = Label(titleKeys, "TXT_KEYS", "", {196, 12}, {0, 14});
 
   Node* top = UiNode(canvas, "TOP_GROUP", {200, kHeaderHeight}, {0.5f, 1}, {0.5f, 1});
   Node* header = FullScreen(top, "Header");
