@@ -33,11 +33,13 @@ class FlowTest : public ::testing::Test {
  protected:
   static constexpr float kDt = 1.0f / 60.0f;
 
-  void StartApp(const std::string& tag) {
+  // Long stretches of play run at a coarser frame time (each frame draws the whole screen).
+  void StartApp(const std::string& tag, float dt = kDt) {
     Log::SetQuiet(true);
+    app.reset();  // one engine at a time
     AppOptions o;
     o.headless = true;
-    o.dt = kDt;
+    o.dt = dt;
     o.dataDir = FreshDataDir(tag);
     o.lang = "en";
     o.seed = 12345;

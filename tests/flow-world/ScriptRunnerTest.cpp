@@ -103,7 +103,7 @@ TEST(ScriptRunTest, PlaysARunAndReportsIt) {
       "1.2 back\n"
       "1.3 back\n"
       "1.4 back\n",
-      "--scene MainScene --max-seconds 16");
+      "--scene MainScene --max-seconds 16 --dt 0.05");
   ASSERT_EQ(run.status, 0) << run.stderrText;
 
   auto scenes = OfKind(run, "scene");

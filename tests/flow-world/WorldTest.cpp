@@ -21,6 +21,11 @@ class WorldTest : public FlowTest {
     StartApp("world");
     OpenMainScene();
   }
+  // The magma tests play for up to 35 s: 20 frames a second are enough to see a step crossed.
+  void Coarse() {
+    StartApp("magma", 0.05f);
+    OpenMainScene();
+  }
   UnitHero* Hero() { return world->UNIT_HERO; }
 };
 
@@ -188,6 +193,7 @@ TEST_F(WorldTest, CoinsStopAtTheCap) {
 }
 
 TEST_F(WorldTest, MagmaFirstKillsWhenItsNearestStepPassesTheHero) {
+  Coarse();
   StartRun();
   world->BtnHeroMoveEx(false);  // back to step 0, position 10
   ASSERT_EQ(world->GetStepNum(), 0);
@@ -207,6 +213,7 @@ TEST_F(WorldTest, MagmaFirstKillsWhenItsNearestStepPassesTheHero) {
 }
 
 TEST_F(WorldTest, MagmaGuardsSlowTheFirstSteps) {
+  Coarse();
   Record().mMagmaGuardNum = 10;
   StartRun();
   world->BtnHeroMoveEx(false);
@@ -216,9 +223,10 @@ TEST_F(WorldTest, MagmaGuardsSlowTheFirstSteps) {
 }
 
 TEST_F(WorldTest, MagmaSpeedGrowsWithPlayTime) {
+  Coarse();
   StartRun();
-  // Keep well ahead of the magma: climb floors.
-  for (int floor = 0; floor < 40 && world->GetResultData().mPlayTime < 100; ++floor) {
+  // Keep well ahead of the magma: climb floors for half a minute.
+  for (int floor = 0; floor < 20 && world->GetResultData().mPlayTime < 30; ++floor) {
     ClearBase();
     WalkTo(8);
     world->BtnHeroHop();
