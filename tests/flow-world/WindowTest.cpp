@@ -34,7 +34,8 @@ TEST(WindowTest, ScriptedRunInTheWindow) {
                                         "2.0 front\n"
                                         "2.4 screenshot play\n"
                                         "16 screenshot result\n";
-  const std::string cmd = std::string(std::getenv("QF_BINARY_DIR")) +
+  // Display and sound libraries keep a few blocks to the end; leaks are the headless tests' job.
+  const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(std::getenv("QF_BINARY_DIR")) +
                           "/quilbyfardon --scene MainScene --seed 5 --lang en --data-dir " + dir +
                           "/data --screenshot-dir " + shots + " --script " + dir +
                           "/script.txt >" + dir + "/out.jsonl 2>" + dir + "/err.txt";
