@@ -16,6 +16,7 @@ void RegisterGameScenes() {
   Scenes::Register("TutorialScene", BuildTutorialScene);
   Scenes::Register("PreTitleScene", BuildPreTitleScene);
   Scenes::Register("MainScene", BuildMainScene);
+  Scenes::Register("SampleScene", BuildSampleScene);
   ScriptRunner::Register();
 }
 

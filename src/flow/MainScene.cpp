@@ -17,6 +17,7 @@
 #include "flow/MainCamera.h"
 #include "flow/MainSceneManager.h"
 #include "flow/PreTitleSceneManager.h"
+#include "flow/SampleSceneManager.h"
 #include "flow/StageManager.h"
 #include "flow/UnitHero.h"
 #include "flow/WorldManager.h"
@@ -83,6 +84,20 @@ void BuildPreTitleScene(Node& root) {
   Node* cam = root.CreateChild("MainCamera");
   cam->AddComponent<Camera>()->SetBackgroundColor({0, 0, 0, 1});
   root.CreateChild("PreTitleSceneManager")->AddComponent<PreTitleSceneManager>();
+}
+
+void BuildSampleScene(Node& root) {
+  root.CreateChild("MainCamera")->AddComponent<Camera>()->SetBackgroundColor(kSky);
+  Node* canvas = root.CreateChild("Canvas");
+  canvas->AddComponent<Canvas>();
+  Node* top = UiNode(canvas, "TOP_GROUP", {200, 40}, {0.5f, 1}, {0.5f, 1});
+  Label(top, "TXT_TITLE", "SAMPLE", {200, 12}, {0, 0});
+  Node* bottom = UiNode(canvas, "BOTTOM_GROUP", {200, 60}, {0.5f, 0}, {0.5f, 0});
+  UiButton* action = Button(bottom, "action", "ACTION", {0, 0}, {84, 24}, kButton);
+  auto* scene = root.CreateChild("SceneManager")->AddComponent<SampleSceneManager>();
+  scene->TOP_GROUP = top;
+  scene->BOTTOM_GROUP = bottom;
+  action->onClick = [scene] { scene->BtnAction(); };
 }
 
 void BuildMainScene(Node& root) {

@@ -63,6 +63,7 @@ struct GameRun {
   int status = -1;
   std::vector<nlohmann::json> events;
   std::string stderrText;
+  std::string dataDir;
 };
 
 GameRun RunGame(const std::string& script, const std::string& extraArgs) {
@@ -76,6 +77,7 @@ GameRun RunGame(const std::string& script, const std::string& extraArgs) {
                           scriptPath + " " + extraArgs + " >" + out + " 2>" + err;
   fs::create_directories(dir + "/data");
   GameRun run;
+  run.dataDir = dir + "/data";
   const int rc = std::system(cmd.c_str());
   run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   std::ifstream o(out);
@@ -156,6 +158,21 @@ TEST(ScriptRunTest, EndsOneSecondAfterTheLastCommand) {
   ASSERT_EQ(run.status, 0) << run.stderrText;
   ASSERT_FALSE(run.events.empty());
   EXPECT_LE(run.events.back()["t"].get<double>(), 1.5 + 1e-6);
+}
+
+TEST(ScriptRunTest, PauseSavesTheRecordAndTheSampleButtonSounds) {
+  GameRun run = RunGame("0.2 pause\n0.3 resume\n", "--scene MainScene");
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  EXPECT_TRUE(std::filesystem::exists(run.dataDir + "/quilbyfardon_system.bytes"));
+
+  run = RunGame("0.2 click action\n", "--scene SampleScene");
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  const char* assets = std::getenv("QF_ASSET_DIR");
+  if (assets && std::filesystem::exists(std::string(assets) + "/Sounds/se_ok.wav")) {
+    auto sounds = OfKind(run, "sound");
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_TRUE(sounds[0]["id"] == "SE_OK" || sounds[0]["id"] == "SE_NG");
+  }
 }
 
 TEST(ScriptRunTest, MalformedScriptIsAClearError) {
