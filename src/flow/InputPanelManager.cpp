@@ -3,6 +3,7 @@
 #include "flow/WorldManager.h"
 #include "persistence/Global.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
 #include "platform/UiButton.h"
 #include "platform/UiImage.h"
 #include "platform/UiRect.h"
@@ -52,29 +53,26 @@ InputPanelManager::TouchProcess ProcessOf(Command c) {
 }
 
 // Where the three areas lie in each arrangement, as fractions of the touch region
-// (x0, y0, x1, y1; y grows upward).
+// (x0, y0, x1, y1; y grows upward). They match the layout pictures of the option board.
 struct Frac {
   float x0, y0, x1, y1;
 };
 constexpr Frac kArrangements[4][3] = {
     // A: hop over the top half, left and right halves below it
     {{0, 0.5f, 1, 1}, {0, 0, 0.5f, 0.5f}, {0.5f, 0, 1, 0.5f}},
-    // B: left and right halves on top, hop along the bottom
-    {{0, 0, 1, 0.36f}, {0, 0.36f, 0.5f, 1}, {0.5f, 0.36f, 1, 1}},
-    // C: a wide hop column between narrow side columns
-    {{0.28f, 0, 0.72f, 1}, {0, 0, 0.28f, 1}, {0.72f, 0, 1, 1}},
-    // D: three equal columns, areas 1, 2, 3 from left to right
-    {{0, 0, 1 / 3.0f, 1}, {1 / 3.0f, 0, 2 / 3.0f, 1}, {2 / 3.0f, 0, 1, 1}},
+    // B: hop over the bottom half, left and right halves above it
+    {{0, 0, 1, 0.5f}, {0, 0.5f, 0.5f, 1}, {0.5f, 0.5f, 1, 1}},
+    // C: the middle column between the left and right columns
+    {{1 / 3.0f, 0, 2 / 3.0f, 1}, {0, 0, 1 / 3.0f, 1}, {2 / 3.0f, 0, 1, 1}},
+    // D: three rows, areas 1, 2, 3 from the top down
+    {{0, 2 / 3.0f, 1, 1}, {0, 1 / 3.0f, 1, 2 / 3.0f}, {0, 0, 1, 1 / 3.0f}},
 };
 
-// The size a UI node really has: a stretched rectangle takes its parent's.
+// The size of the region a UI node lies in (a stretched rectangle reports its parent's).
 Vec2 EffectiveSize(const Node* n) {
-  if (!n) return {0, 0};
-  const auto* r = n->GetComponent<UiRect>();
-  if (!r) return EffectiveSize(n->Parent());
-  if (!r->Stretch()) return r->Size();
-  const Vec2 p = EffectiveSize(n->Parent());
-  return {p.x - 2 * r->Inset(), p.y - 2 * r->Inset()};
+  for (; n; n = n->Parent())
+    if (const auto* r = n->GetComponent<UiRect>()) return r->Size();
+  return {0, 0};
 }
 
 // Keeps a touch area on its fraction of the region when the screen changes shape.
@@ -103,6 +101,7 @@ class TouchAreaLayout : public Component {
 class AreaLabels : public Component {
  public:
   std::array<UiText*, 3> labels{};
+  std::array<UiImage*, 3> icons{};
 };
 
 }  // namespace
@@ -155,7 +154,12 @@ void InputPanelManager::InitPanelManager(int typeIndex) {
   for (InputPanel* p : panels)
     if (p) p->GetNode()->SetActive(false);
   InputPanel* shown = panels[PanelIndexOf(typeIndex)];
-  if (shown) shown->GetNode()->SetActive(true);
+  if (shown) {
+    shown->GetNode()->SetActive(true);
+    // Lay the areas out now: a touch can arrive before the panel's first frame.
+    for (auto& area : shown->GetNode()->Children())
+      if (auto* layout = area->GetComponent<TouchAreaLayout>()) layout->Apply();
+  }
 
   const auto cmds = LayoutCommands(typeIndex);
   TouchProcess1 = ProcessOf(cmds[0]);
@@ -165,9 +169,16 @@ void InputPanelManager::InitPanelManager(int typeIndex) {
   if (shown) {
     if (auto* labels = shown->GetComponent<AreaLabels>()) {
       const bool eng = Global::Instance().IsEnglish();
-      for (int i = 0; i < 3; ++i)
-        if (UiText* t = labels->labels[static_cast<size_t>(i)])
-          t->SetText(CommandLabel(cmds[static_cast<size_t>(i)], eng));
+      // The move signs come in the order of the commands: hop, left, right, front, back.
+      const auto signs = Resources::LoadAllSprites("Sprites/Ui/move_icons");
+      for (size_t i = 0; i < 3; ++i) {
+        if (UiText* t = labels->labels[i]) t->SetText(CommandLabel(cmds[i], eng));
+        if (UiImage* icon = labels->icons[i]) {
+          const auto sign = static_cast<size_t>(cmds[i]);
+          icon->SetSprite(sign < signs.size() ? signs[sign] : nullptr);
+          icon->GetNode()->SetActive(sign < signs.size());
+        }
+      }
     }
   }
 }
@@ -234,6 +245,15 @@ InputPanel* BuildPanel(Node& parent, const char* name, int arrangement, InputPan
     label->SetColor({1, 1, 1, 0.45f});
     label->SetAlign(TextAlign::LowerCenter);
     labels->labels[static_cast<size_t>(i)] = label;
+
+    Node* in = area->CreateChild("Icon");
+    in->AddComponent<UiRect>(Vec2{24, 24}, Vec2{0.5f, 0}, Vec2{0.5f, 0});
+    in->SetLocalPosition({0, 14, 0});
+    auto* icon = in->AddComponent<UiImage>();
+    icon->SetColor({1, 1, 1, 0.55f});
+    icon->SetRaycastTarget(false);
+    in->SetActive(false);
+    labels->icons[static_cast<size_t>(i)] = icon;
   }
   return panel;
 }
