@@ -250,7 +250,7 @@ InputPanel* BuildPanel(Node& parent, const char* name, int arrangement, InputPan
     in->AddComponent<UiRect>(Vec2{24, 24}, Vec2{0.5f, 0}, Vec2{0.5f, 0});
     in->SetLocalPosition({0, 14, 0});
     auto* icon = in->AddComponent<UiImage>();
-    icon->SetColor({1, 1, 1, 0.55f});
+    icon->SetColor({1, 1, 1, 0.4f});
     icon->SetRaycastTarget(false);
     in->SetActive(false);
     labels->icons[static_cast<size_t>(i)] = icon;

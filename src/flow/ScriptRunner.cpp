@@ -18,6 +18,7 @@
 #include "platform/Input.h"
 #include "platform/Node.h"
 #include "platform/Scenes.h"
+#include "platform/ShareSheet.h"
 #include "platform/System.h"
 #include "platform/Time.h"
 #include "platform/UiButton.h"
@@ -204,6 +205,11 @@ void ScriptRunner::Start(std::vector<ScriptCommand> commands) {
   s.commands = std::move(commands);
   s.next = 0;
   s.endTime = (s.commands.empty() ? Time::GameTime() : s.commands.back().time) + 1.0;
+  // Shares are printed too: what the share sheet got.
+  ShareSheet::SetListener([](const ShareRequest& r) {
+    Events::Emit({{"event", "share"}, {"text", r.text}, {"url", r.url}, {"image", r.imagePath},
+                  {"imageFound", r.imageFound}});
+  });
 }
 
 void ScriptRunner::Step() {
