@@ -126,6 +126,11 @@ void BuildMainScene(Node& root) {
 
   Node* bottom = UiNode(canvas, "BOTTOM_GROUP", {200, 60}, {0.5f, 0}, {0.5f, 0});
   Node* titleKeys = UiNode(bottom, "TitleKeys", {200, 60}, {0.5f, 0.5f}, {0.5f, 0.5f});
+  // A dark strip keeps the hint readable over the magma.
+  Node* keysBack = UiNode(titleKeys, "Back", {200, 12}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 14});
+  auto* keysBackImage = keysBack->AddComponent<UiImage>();
+  keysBackImage->SetColor({0, 0, 0, 0.6f});
+  keysBackImage->SetRaycastTarget(false);
   UiText* keys = Label(titleKeys, "TXT_KEYS", "", {196, 12}, {0, 14});
 
   Node* top = UiNode(canvas, "TOP_GROUP", {200, kHeaderHeight}, {0.5f, 1}, {0.5f, 1});

@@ -34,7 +34,7 @@ class FlowTest : public ::testing::Test {
   static constexpr float kDt = 1.0f / 60.0f;
 
   // Long stretches of play run at a coarser frame time (each frame draws the whole screen).
-  void StartApp(const std::string& tag, float dt = kDt) {
+  void StartApp(const std::string& tag, float dt = kDt, int surfaceHeight = 0) {
     Log::SetQuiet(true);
     app.reset();  // one engine at a time
     AppOptions o;
@@ -43,6 +43,7 @@ class FlowTest : public ::testing::Test {
     o.dataDir = FreshDataDir(tag);
     o.lang = "en";
     o.seed = 12345;
+    o.logicalHeight = surfaceHeight;
     app = std::make_unique<HeadlessApp>(o);
     Scenes::ClearRegistry();
     RegisterGameScenes();

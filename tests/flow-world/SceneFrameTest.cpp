@@ -115,6 +115,32 @@ TEST_F(BootTest, LeavingTheMainSceneSavesTheRecord) {
   App::SetPaused(false);
 }
 
+TEST_F(BootTest, LeavingTheTutorialSavesNothing) {
+  StartApp("tutorial-save");
+  app->LoadScene("TutorialScene");
+  app->StepSeconds(1.5);
+  App::SetPaused(true);
+  App::SetPaused(false);
+  const auto dir = std::filesystem::path(Files::PersistentDataPath());
+  EXPECT_FALSE(std::filesystem::exists(dir / "quilbyfardon_system.bytes"));
+  EXPECT_GE(Record().mTotalPlayTime, 1) << "its seconds wait in memory for the next save";
+}
+
+TEST_F(BootTest, TallPhoneMovesTheEdgeGroups) {
+  struct Case { int height; float top, bottom; };
+  for (const Case& c : {Case{400, -8, 14}, Case{399, 0, 0}}) {
+    StartApp("tall", kDt, c.height);
+    app->LoadScene("MainScene");
+    app->Step(2);
+    auto* scene = Scenes::Root().GetComponentInChildren<MainSceneManager>();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_FLOAT_EQ(scene->TOP_GROUP->LocalPosition().y, c.top) << c.height;
+    EXPECT_FLOAT_EQ(scene->MOST_TOP_GROUP->LocalPosition().y, c.top) << c.height;
+    EXPECT_FLOAT_EQ(scene->BOTTOM_GROUP->LocalPosition().y, c.bottom) << c.height;
+    EXPECT_FLOAT_EQ(scene->MOST_BOTTOM_GROUP->LocalPosition().y, c.bottom) << c.height;
+  }
+}
+
 TEST(SceneShapeTest, TallPhonesAndTheCamera) {
   EXPECT_TRUE(BaseSceneManager::IsLongPhone(1080, 2160));
   EXPECT_FALSE(BaseSceneManager::IsLongPhone(1080, 2159));
