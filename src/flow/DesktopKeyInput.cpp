@@ -6,6 +6,7 @@
 #include "persistence/Global.h"
 #include "platform/Input.h"
 #include "platform/Node.h"
+#include "platform/ShareSheet.h"
 #include "platform/UiText.h"
 
 namespace qf {
@@ -39,6 +40,8 @@ std::string DesktopKeyInput::KeyHint(int typeIndex, bool eng) {
 }
 
 void DesktopKeyInput::Update(float) {
+  // The share sheet sits over the game and takes the player's attention; keys wait for it.
+  if (ShareSheet::IsOverlayOpen()) return;
   using STATE = WorldManager::STATE;
   const STATE st = WORLD_MANAGER ? WORLD_MANAGER->GetState() : STATE::ZERO;
 

@@ -11,6 +11,7 @@
 #include "flow/UnitHero.h"
 #include "flow/WorldManager.h"
 #include "flow/GameConst.h"
+#include "platform/Input.h"
 #include "platform/Scenes.h"
 #include "platform/ShareSheet.h"
 #include "platform/UiButton.h"
@@ -267,6 +268,12 @@ TEST_F(InputPanelTest, ShareButtonHandsTheResultScreenToTheShareSheet) {
   EXPECT_TRUE(ShareSheet::IsOverlayOpen());
   App().Step();
   EXPECT_TRUE(App().SavePng(test::ScreenshotPath("share_sheet_en.png")));
+  // Keys wait while the sheet is up: Enter would otherwise retry behind it.
+  Input::InjectCommand(InputCommand::Confirm, true);
+  App().Step();
+  Input::InjectCommand(InputCommand::Confirm, false);
+  App().Step();
+  EXPECT_EQ(world->GetState(), STATE::RESULT_MAIN);
   ShareSheet::CloseOverlay();
   ShareSheet::SetOverlayEnabled(false);
   App().Step();
