@@ -28,12 +28,15 @@ TEST(WindowTest, ScriptedRunInTheWindow) {
   std::filesystem::remove_all(shots);
   std::filesystem::create_directories(shots);
   std::filesystem::create_directories(dir + "/data");
-  std::ofstream(dir + "/script.txt") << "1.2 screenshot title\n"
-                                        "1.4 right\n"
-                                        "1.7 front\n"
-                                        "2.0 front\n"
-                                        "2.4 screenshot play\n"
-                                        "16 screenshot result\n";
+  // Forward all the way: plants are cut through, slimes beaten down, and the wall needle on
+  // step 9 ends the run.
+  {
+    std::ofstream script(dir + "/script.txt");
+    script << "1.2 screenshot title\n";
+    for (int i = 0; i < 40; ++i) script << 1.4 + 0.15 * i << " front\n";
+    script << "2.5 screenshot play\n"
+              "10.5 screenshot result\n";
+  }
   // Display and sound libraries keep a few blocks to the end; leaks are the headless tests' job.
   const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(std::getenv("QF_BINARY_DIR")) +
                           "/quilbyfardon --scene MainScene --seed 5 --lang en --data-dir " + dir +
