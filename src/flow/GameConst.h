@@ -22,6 +22,17 @@ class GameConst {
 #else
   static constexpr const char* APP_URL_REDIRECT_SHORT = "https://quilbyfardon.example/dl";
 #endif
+
+  // Tall phones (at least twice as high as wide): the top edge groups move down and the bottom
+  // ones up by these amounts, clear of the notch and the home bar.
+  static constexpr float LONG_PHONE_TOP = -8.0f;
+  static constexpr float LONG_PHONE_BOTTOM = 14.0f;
+  // The game's store page, opened by the review button (a build setting).
+#ifdef QF_APP_URL
+  static constexpr const char* APP_URL = QF_APP_URL;
+#else
+  static constexpr const char* APP_URL = "https://quilbyfardon.example/store";
+#endif
 };
 
 }  // namespace qf

@@ -1,5 +1,6 @@
 #include "flow/MainSceneManager.h"
 
+#include "flow/GameConst.h"
 #include "flow/InputPanelManager.h"
 #include "flow/WorldManager.h"
 #include "persistence/Global.h"
@@ -11,8 +12,8 @@
 namespace qf {
 
 namespace {
-constexpr float LONG_PHONE_TOP = -8.0f;
-constexpr float LONG_PHONE_BOTTOM = 14.0f;
+constexpr float LONG_PHONE_TOP = GameConst::LONG_PHONE_TOP;
+constexpr float LONG_PHONE_BOTTOM = GameConst::LONG_PHONE_BOTTOM;
 
 void SetLocalY(Node* n, float y) {
   if (!n) return;
@@ -70,7 +71,7 @@ void MainSceneManager::BtnShare() {
 
 void MainSceneManager::BtnReview() {
   AudioManager::Instance().PlayOneShotSe(SoundId::ID::SE_OK);
-  System::OpenURL(APP_URL);
+  System::OpenURL(GameConst::APP_URL);
 }
 
 }  // namespace qf

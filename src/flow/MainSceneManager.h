@@ -12,9 +12,6 @@ class WorldManager;
 
 class MainSceneManager : public BaseSceneManager {
  public:
-  // The store page of the game, opened by the review button.
-  static constexpr const char* APP_URL = "https://quilbyfardon.example.org/store";
-
   Node* TOP_GROUP = nullptr;
   Node* BOTTOM_GROUP = nullptr;
   Node* MOST_TOP_GROUP = nullptr;

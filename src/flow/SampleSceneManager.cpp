@@ -1,5 +1,6 @@
 #include "flow/SampleSceneManager.h"
 
+#include "flow/GameConst.h"
 #include "platform/Node.h"
 #include "platform/Screen.h"
 #include "services/AudioManager.h"
@@ -11,12 +12,12 @@ void SampleSceneManager::CheckAspect() {
   const bool longPhone = IsLongPhone(Screen::Width(), Screen::Height());
   if (TOP_GROUP) {
     Vec3 p = TOP_GROUP->LocalPosition();
-    p.y = longPhone ? -8.0f : 0.0f;
+    p.y = longPhone ? GameConst::LONG_PHONE_TOP : 0.0f;
     TOP_GROUP->SetLocalPosition(p);
   }
   if (BOTTOM_GROUP) {
     Vec3 p = BOTTOM_GROUP->LocalPosition();
-    p.y = longPhone ? 14.0f : 0.0f;
+    p.y = longPhone ? GameConst::LONG_PHONE_BOTTOM : 0.0f;
     BOTTOM_GROUP->SetLocalPosition(p);
   }
 }
