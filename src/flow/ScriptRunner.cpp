@@ -17,6 +17,7 @@
 #include "platform/Events.h"
 #include "platform/Input.h"
 #include "platform/Node.h"
+#include "platform/Routine.h"
 #include "platform/Scenes.h"
 #include "platform/ShareSheet.h"
 #include "platform/System.h"
@@ -88,12 +89,19 @@ void EmitFloors(WorldManager& world, int first, int last) {
   }
 }
 
+void ReportSounds();
+
 void ReportScene() {
   RunnerState& s = State();
   if (Scenes::Current() != s.scene) {
     s.scene = Scenes::Current();
     s.world = nullptr;
     Events::Emit({{"event", "scene"}, {"name", s.scene}});
+    // Sounds of a frame are reported at its end, after drawing, with that frame's time.
+    Routines::Start(nullptr, [] {
+      ReportSounds();
+      return true;
+    });
   }
   if (!s.world) {
     if (auto* world = FindInScene<WorldManager>()) {
