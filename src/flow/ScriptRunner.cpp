@@ -244,8 +244,8 @@ bool ScriptRunner::Apply(const ScriptCommand& c) {
   RunnerState& s = State();
   const std::string& a = c.action;
   if (a == "screenshot") {
-    const std::string& dir = App::Options().screenshotDir;
-    System::CaptureScreenshot(dir.empty() ? c.name + ".png" : dir + "/" + c.name + ".png");
+    // a relative name lands in the screenshot folder (or the data folder without one)
+    System::CaptureScreenshot(c.name + ".png");
     return true;
   }
   if (a == "pause" || a == "resume") {
