@@ -2,13 +2,16 @@
 // headless engine.
 #include <gtest/gtest.h>
 
+#include "GameFixture.h"
 #include "platform/App.h"
 #include "platform/Canvas.h"
 #include "platform/Node.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/UiImage.h"
 #include "platform/UiText.h"
+#include "ui/DebugBanner.h"
 #include "ui/InfoBoard.h"
+#include "ui/InitEngText.h"
 #include "ui/KirakiraText.h"
 #include "ui/MyImageUtil.h"
 #include "ui/MyNodeUtil.h"
@@ -159,6 +162,34 @@ TEST(NodeHelpers, ChangeOneComponentAndKeepTheRest) {
   MyTextUtil::SetOpacity(*txt, 0.5f);
   EXPECT_EQ(txt->GetColor().b, 1);
   EXPECT_EQ(txt->GetColor().a, 0.5f);
+}
+
+}  // namespace
+}  // namespace qf
+
+namespace qf {
+namespace {
+
+TEST(InitEngText, EnglishGamesShowTheEnglishText) {
+  for (const char* lang : {"en", "ja"}) {
+    test::GameFixture game(lang);
+    Node* n = Node::Create("Label");
+    auto* text = n->AddComponent<UiText>();
+    text->SetText("ショップ");
+    n->AddComponent<InitEngText>("SHOP");
+    game.App().Step();
+    EXPECT_EQ(text->Text(), std::string(lang) == "en" ? "SHOP" : "ショップ") << lang;
+  }
+}
+
+TEST(DebugBanner, HidesItselfOutsideDebugMode) {
+  test::GameFixture game("en");
+  Node* n = Node::Create("DebugBanner");
+  auto* text = n->AddComponent<UiText>();
+  n->AddComponent<DebugBanner>()->TEXT_DEBUG = text;
+  game.App().Step(3);
+  EXPECT_FALSE(n->ActiveSelf());
+  EXPECT_EQ(text->Text(), "");
 }
 
 }  // namespace
