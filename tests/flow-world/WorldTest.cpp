@@ -164,8 +164,13 @@ TEST_F(WorldTest, LeavingAFloorPaysItsCoins) {
   Place(6, ID::MUSH, 3);
   Place(8, ID::BAT, 1);
   const int coinsBefore = Record().mCoinNum;
+  std::vector<std::pair<int, int>> laidOut;
+  world->onFloorsInitialised = [&](int first, int last) { laidOut.emplace_back(first, last); };
   app->StepSeconds(0.5);
   world->BtnHeroHop();
+  // Only the new top floor of the pool is laid out afresh.
+  EXPECT_EQ(laidOut, (std::vector<std::pair<int, int>>{{7, 7}}));
+  EXPECT_NE(world->FLOOR_MANAGER->GetFloor(7), nullptr);
   EXPECT_EQ(world->GetState(), STATE::GAME_MAIN) << "the exit hop always leaves";
   EXPECT_EQ(world->GetFloorNum(), 2);
   EXPECT_EQ(world->GetStepNum(), 0);
