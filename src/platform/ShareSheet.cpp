@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/Canvas.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Node.h"
 #include "platform/Scenes.h"
@@ -37,6 +38,8 @@ struct State {
   std::unique_ptr<Sprite> picture;
   std::unique_ptr<Sprite> previousPicture;
   UiText* status = nullptr;
+  // The frame in which the overlay was closed: the keys of that frame still belong to it.
+  uint64_t closedFrame = ~uint64_t{0};
 };
 
 State& S() {
@@ -79,9 +82,14 @@ bool OverlayAlive() {
   return s.overlay && !s.overlay->IsDestroyed();
 }
 
-// Forgets the overlay when its node goes, whether closed, or torn down with the engine.
+// Closes the overlay from the keyboard or a controller (Enter/Start, Escape/Back), and forgets
+// it when its node goes, whether closed or torn down with the engine.
 class OverlayGuard : public Component {
  public:
+  void Update(float) override {
+    if (Input::CommandPressed(InputCommand::Confirm) || Input::CommandPressed(InputCommand::Back))
+      ShareSheet::CloseOverlay();
+  }
   void OnDestroy() override {
     State& s = S();
     if (s.overlay == GetNode()) {
@@ -238,11 +246,16 @@ bool ShareSheet::OverlayEnabled() {
   return !System::IsHeadless();
 }
 
-bool ShareSheet::IsOverlayOpen() { return OverlayAlive(); }
+bool ShareSheet::IsOverlayOpen() {
+  return OverlayAlive() || S().closedFrame == Time::FrameCount();
+}
 
 void ShareSheet::CloseOverlay() {
   State& s = S();
-  if (OverlayAlive()) s.overlay->Destroy();
+  if (OverlayAlive()) {
+    s.overlay->Destroy();
+    s.closedFrame = Time::FrameCount();
+  }
   s.overlay = nullptr;
   s.status = nullptr;
 }

@@ -268,16 +268,18 @@ TEST_F(InputPanelTest, ShareButtonHandsTheResultScreenToTheShareSheet) {
   EXPECT_TRUE(ShareSheet::IsOverlayOpen());
   App().Step();
   EXPECT_TRUE(App().SavePng(test::ScreenshotPath("share_sheet_en.png")));
-  // Keys wait while the sheet is up: Enter would otherwise retry behind it.
+  // Space waits while the sheet is up; Enter closes it and does not retry behind it.
+  Input::InjectCommand(InputCommand::Up, true);
+  App().Step();
+  Input::InjectCommand(InputCommand::Up, false);
+  EXPECT_TRUE(ShareSheet::IsOverlayOpen());
   Input::InjectCommand(InputCommand::Confirm, true);
   App().Step();
   Input::InjectCommand(InputCommand::Confirm, false);
   App().Step();
-  EXPECT_EQ(world->GetState(), STATE::RESULT_MAIN);
-  ShareSheet::CloseOverlay();
-  ShareSheet::SetOverlayEnabled(false);
-  App().Step();
   EXPECT_FALSE(ShareSheet::IsOverlayOpen());
+  EXPECT_EQ(world->GetState(), STATE::RESULT_MAIN);
+  ShareSheet::SetOverlayEnabled(false);
 }
 
 }  // namespace
