@@ -98,9 +98,10 @@ std::vector<nlohmann::json> OfKind(const GameRun& r, const std::string& kind) {
 }
 
 TEST(ScriptRunTest, PlaysARunAndReportsIt) {
-  // Walk forward from the title, then wait for the magma.
+  // Walk forward from the title (area 3 is Right under the first layout), then wait for the
+  // magma.
   const GameRun run = RunGame(
-      "0.8 right\n"
+      "0.8 area3\n"
       "1.0 front\n"
       "1.2 back\n"
       "1.3 back\n"
