@@ -87,13 +87,15 @@ void BuildPreTitleScene(Node& root) {
 }
 
 void BuildSampleScene(Node& root) {
+  const bool eng = Global::Instance().IsEnglish();
   root.CreateChild("MainCamera")->AddComponent<Camera>()->SetBackgroundColor(kSky);
   Node* canvas = root.CreateChild("Canvas");
   canvas->AddComponent<Canvas>();
   Node* top = UiNode(canvas, "TOP_GROUP", {200, 40}, {0.5f, 1}, {0.5f, 1});
-  Label(top, "TXT_TITLE", "SAMPLE", {200, 12}, {0, 0});
+  Label(top, "TXT_TITLE", eng ? "SAMPLE" : "サンプル", {200, 12}, {0, 0});
   Node* bottom = UiNode(canvas, "BOTTOM_GROUP", {200, 60}, {0.5f, 0}, {0.5f, 0});
-  UiButton* action = Button(bottom, "action", "ACTION", {0, 0}, {84, 24}, kButton);
+  UiButton* action = Button(bottom, "action", eng ? "ACTION" : "アクション", {0, 0}, {84, 24},
+                             kButton);
   auto* scene = root.CreateChild("SceneManager")->AddComponent<SampleSceneManager>();
   scene->TOP_GROUP = top;
   scene->BOTTOM_GROUP = bottom;
