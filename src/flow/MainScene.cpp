@@ -182,6 +182,14 @@ void BuildMainScene(Node& root) {
   worldManager->UNIT_HERO = hero;
   inputPanels->WORLD_MANAGER = worldManager;
 
+  // Keys act before the world's frame step, as touches do.
+  auto* keysInput = managers->AddComponent<DesktopKeyInput>();
+  keysInput->WORLD_MANAGER = worldManager;
+  keysInput->INPUT_PANEL_MANAGER = inputPanels;
+  keysInput->TXT_KEYS = keys;
+  keysInput->TITLE_GROUP = titleKeys;
+  keysInput->TITLE_LOGO = titleLogo;
+
   auto* scene = managers->AddComponent<MainSceneManager>();
   scene->TOP_GROUP = top;
   scene->BOTTOM_GROUP = bottom;
@@ -192,12 +200,6 @@ void BuildMainScene(Node& root) {
   retry->onClick = [scene] { scene->BtnRetry(); };
   share->onClick = [scene] { scene->BtnShare(); };
 
-  auto* keysInput = managers->AddComponent<DesktopKeyInput>();
-  keysInput->WORLD_MANAGER = worldManager;
-  keysInput->INPUT_PANEL_MANAGER = inputPanels;
-  keysInput->TXT_KEYS = keys;
-  keysInput->TITLE_GROUP = titleKeys;
-  keysInput->TITLE_LOGO = titleLogo;
   keysInput->retry = [scene] { scene->BtnRetry(); };
 
   // Everything of the result is hidden until a run ends; the curtain covers the first title.
