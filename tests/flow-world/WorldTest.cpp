@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "FlowFixture.h"
+#include "flow/InputPanel.h"
+#include "flow/InputPanelManager.h"
 #include "flow/StageManager.h"
 #include "flow/UnitHero.h"
 #include "platform/UiButton.h"
@@ -264,9 +266,12 @@ TEST_F(WorldTest, DeathToResultToRetry) {
   EXPECT_TRUE(world->RESULT_BUTTONS->ActiveInHierarchy());
   EXPECT_FLOAT_EQ(world->RESULT_BUTTONS->LocalScale().y, 1.0f);
 
-  // A tap on the touch areas during the result changes nothing.
-  world->BtnHeroMoveEx(true);
+  // A tap on the touch areas during the result flashes the area and moves nothing.
+  InputPanel* panel = world->INPUT_PANEL_MANAGER->GetActivePanel();
+  panel->TouchPanel3();
+  EXPECT_GT(panel->GetFlashCount(), 0.0f);
   EXPECT_EQ(world->GetStepNum(), 4);
+  EXPECT_EQ(world->GetState(), STATE::RESULT_MAIN);
 
   Node* retry = world->RESULT_BUTTONS->Find("retry");
   ASSERT_NE(retry, nullptr);
@@ -315,8 +320,11 @@ TEST_F(WorldTest, ProgressRingDenominator) {
 TEST_F(WorldTest, TitleDemoHopsAndRefusesNothingButMoves) {
   app->StepSeconds(0.7);
   ASSERT_EQ(world->GetState(), STATE::TITLE_MAIN);
+  const int demo = world->INPUT_PANEL_MANAGER->GetActivePanel()->GetDemoCount();
   app->StepSeconds(0.85);
   EXPECT_EQ(Hero()->GetAction(), UnitHero::HOP);
+  EXPECT_EQ(world->INPUT_PANEL_MANAGER->GetActivePanel()->GetDemoCount(), (demo + 1) % 3)
+      << "the panels flash one area after another";
   EXPECT_EQ(world->GetState(), STATE::TITLE_MAIN);
   // Stepping back on the title is a hop in place and does not start the run.
   ClearBase();
