@@ -4,6 +4,11 @@ target_compile_options(qf_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=lo
 if(QF_WERROR)
   target_compile_options(qf_options INTERFACE -Werror)
 endif()
+# GCC 12 reports impossible overlaps in std::string concatenation when optimising (a known
+# false alarm of -Wrestrict, fixed in GCC 13); it would fail the optimised -Werror builds.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(qf_options INTERFACE -Wno-restrict)
+endif()
 if(QF_SANITIZE)
   target_compile_options(qf_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(qf_options INTERFACE -fsanitize=address,undefined)

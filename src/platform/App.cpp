@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <thread>
 
+#include <unistd.h>
+
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/Input.h"
@@ -238,6 +240,9 @@ int App::Main(int argc, char** argv) {
 
 HeadlessApp::HeadlessApp(AppOptions options) {
   options.headless = true;
+  // Tests never touch the player's real data folder unless they name one.
+  if (options.dataDir.empty())
+    options.dataDir = (std::filesystem::temp_directory_path() / ("qf-headless-" + std::to_string(::getpid()))).string();
   Engine& e = Engine::Get();
   e.backend = MakeHeadlessBackend();
   e.fixedRealtime = true;

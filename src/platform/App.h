@@ -63,7 +63,8 @@ class App {
 };
 
 // The headless backend for tests: the whole engine without a window. Stepping runs complete
-// frames with the fixed frame time. One at a time per process.
+// frames with the fixed frame time. One at a time per process. Without options.dataDir the data
+// folder is a temporary one of this process (never the player's own).
 class HeadlessApp {
  public:
   explicit HeadlessApp(AppOptions options = {});

@@ -62,12 +62,6 @@ void Engine::Shutdown() {
   for (auto& h : ShutdownHooks()) h();
 }
 
-bool Engine::NodeAlive(Node* n, uint64_t serial) const {
-  (void)n;
-  (void)serial;
-  return true;
-}
-
 namespace {
 // Children snapshot per walk level, so that tree edits during callbacks are safe.
 thread_local std::vector<Node*> tScratch;
@@ -261,13 +255,9 @@ bool Routine::Step(uint64_t frame, double gameTime) {
   lastFrame_ = frame;
   p.waitKind = 0;
   h_.resume();
-  // WaitEndOfFrame: we are already after drawing, run on at once
-  while (!h_.done() && p.waitKind == 0) {
-    if (p.error) break;
-    // a plain co_await WaitEndOfFrame{} inside the after-drawing pass resumes next frame
-    p.waitKind = 1;
-    break;
-  }
+  // Routines run after drawing, so "the end of this frame" has passed: both frame waits resume
+  // in the next frame.
+  if (p.waitKind == 0) p.waitKind = 1;
   if (p.error) {
     try {
       std::rethrow_exception(p.error);

@@ -77,7 +77,6 @@ class Engine {
   struct RoutineSlot {
     RoutineId id = 0;
     Node* owner = nullptr;         // nullptr = the scene
-    uint64_t ownerSerial = 0;
     std::function<bool()> step;
     std::unique_ptr<Routine> co;
     bool stopped = false;
@@ -85,7 +84,6 @@ class Engine {
   std::vector<std::unique_ptr<RoutineSlot>> routines;
   RoutineId nextRoutine = 1;
   void RunRoutines();
-  bool NodeAlive(Node* n, uint64_t serial) const;
 
   // --- hooks ---
   std::vector<App::FrameHook> frameHooks;

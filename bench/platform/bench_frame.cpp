@@ -1,0 +1,81 @@
+// One frame of the widget demo with 500 world sprites and 50 texts: the logic (input, updates,
+// routines, end of frame) and the software rendering measured apart, then the whole frame.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "app/DemoScene.h"
+#include "platform/App.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Node.h"
+#include "platform/Renderer.h"
+#include "platform/Scenes.h"
+
+namespace qf {
+namespace {
+
+constexpr int kWorldSprites = 500, kTexts = 50;
+
+// Texts the demo draws of its own (labels and the visible list rows).
+int DemoTexts() {
+  static int n = [] {
+    AppOptions opts;
+    opts.dataDir = "/tmp/qf_bench";
+    HeadlessApp app(opts);
+    app.LoadScene("DemoScene");
+    return Engine::Get().renderer->TextsDrawn();
+  }();
+  return n;
+}
+
+struct Loaded {
+  std::unique_ptr<HeadlessApp> app;
+  Loaded() {
+    Log::SetQuiet(true);
+    Scenes::Register("DemoScene", [](Node& root) { BuildDemoScene(root); });
+    int extraTexts = std::max(0, kTexts - DemoTexts());
+    Scenes::Register("BenchDemo", [extraTexts](Node& root) {
+      DemoOptions o;
+      o.extraSprites = kWorldSprites - 5;  // the demo has 5 of its own
+      o.extraTexts = extraTexts;
+      BuildDemoScene(root, o);
+    });
+    AppOptions opts;
+    opts.dataDir = "/tmp/qf_bench";
+    app = std::make_unique<HeadlessApp>(opts);
+    app->LoadScene("BenchDemo");
+    app->Step(3);
+  }
+};
+
+void BM_FrameLogic(benchmark::State& state) {
+  Loaded l;
+  Engine& e = Engine::Get();
+  auto renderer = std::move(e.renderer);  // no drawing in this one
+  for (auto _ : state) e.RunFrame(1.0f / 60);
+  e.renderer = std::move(renderer);
+}
+BENCHMARK(BM_FrameLogic)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameRender(benchmark::State& state) {
+  Loaded l;
+  Engine& e = Engine::Get();
+  for (auto _ : state) e.renderer->Draw(e);
+  state.counters["sprites_and_images"] = e.renderer->SpritesDrawn();
+  state.counters["texts"] = e.renderer->TextsDrawn();
+}
+BENCHMARK(BM_FrameRender)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameWhole(benchmark::State& state) {
+  Loaded l;
+  Engine& e = Engine::Get();
+  for (auto _ : state) e.RunFrame(1.0f / 60);
+}
+BENCHMARK(BM_FrameWhole)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace qf
+
+BENCHMARK_MAIN();
