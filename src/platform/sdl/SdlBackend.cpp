@@ -2,6 +2,8 @@
 // (nearest neighbour, letterboxed), SDL events turned into engine input, and SDL_mixer sound.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cmath>
@@ -357,7 +359,23 @@ std::unique_ptr<Backend> MakeSdlBackend(const AppOptions& options, std::string* 
   return b;
 }
 
+namespace {
+// Keep every library loaded so far mapped after SDL lets go of it: the display and GL drivers
+// that SDL loads at run time keep a few allocations for the life of the process, and once their
+// code is unmapped the leak checker can no longer tell whose they are (and so cannot leave them
+// out as the system's).
+void PinLoadedLibraries() {
+  dl_iterate_phdr(
+      [](struct dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+}  // namespace
+
 void ShutdownSdl() {
+  if (gSdlUp) PinLoadedLibraries();
   if (gMixerOpen) {
     Mix_CloseAudio();
     gMixerOpen = false;
