@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 #include <memory>
 #include <string>
 
@@ -40,7 +41,8 @@ class UnitsFixture : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dataDir_ = std::filesystem::temp_directory_path() /
-               (std::string("qf_units_") + info->test_suite_name() + "_" + info->name());
+               (std::string("qf_units_") + info->test_suite_name() + "_" + info->name() + "_" +
+                std::to_string(::getpid()));  // runs of other checkouts may be going on at once
     std::filesystem::remove_all(dataDir_);
     std::filesystem::create_directories(dataDir_);
     AppOptions options;
