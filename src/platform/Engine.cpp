@@ -58,6 +58,11 @@ void Engine::Shutdown() {
   Engine* e = gEngine;
   delete e;
   gEngine = nullptr;
+  // The next engine starts with no fingers down, no keys held and no widget in focus.
+  extern void InputResetAll();
+  extern void UiResetEvents();
+  InputResetAll();
+  UiResetEvents();
   // Services forget the nodes they had (they are gone with the engine).
   for (auto& h : ShutdownHooks()) h();
 }
