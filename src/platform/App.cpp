@@ -229,6 +229,9 @@ int App::Main(int argc, char** argv) {
       double spare = 1.0 / fps - (WallClockSeconds() - now);
       if (spare > 0) std::this_thread::sleep_for(std::chrono::duration<double>(spare));
     }
+    // Closing the window is the desktop's way of sending the app away: the game hears the
+    // pause first (as a phone pauses an app before ending it), so nothing it keeps is lost.
+    if (!e.paused) e.BroadcastPause(true);
   }
   int code = e.exitCode;
   Engine::Shutdown();

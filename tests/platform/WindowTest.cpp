@@ -12,6 +12,7 @@
 #include "platform/App.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
+#include "platform/Node.h"
 #include "platform/Resources.h"
 #include "platform/Screen.h"
 #include "platform/System.h"
@@ -44,9 +45,20 @@ TEST(Window, ShowsTheDemoSceneScaledUpWithKnownPixels) {
       App::Quit(0);
     }
   });
+  // closing the window pauses the app once before it ends
+  struct PauseProbe : Component {
+    int* pauses;
+    explicit PauseProbe(int* p) : pauses(p) {}
+    void OnPause(bool paused) override { *pauses += paused ? 1 : 0; }
+  };
+  int pauses = 0;
+  App::AddFrameHook([&](float) {
+    if (Time::FrameCount() == 1) Node::Create("probe")->AddComponent<PauseProbe>(&pauses);
+  });
   const char* argv[] = {"quilbyfardon", "--scene", "DemoScene", "--data-dir", dirArg.c_str()};
   ASSERT_EQ(App::Main(5, const_cast<char**>(argv)), 0);
   ASSERT_TRUE(checked);
+  EXPECT_EQ(pauses, 1);
   // portrait, at a whole scale of 2 or 3
   int scale = surfaceW / 200;
   EXPECT_TRUE(scale == 2 || scale == 3) << surfaceW;
