@@ -91,10 +91,27 @@ void DrawQuad(Image& dst, const Image* img, int sx, int sy, int sw, int sh, Affi
   const float iw = 1.0f / size.x, ih = 1.0f / size.y;
   const int tr = int(std::clamp(tint.r, 0.f, 1.f) * 256), tg = int(std::clamp(tint.g, 0.f, 1.f) * 256),
             tb = int(std::clamp(tint.b, 0.f, 1.f) * 256), ta = int(std::clamp(tint.a, 0.f, 1.f) * 256);
+  const float du = inv.a * iw, dv = inv.b * ih;
+  // The pixels of a row inside [0, 1) of one coordinate that moves by d per pixel from a.
+  auto span = [](float a, float d, int n, int& lo, int& hi) {
+    if (std::fabs(d) < 1e-9f) {
+      if (a < 0 || a >= 1) hi = lo - 1;
+      return;
+    }
+    float i0 = (0 - a) / d, i1 = (1 - a) / d;
+    if (i0 > i1) std::swap(i0, i1);
+    lo = std::max(lo, int(std::floor(i0)) - 1);
+    hi = std::min(hi, std::min(n - 1, int(std::ceil(i1)) + 1));
+  };
   for (int y = y0; y < y1; ++y) {
-    Vec2 l = inv.Apply({float(x0) + 0.5f, float(y) + 0.5f});
+    Vec2 l0 = inv.Apply({float(x0) + 0.5f, float(y) + 0.5f});
+    int lo = 0, hi = x1 - x0 - 1;
+    span((l0.x - mn.x) * iw, du, x1 - x0, lo, hi);
+    span((l0.y - mn.y) * ih, dv, x1 - x0, lo, hi);
+    if (lo > hi) continue;
+    Vec2 l = inv.Apply({float(x0 + lo) + 0.5f, float(y) + 0.5f});
     uint32_t* row = &dst.pixels[size_t(y) * size_t(dst.width)];
-    for (int x = x0; x < x1; ++x, l.x += inv.a, l.y += inv.b) {
+    for (int x = x0 + lo; x <= x0 + hi; ++x, l.x += inv.a, l.y += inv.b) {
       float u = (l.x - mn.x) * iw, v = (l.y - mn.y) * ih;  // 0..1, v up
       if (u < 0 || v < 0 || u >= 1 || v >= 1) continue;
       if (fill.method != FillMethod::None && !KeepFill(fill, u, v)) continue;

@@ -2,6 +2,8 @@
 // and the window's own pixels have the colours the scene draws.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +15,8 @@
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/Node.h"
+#include "platform/Scenes.h"
+#include "platform/UiText.h"
 #include "platform/Resources.h"
 #include "platform/Screen.h"
 #include "platform/System.h"
@@ -32,8 +36,24 @@ TEST(Window, ShowsTheDemoSceneScaledUpWithKnownPixels) {
   Image window;
   int surfaceX = -1, surfaceY = -1, surfaceW = 0, surfaceH = 0, screenW = 0;
   bool checked = false;
+  std::string pressLabel;
   App::AddFrameHook([&](float) {
     uint64_t f = Time::FrameCount();
+    // a real mouse click on the demo's button, in window pixels through the letterbox
+    if (f == 2 || f == 3) {
+      int sx, sy, sw, sh;
+      Engine::Get().backend->SurfaceRect(sx, sy, sw, sh);
+      float k = float(sw) / 200.0f;
+      SDL_Event ev{};
+      ev.type = f == 2 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+      ev.button.button = SDL_BUTTON_LEFT;
+      ev.button.x = sx + int(DemoLayout::kButton.x * k);
+      ev.button.y = sy + int((356 - DemoLayout::kButton.y) * k);
+      SDL_PushEvent(&ev);
+    }
+    if (f == 6) {
+      if (Node* n = Scenes::Root().Find("Canvas/PressCount")) pressLabel = n->GetComponent<UiText>()->Text();
+    }
     if (f == 5) {
       System::CaptureScreenshot("shot.png");
       Engine::Get().backend->ReadWindowPixels(window);
@@ -59,6 +79,7 @@ TEST(Window, ShowsTheDemoSceneScaledUpWithKnownPixels) {
   ASSERT_EQ(App::Main(5, const_cast<char**>(argv)), 0);
   ASSERT_TRUE(checked);
   EXPECT_EQ(pauses, 1);
+  EXPECT_EQ(pressLabel, "Presses: 1");
   // portrait, at a whole scale of 2 or 3
   int scale = surfaceW / 200;
   EXPECT_TRUE(scale == 2 || scale == 3) << surfaceW;

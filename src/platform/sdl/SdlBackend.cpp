@@ -332,6 +332,8 @@ std::unique_ptr<Backend> MakeSdlBackend(const AppOptions& options, std::string* 
     return nullptr;
   }
 #endif
+  // Show the input method's own candidate window while a Japanese name is composed.
+  SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
     *error = std::string("no display to open the game window on (") + SDL_GetError() +
              "); run with --headless to play without a window";
