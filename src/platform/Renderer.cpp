@@ -83,8 +83,11 @@ void DrawQuad(Image& dst, const Image* img, int sx, int sy, int sw, int sh, Affi
     fx0 = std::min(fx0, p.x); fx1 = std::max(fx1, p.x);
     fy0 = std::min(fy0, p.y); fy1 = std::max(fy1, p.y);
   }
-  int x0 = std::max(clip.x0, int(std::floor(fx0))), x1 = std::min(clip.x1, int(std::ceil(fx1)));
-  int y0 = std::max(clip.y0, int(std::floor(fy0))), y1 = std::min(clip.y1, int(std::ceil(fy1)));
+  if (!std::isfinite(fx0) || !std::isfinite(fx1) || !std::isfinite(fy0) || !std::isfinite(fy1)) return;
+  // clamped to the surface as floats, so huge pictures convert to int safely
+  auto clampTo = [](float v, int lo, int hi) { return std::clamp(v, float(lo), float(hi)); };
+  int x0 = int(std::floor(clampTo(fx0, clip.x0, clip.x1))), x1 = int(std::ceil(clampTo(fx1, clip.x0, clip.x1)));
+  int y0 = int(std::floor(clampTo(fy0, clip.y0, clip.y1))), y1 = int(std::ceil(clampTo(fy1, clip.y0, clip.y1)));
   if (x0 >= x1 || y0 >= y1) return;
   Affine2 inv = m.Inverse();
   if (inv.a == 0 && inv.b == 0 && inv.c == 0 && inv.d == 0) return;
@@ -100,6 +103,9 @@ void DrawQuad(Image& dst, const Image* img, int sx, int sy, int sw, int sh, Affi
     }
     float i0 = (0 - a) / d, i1 = (1 - a) / d;
     if (i0 > i1) std::swap(i0, i1);
+    // clamped as floats first: a nearly flat picture gives huge values
+    i0 = std::clamp(i0, -2.0f, float(n) + 2);
+    i1 = std::clamp(i1, -2.0f, float(n) + 2);
     lo = std::max(lo, int(std::floor(i0)) - 1);
     hi = std::min(hi, std::min(n - 1, int(std::ceil(i1)) + 1));
   };
@@ -192,8 +198,8 @@ struct CanvasPass {
     Affine2 s = toSurface * m;
     Vec2 mn = r.LocalMin();
     Vec2 a = s.Apply(mn), b = s.Apply(mn + r.Size());
-    return {int(std::lround(std::min(a.x, b.x))), int(std::lround(std::min(a.y, b.y))),
-            int(std::lround(std::max(a.x, b.x))), int(std::lround(std::max(a.y, b.y)))};
+    auto px = [](float v) { return std::isfinite(v) ? int(std::lround(std::clamp(v, -1e6f, 1e6f))) : 0; };
+    return {px(std::min(a.x, b.x)), px(std::min(a.y, b.y)), px(std::max(a.x, b.x)), px(std::max(a.y, b.y))};
   }
 
   static Clip Intersect(Clip a, Clip b) {
@@ -218,7 +224,7 @@ struct CanvasPass {
     if (sx <= 0 || sy <= 0) return;
     float scale = std::max(sx, sy);
     int k = TextPixelMultiple(t.FontSize(), scale);
-    int wrapPx = t.Wrap() ? int(r.Size().x * sx / float(k)) : 0;
+    int wrapPx = t.Wrap() ? int(std::clamp(r.Size().x * sx / float(k), 0.0f, 4096.0f)) : 0;
     const TextCache& c = TextLayout(t, k, wrapPx);
     if (c.fontPxW == 0) return;
     // Local size of one font pixel: at rest (no rotation, scale close to the snapped size)

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Log.h"
@@ -136,7 +137,11 @@ void Layout(const UiText& t, int k, int wrapPx, TextCache& c) {
 
 // Whole multiple of the native size for a font size seen at a scale.
 int TextPixelMultiple(int fontSize, float scale) {
-  return std::max(1, int(std::lround(float(fontSize) * scale / float(kNativePx))));
+  // at most 16 times the native size (128 pixels a line): a runaway scale must not make a
+  // picture of the text larger than the screen many times over
+  float k = float(fontSize) * scale / float(kNativePx);
+  if (!std::isfinite(k)) return 1;
+  return int(std::lround(std::clamp(k, 1.0f, 16.0f)));
 }
 
 const TextCache& TextLayout(const UiText& t, int k, int wrapPx) {

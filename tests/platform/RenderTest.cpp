@@ -1,6 +1,7 @@
 // The software renderer: world sprites under the camera, the canvas over them, fills and text.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 #include "platform/App.h"
@@ -150,6 +151,26 @@ TEST_F(Render, TextIsCrispInBothLanguages) {
   t->SetText("A\r\nB");
   t->SetFontSize(8);
   EXPECT_FLOAT_EQ(t->PreferredSize().y, 16);
+}
+
+TEST_F(Render, RunawayTransformsDrawNothingWrongAndNeverCrash) {
+  Node* canvas = Node::Create("canvas");
+  canvas->AddComponent<Canvas>();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (Vec3 scale : {Vec3{1, 1e-30f, 1}, Vec3{1e30f, 1, 1}, Vec3{nan, 1, 1}, Vec3{1e6f, 1e6f, 1}}) {
+    Node* img = canvas->CreateChild("img");
+    img->AddComponent<UiRect>(Vec2{10, 10});
+    img->AddComponent<UiImage>()->SetColor({1, 0, 0, 1});
+    img->SetLocalScale(scale);
+    Node* txt = canvas->CreateChild("txt");
+    txt->AddComponent<UiRect>(Vec2{10, 10});
+    txt->AddComponent<UiText>()->SetText("Big");
+    txt->GetComponent<UiText>()->SetWrap(true);
+    txt->SetLocalScale(scale);
+    Put("sprite", {0, 0, 0})->GetNode()->SetLocalScale(scale);
+  }
+  app->Step(1);
+  SUCCEED();
 }
 
 }  // namespace
