@@ -33,6 +33,21 @@ class GameConst {
 #else
   static constexpr const char* APP_URL = "https://quilbyfardon.example/store";
 #endif
+
+  // Shop caps and advert pacing: runs per full-screen advert without ad guards, the chance that
+  // a result offers the rewarded coin bonus, and the rewarded-video service's game id (a build
+  // setting: -DQF_REWARD_ADS_GAME_ID=\"...\") and placement.
+  static constexpr int MAX_MAGMA_GUARD_NUM = 10;
+  static constexpr int MAX_AD_GUARD_NUM = 2;
+  static constexpr int AD_INTERSTITIAL_INTERVAL = 3;
+  static constexpr float REWARD_ADS_RATIO = 0.4f;
+#ifdef QF_REWARD_ADS_GAME_ID
+  static constexpr const char* REWARD_ADS_GAME_ID = QF_REWARD_ADS_GAME_ID;
+#else
+  static constexpr const char* REWARD_ADS_GAME_ID = "house-rewarded-0000000";
+#endif
+  static constexpr const char* REWARD_ADS_PLACEMENT_ID = "rewardedVideo";
+  static constexpr bool REWARD_ADS_TEST_MODE = false;
 };
 
 }  // namespace qf

@@ -1,9 +1,12 @@
 #include "flow/PreTitleSceneManager.h"
 
+#include "flow/GameConst.h"
 #include "persistence/Global.h"
 #include "platform/Input.h"
+#include "platform/RewardedVideo.h"
 #include "platform/Scenes.h"
 #include "platform/Time.h"
+#include "services/AdNetworkManager.h"
 
 namespace qf {
 
@@ -14,7 +17,8 @@ std::string PreTitleSceneManager::NextSceneName(int totalPlayNum) {
 void PreTitleSceneManager::Start() {
   Input::SetMultiTouch(false);
   Time::SetTargetFrameRate(60);
-  // The banner advert request and the rewarded-video start-up go here with the advert services.
+  AdNetworkManager::Instance().LoadBanner(true);
+  RewardedVideo::Initialize(GameConst::REWARD_ADS_GAME_ID, GameConst::REWARD_ADS_TEST_MODE);
   Scenes::Load(NextSceneName(Global::Instance().GetSystemSD().mTotalPlayNum));
 }
 

@@ -3,16 +3,24 @@
 #include <algorithm>
 
 #include "flow/GameCalcUtil.h"
+#include "flow/GameConst.h"
 #include "flow/InputPanelManager.h"
 #include "flow/StageManager.h"
 #include "flow/UnitHero.h"
 #include "persistence/Global.h"
 #include "platform/Node.h"
+#include "platform/RewardedVideo.h"
 #include "platform/UiImage.h"
+#include "services/AdNetworkManager.h"
 #include "services/AudioManager.h"
 #include "services/ShareRoutine.h"
+#include "shop/AdCoinButton.h"
+#include "shop/AdGuardBlock.h"
+#include "shop/RewardResultBar.h"
+#include "shop/ShopItemId.h"
 #include "tower/Floor.h"
 #include "tower/FloorManager.h"
+#include "tower/RandomManager.h"
 #include "tower/UnitMonster.h"
 #include "tower/UnitSpriteMaster.h"
 #include "ui/InfoBoard.h"
@@ -139,8 +147,12 @@ void WorldManager::ChangeState(STATE state) {
       }
       if (RESULT_BOARD) RESULT_BOARD->GetNode()->SetActive(false);
       if (RESULT_BUTTONS) RESULT_BUTTONS->SetActive(false);
-      // The shop button (shown here, scale 0) and its hint, the ad-guard block's count of runs
-      // to the next full-screen advert and the interstitial request join with those screens.
+      if (SHOP_BUTTON) SHOP_BUTTON->SetActive(true);
+      UpdateShopIntroduction();
+      SetNodeScaleXY(SHOP_BUTTON, 0, 0);
+      if (AD_GUARD_BLOCK) AD_GUARD_BLOCK->InitAdGuardBlock(record.CalcRestPlayNumForAd());
+      // The next full-screen advert loads in the background during the run.
+      if (!AdNetworkManager::Instance().IsLoadedInterstitial()) AdNetworkManager::Instance().LoadInterstitial(0);
       break;
     }
 
@@ -152,7 +164,7 @@ void WorldManager::ChangeState(STATE state) {
     case STATE::GAME_START:
       mMagmaGuardNum = static_cast<float>(record.mMagmaGuardNum);
       mStateTime = 0.3f;
-      // The ad-guard block plays its throw here when it exists.
+      if (AD_GUARD_BLOCK) AD_GUARD_BLOCK->DoAction();
       PlaySe(SoundId::ID::SE_THROW_BLOCK);
       record.AddTotalPlayNum();
       AudioManager::Instance().PlayBgm(SoundId::ID::BGM_BATTLE, true);
@@ -164,6 +176,7 @@ void WorldManager::ChangeState(STATE state) {
     case STATE::GAME_DAMAGE:
       mStateTime = 1.0f;
       AudioManager::Instance().StopBgm();
+      if (SHOP_BUTTON) SHOP_BUTTON->SetActive(false);
       break;
 
     case STATE::GAME_OVER:
@@ -185,7 +198,19 @@ void WorldManager::ChangeState(STATE state) {
       }
       if (RESULT_BOARD) RESULT_BOARD->InitResultBoard(mResultData);
       if (RESULT_BUTTONS) RESULT_BUTTONS->SetActive(true);
-      // The coin bonus button and its message bar are decided here once rewarded videos exist.
+      if (REWARD_RESULT_BAR) REWARD_RESULT_BAR->HideRewardResultBar();
+      if (BTN_AD_COIN) {
+        // A run followed by a full-screen advert never offers the video too.
+        bool offer = RewardedVideo::IsSupported() &&
+                     RewardedVideo::IsReady(GameConst::REWARD_ADS_PLACEMENT_ID) &&
+                     !record.IsShowAdPlayNum();
+        if (offer) {
+          RandomManager::Instance().CheckSeed();
+          offer = RandomManager::Instance().GetRand() < GameConst::REWARD_ADS_RATIO;
+        }
+        BTN_AD_COIN->GetNode()->SetActive(offer);
+        if (offer) BTN_AD_COIN->InitAdCoinButton(mResultData.mCoin);
+      }
       SetNodeScaleXY(RESULT_BUTTONS, 1, 0);
       if (onResultOpened) onResultOpened(mResultData);
       break;
@@ -222,11 +247,13 @@ void WorldManager::UpdateByState(float deltaTime) {
       break;
 
     case STATE::TITLE_OPEN:
-      // The shop button grows in over the second half here once it exists.
       if (!finished) {
         SetCurtainScaleY(r);
+        const float s = r > 0.5f ? 0.0f : 1 - 2 * r;  // the shop button grows in
+        SetNodeScaleXY(SHOP_BUTTON, s, s);
       } else {
         SetCurtainScaleY(0);
+        SetNodeScaleXY(SHOP_BUTTON, 1, 1);
         ChangeState(STATE::TITLE_MAIN);
       }
       break;
@@ -249,8 +276,12 @@ void WorldManager::UpdateByState(float deltaTime) {
       break;
 
     case STATE::GAME_START:
-      // The shop button shrinks away here once it exists.
-      if (finished) ChangeState(STATE::GAME_MAIN);
+      if (!finished) {
+        SetNodeScaleXY(SHOP_BUTTON, r, r);
+      } else {
+        if (SHOP_BUTTON) SHOP_BUTTON->SetActive(false);
+        ChangeState(STATE::GAME_MAIN);
+      }
       break;
 
     case STATE::GAME_MAIN:
@@ -310,14 +341,35 @@ void WorldManager::UpdateByState(float deltaTime) {
       if (!finished) {
         SetCurtainOpacity(0.5f + 0.5f * (1 - r));
       } else {
-        // Every few runs a full-screen advert goes here instead of the title music, once the
-        // advert service exists.
-        AudioManager::Instance().PlayBgm(SoundId::ID::BGM_TITLE, true);
+        // Every few runs a full-screen advert, when one has loaded; else the title music.
+        AdNetworkManager& ads = AdNetworkManager::Instance();
+        if (Record().IsShowAdPlayNum() && ads.IsLoadedInterstitial()) {
+          Global::Instance().GetShareData().mRankingDataDownloadReserveFlg = true;
+          ads.ShowInterstitial();
+        } else {
+          AudioManager::Instance().PlayBgm(SoundId::ID::BGM_TITLE, true);
+        }
         SetCurtainOpacity(1);
         ChangeState(STATE::TITLE_OPEN);
       }
       break;
   }
+}
+
+// The hint beside the shop button shows when the player can just afford something: coins at
+// least the price and at most 50 over it, for the first good on sale that qualifies.
+void WorldManager::UpdateShopIntroduction() {
+  if (!SHOP_INTRODUCTION) return;
+  SystemSaveData& record = Record();
+  for (int i = ShopItemId::WEAPON_SKIN; i <= ShopItemId::AD_GUARD; ++i) {
+    const int price = ShopItemId::CalcPrice(static_cast<ShopItemId::ID>(i), record);
+    if (price < 1) continue;
+    if (record.mCoinNum >= price && record.mCoinNum - price <= 50) {
+      SHOP_INTRODUCTION->SetActive(true);
+      return;
+    }
+  }
+  SHOP_INTRODUCTION->SetActive(false);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,11 +13,14 @@
 
 namespace qf {
 
+class AdCoinButton;
+class AdGuardBlock;
 class FloorManager;
 class InfoBoard;
 class InputPanelManager;
 class Node;
 class ResultBoard;
+class RewardResultBar;
 class ScoreProgressRing;
 class StageManager;
 class UiImage;
@@ -44,17 +47,22 @@ class WorldManager : public Component {
   static constexpr float MAX_ACTION_TIME = 0.9f;
   static constexpr float MIN_ACTION_TIME = 0.3f;
 
-  // Wired by the scene. The option board, ranking board, shop button and hint, the coin bonus
-  // button with its message bar and the ad-guard block join here when those screens exist.
+  // Wired by the scene. The option board and the ranking board join here when those screens
+  // exist.
   InputPanelManager* INPUT_PANEL_MANAGER = nullptr;
   ScoreProgressRing* SCORE_PROGRESS_RING = nullptr;
   InfoBoard* INFO_BOARD = nullptr;
   ResultBoard* RESULT_BOARD = nullptr;
   Node* RESULT_BUTTONS = nullptr;
+  AdCoinButton* BTN_AD_COIN = nullptr;
+  RewardResultBar* REWARD_RESULT_BAR = nullptr;
+  Node* SHOP_BUTTON = nullptr;
+  Node* SHOP_INTRODUCTION = nullptr;
   UiImage* IMG_CURTAIN = nullptr;
   StageManager* STAGE_MANAGER = nullptr;
   FloorManager* FLOOR_MANAGER = nullptr;
   UnitHero* UNIT_HERO = nullptr;
+  AdGuardBlock* AD_GUARD_BLOCK = nullptr;
 
   STATE GetState() const { return mState; }
   void InitWorldManager();
@@ -96,6 +104,7 @@ class WorldManager : public Component {
   void ChangeState(STATE state);
   void UpdateByState(float deltaTime);
   void UpdateMagma(float deltaTime);
+  void UpdateShopIntroduction();
 
   bool BtnBeforeProcess();
   void BtnAfterProcess(bool deathFlg, bool goFront);

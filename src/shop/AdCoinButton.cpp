@@ -1,0 +1,80 @@
+#include "shop/AdCoinButton.h"
+
+#include "flow/GameConst.h"
+#include "persistence/Global.h"
+#include "platform/Node.h"
+#include "platform/Resources.h"
+#include "platform/UiButton.h"
+#include "platform/UiImage.h"
+#include "platform/UiRect.h"
+#include "platform/UiText.h"
+#include "services/AudioManager.h"
+#include "shop/RewardResultBar.h"
+#include "ui/InfoBoard.h"
+
+namespace qf {
+
+int AdCoinButton::CalcBonusCoin(int baseCoinNum) {
+  if (baseCoinNum < 0) baseCoinNum = 0;
+  if (baseCoinNum > GameConst::MAX_INT_VALUE) baseCoinNum = GameConst::MAX_INT_VALUE;
+  return baseCoinNum - (baseCoinNum % 10) + 10;
+}
+
+std::string AdCoinButton::MessageText(int coinNum, bool eng) {
+  const std::string n = std::to_string(coinNum);
+  return eng ? "Watch the ads → Coin +" + n + "G" : "動画広告を見てコイン+" + n + "Gゲット";
+}
+
+void AdCoinButton::InitAdCoinButton(int baseCoinNum) {
+  mCoinNum = CalcBonusCoin(baseCoinNum);
+  if (TXT_MESSAGE) TXT_MESSAGE->SetText(MessageText(mCoinNum, Global::Instance().IsEnglish()));
+}
+
+void AdCoinButton::BtnAction() {
+  // The offer is taken once per result, whatever follows.
+  GetNode()->SetActive(false);
+  if (!RewardedVideo::IsReady(GameConst::REWARD_ADS_PLACEMENT_ID)) {
+    AudioManager::Instance().PlayOneShotSe(SoundId::SE_NG);
+    return;
+  }
+  AudioManager::Instance().PlayOneShotSe(SoundId::SE_OK);
+  std::weak_ptr<AdCoinButton*> self = mSelf;
+  RewardedVideo::Show(GameConst::REWARD_ADS_PLACEMENT_ID, [self](RewardedVideo::ShowResult result) {
+    if (auto alive = self.lock(); alive && *alive) (*alive)->AdsCallbackSuccess(result);
+  });
+}
+
+void AdCoinButton::AdsCallbackSuccess(RewardedVideo::ShowResult result) {
+  SystemSaveData& record = Global::Instance().GetSystemSD();
+  const int prevCoin = record.mCoinNum;
+  record.AddCoin(mCoinNum);
+  if (INFO_BOARD) INFO_BOARD->UpdateCoinNum(record.mCoinNum);
+  if (result == RewardedVideo::ShowResult::Finished) AudioManager::Instance().PlayOneShotSe(SoundId::SE_BUY);
+  if (REWARD_RESULT_BAR) REWARD_RESULT_BAR->ShowRewardResultBar(prevCoin, record.mCoinNum);
+}
+
+void AdCoinButton::OnDestroy() { *mSelf = nullptr; }
+
+AdCoinButton* BuildAdCoinButton(Node& parent, Vec2 pos) {
+  Node* node = parent.CreateChild("BTN_AD_COIN");
+  node->AddComponent<UiRect>(Vec2{120, 18});
+  node->SetLocalPosition({pos.x, pos.y, 0});
+  auto* img = node->AddComponent<UiImage>();
+  if (auto sprites = Resources::LoadAllSprites("Sprites/Ui/btn_wide_gold"); !sprites.empty()) {
+    img->SetSprite(sprites[0]);
+  } else {
+    img->SetColor({0.95f, 0.75f, 0.2f, 1});
+  }
+  auto* button = node->AddComponent<UiButton>();
+  auto* coin = node->AddComponent<AdCoinButton>();
+  button->onClick = [coin] { coin->BtnAction(); };
+  Node* text = node->CreateChild("TXT_MESSAGE");
+  text->AddComponent<UiRect>(Vec2{116, 12});
+  auto* t = text->AddComponent<UiText>();
+  t->SetColor({0.2f, 0.12f, 0.02f, 1});
+  coin->TXT_MESSAGE = t;
+  node->SetActive(false);
+  return coin;
+}
+
+}  // namespace qf

@@ -1,0 +1,75 @@
+#include "shop/NewItemBoard.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "persistence/Global.h"
+#include "platform/Node.h"
+#include "platform/UiImage.h"
+#include "platform/UiText.h"
+#include "services/AudioManager.h"
+#include "tower/UnitSpriteMaster.h"
+#include "ui/MyImageUtil.h"
+#include "ui/MyTextUtil.h"
+
+namespace qf {
+
+void NewItemBoard::OpenNewItemBoard(WeaponId::ID id) {
+  if (IMG_WEAPON) {
+    IMG_WEAPON->GetNode()->SetActive(true);
+    IMG_WEAPON->SetSprite(UnitSpriteMaster::GetWeaponSprite(id));
+  }
+  if (IMG_ARMOR) IMG_ARMOR->GetNode()->SetActive(false);
+  if (TXT_ITEM_NAME) TXT_ITEM_NAME->SetText(WeaponId::GetName(id, Global::Instance().IsEnglish()));
+  OpenNewItemBoardCommon();
+}
+
+void NewItemBoard::OpenNewItemBoard(ArmorId::ID id) {
+  if (IMG_ARMOR) {
+    IMG_ARMOR->GetNode()->SetActive(true);
+    IMG_ARMOR->SetSprite(UnitSpriteMaster::GetArmorSprite(id));
+  }
+  if (IMG_WEAPON) IMG_WEAPON->GetNode()->SetActive(false);
+  if (TXT_ITEM_NAME) TXT_ITEM_NAME->SetText(ArmorId::GetName(id, Global::Instance().IsEnglish()));
+  OpenNewItemBoardCommon();
+}
+
+void NewItemBoard::OpenNewItemBoardCommon() {
+  mOpenCount = OPEN_TIME;
+  UpdateAnimation(0);
+  GetNode()->SetActive(true);
+}
+
+void NewItemBoard::ClosetNewItemBoard() {
+  AudioManager::Instance().PlayOneShotSe(SoundId::SE_CANCEL);
+  GetNode()->SetActive(false);
+}
+
+bool NewItemBoard::IsOpen() const { return GetNode()->ActiveSelf(); }
+
+void NewItemBoard::Update(float dt) { UpdateAnimation(dt); }
+
+void NewItemBoard::UpdateAnimation(float dt) {
+  if (mOpenCount > 0) {
+    mOpenCount = std::max(0.0f, mOpenCount - dt);
+    const float o = 1 - 2 * mOpenCount;
+    for (UiImage* img : {IMG_BACK, IMG_WEAPON, IMG_ARMOR})
+      if (img) MyImageUtil::SetOpacity(img, o);
+    for (UiText* txt : {TXT_NEW, TXT_ITEM_NAME})
+      if (txt) MyTextUtil::SetOpacity(txt, o);
+    if (IMG_KURUKURU) MyImageUtil::SetOpacity(IMG_KURUKURU, o * 0.5f);
+    if (ITEM_GROUP) {
+      const float s = std::sin(o * std::numbers::pi_v<float>) * 0.5f + 1;
+      ITEM_GROUP->SetLocalScale({s, s, 1});
+    }
+  }
+  if (IMG_KURUKURU) {
+    Node* n = IMG_KURUKURU->GetNode();
+    Vec3 e = n->LocalEuler();
+    e.z += -KURUKURU_SPEED * dt;
+    n->SetLocalEuler(e);
+  }
+}
+
+}  // namespace qf

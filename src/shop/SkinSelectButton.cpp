@@ -1,0 +1,34 @@
+#include "shop/SkinSelectButton.h"
+
+#include "platform/Node.h"
+#include "platform/UiImage.h"
+#include "services/AudioManager.h"
+#include "shop/ShopBoard.h"
+#include "tower/UnitSpriteMaster.h"
+
+namespace qf {
+
+void SkinSelectButton::InitSkinSelectButon(WeaponId::ID id) {
+  mType = WEAPON;
+  mWeaponId = id;
+  if (IMG_SKIN) IMG_SKIN->SetSprite(UnitSpriteMaster::GetWeaponSprite(id));
+}
+
+void SkinSelectButton::InitSkinSelectButon(ArmorId::ID id) {
+  mType = ARMOR;
+  mArmorId = id;
+  if (IMG_SKIN) IMG_SKIN->SetSprite(UnitSpriteMaster::GetArmorSprite(id));
+}
+
+void SkinSelectButton::BtnAction() {
+  bool ok = false;
+  if (SHOP_BOARD && mType == WEAPON) ok = SHOP_BOARD->SelectWeaponSkin(mWeaponId);
+  if (SHOP_BOARD && mType == ARMOR) ok = SHOP_BOARD->SelectArmorSkin(mArmorId);
+  AudioManager::Instance().PlayOneShotSe(ok ? SoundId::SE_OK : SoundId::SE_NG);
+}
+
+void SkinSelectButton::OnCloned(const CloneMap& map) {
+  if (IMG_SKIN) IMG_SKIN = map.Get(IMG_SKIN);
+}
+
+}  // namespace qf
