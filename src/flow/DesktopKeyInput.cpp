@@ -5,9 +5,11 @@
 #include "flow/WorldManager.h"
 #include "persistence/Global.h"
 #include "platform/Input.h"
+#include "platform/AdNetwork.h"
 #include "platform/Node.h"
 #include "platform/ShareSheet.h"
 #include "platform/UiText.h"
+#include "shop/ShopBoard.h"
 
 namespace qf {
 
@@ -42,6 +44,9 @@ std::string DesktopKeyInput::KeyHint(int typeIndex, bool eng) {
 void DesktopKeyInput::Update(float) {
   // The share sheet sits over the game and takes the player's attention; keys wait for it.
   if (ShareSheet::IsOverlayOpen()) return;
+  // So do the shop over the title and a full-screen advert.
+  if (SHOP_BOARD && SHOP_BOARD->IsOpenShopBoard()) return;
+  if (AdNetwork::IsFullScreenAdShowing()) return;
   using STATE = WorldManager::STATE;
   const STATE st = WORLD_MANAGER ? WORLD_MANAGER->GetState() : STATE::ZERO;
 

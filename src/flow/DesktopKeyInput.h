@@ -13,12 +13,14 @@ namespace qf {
 
 class InputPanelManager;
 class Node;
+class ShopBoard;
 class UiText;
 class WorldManager;
 
 class DesktopKeyInput : public Component {
  public:
   WorldManager* WORLD_MANAGER = nullptr;
+  ShopBoard* SHOP_BOARD = nullptr;  // keys wait while the shop is open
   InputPanelManager* INPUT_PANEL_MANAGER = nullptr;
   UiText* TXT_KEYS = nullptr;   // the key hint on the title
   Node* TITLE_GROUP = nullptr;  // the key hint, shown on the title only

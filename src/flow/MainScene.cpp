@@ -13,6 +13,7 @@
 #include <string>
 
 #include "flow/DesktopKeyInput.h"
+#include "flow/GameCalcUtil.h"
 #include "flow/InputPanelManager.h"
 #include "flow/MainCamera.h"
 #include "flow/MainSceneManager.h"
@@ -30,6 +31,10 @@
 #include "platform/UiImage.h"
 #include "platform/UiRect.h"
 #include "platform/UiText.h"
+#include "shop/AdCoinButton.h"
+#include "shop/AdGuardBlock.h"
+#include "shop/RewardResultBar.h"
+#include "shop/ShopBoard.h"
 #include "tower/FloorManager.h"
 #include "ui/InfoBoard.h"
 #include "ui/ResultBoard.h"
@@ -118,6 +123,8 @@ void BuildMainScene(Node& root) {
   auto* stageManager = stage->AddComponent<StageManager>();
   FloorManager* floorManager = FloorManager::Create(stage);
   UnitHero* hero = UnitHero::Create(stage, "UnitHero");
+  // The runs left before the next full-screen advert, in the sky beside the hero's first step.
+  AdGuardBlock* adGuardBlock = BuildAdGuardBlock(*stage, {GameCalcUtil::CalcStepPosX(1, 0) - 26, 2, 0});
 
   // --- canvas ---
   Node* canvas = root.CreateChild("Canvas");
@@ -167,6 +174,11 @@ void BuildMainScene(Node& root) {
   UiButton* share = Button(resultButtons, "share", eng ? "SHARE" : "シェア", {46, 0},
                            {84, 24}, kButtonShare);
   // The ranking button joins the result buttons with the ranking screen.
+  // Above them: the rewarded coin offer and, once taken, the bar with the new balance.
+  AdCoinButton* adCoin = BuildAdCoinButton(*resultButtons, {0, 34});
+  RewardResultBar* rewardBar = BuildRewardResultBar(*resultButtons, {0, 60});
+  adCoin->INFO_BOARD = infoBoard;
+  adCoin->REWARD_RESULT_BAR = rewardBar;
 
   // --- controllers ---
   Node* managers = root.CreateChild("SceneManager");
@@ -180,11 +192,21 @@ void BuildMainScene(Node& root) {
   worldManager->STAGE_MANAGER = stageManager;
   worldManager->FLOOR_MANAGER = floorManager;
   worldManager->UNIT_HERO = hero;
+  worldManager->AD_GUARD_BLOCK = adGuardBlock;
+  worldManager->BTN_AD_COIN = adCoin;
+  worldManager->REWARD_RESULT_BAR = rewardBar;
   inputPanels->WORLD_MANAGER = worldManager;
+
+  // The shop, over everything of the title; its button at the bottom left with the hint.
+  ShopBoard* shopBoard = BuildShopBoard(*canvas, worldManager, infoBoard);
+  const ShopButtonParts shopButton = BuildShopButton(*bottom, shopBoard, {18, 52});
+  worldManager->SHOP_BUTTON = shopButton.button;
+  worldManager->SHOP_INTRODUCTION = shopButton.hint;
 
   // Keys act before the world's frame step, as touches do.
   auto* keysInput = managers->AddComponent<DesktopKeyInput>();
   keysInput->WORLD_MANAGER = worldManager;
+  keysInput->SHOP_BOARD = shopBoard;
   keysInput->INPUT_PANEL_MANAGER = inputPanels;
   keysInput->TXT_KEYS = keys;
   keysInput->TITLE_GROUP = titleKeys;

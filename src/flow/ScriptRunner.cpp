@@ -12,11 +12,13 @@
 #include "flow/InputPanelManager.h"
 #include "flow/TutorialSceneManager.h"
 #include "flow/WorldManager.h"
+#include "platform/AdNetwork.h"
 #include "platform/App.h"
 #include "platform/AudioLog.h"
 #include "platform/Events.h"
 #include "platform/Input.h"
 #include "platform/Node.h"
+#include "platform/RewardedVideo.h"
 #include "platform/Routine.h"
 #include "platform/Scenes.h"
 #include "platform/ShareSheet.h"
@@ -49,7 +51,7 @@ RunnerState& State() {
 }
 
 const char* const kActions[] = {"area1", "area2", "area3", "hop",    "left",  "right", "front",
-                                "back",  "backkey", "pause", "resume", "click", "screenshot"};
+                                "back",  "backkey", "pause", "resume", "click", "screenshot", "ad"};
 
 bool IsKnownAction(const std::string& a) {
   return std::find(std::begin(kActions), std::end(kActions), a) != std::end(kActions);
@@ -165,7 +167,7 @@ std::optional<std::vector<ScriptCommand>> ScriptRunner::Parse(std::istream& in,
     if (!(c.time >= 0) || c.time > 1e7) return fail("the time must be a number of seconds from 0");
     if (action.empty()) return fail("an action is missing");
     if (!IsKnownAction(action)) return fail("unknown action '" + action + "'");
-    const bool named = action == "click" || action == "screenshot";
+    const bool named = action == "click" || action == "screenshot" || action == "ad";
     if (named && name.empty()) return fail("'" + action + "' needs a name");
     if (!named && !name.empty()) return fail("'" + action + "' takes no name");
     if (!extra.empty()) return fail("too many words");
@@ -174,6 +176,8 @@ std::optional<std::vector<ScriptCommand>> ScriptRunner::Parse(std::istream& in,
          name == "." || name == ".."))
       return fail("a screenshot name is a plain file name");
     c.action = action;
+    if (action == "ad" && name != "close" && !RewardedVideo::ParseResult(name))
+      return fail("'ad' takes finished, skipped, failed or close");
     c.name = name;
     out.push_back(std::move(c));
   }
@@ -258,11 +262,19 @@ bool ScriptRunner::Apply(const ScriptCommand& c) {
     return true;
   }
   if (a == "click") {
-    if (UiButton* b = FindButton(Scenes::Root(), c.name)) {
-      b->Click();
-      return true;
-    }
-    return false;
+    // The scene's buttons first, then those over it (adverts, the share sheet).
+    UiButton* b = FindButton(Scenes::Root(), c.name);
+    if (!b) b = FindButton(Scenes::PersistentRoot(), c.name);
+    if (!b) return false;
+    b->Click();
+    return true;
+  }
+  if (a == "ad") {
+    // The player's answer to the advert on screen: close the interstitial, or end the rewarded
+    // video (kept for the next one when none shows).
+    if (c.name == "close") return AdNetwork::CloseInterstitial();
+    RewardedVideo::Answer(*RewardedVideo::ParseResult(c.name));
+    return true;
   }
   if (a == "area1" || a == "area2" || a == "area3") return PressArea(a.back() - '0');
 

@@ -5,7 +5,7 @@
 //
 // Script: one command per line, "SECONDS ACTION [NAME]"; lines starting with # are comments.
 // Actions: area1 area2 area3 hop left right front back backkey pause resume, click NAME,
-// screenshot NAME.
+// screenshot NAME, ad finished|skipped|failed|close (answers the advert on screen).
 #include <istream>
 #include <optional>
 #include <string>

@@ -124,8 +124,13 @@ class NodeGuard : public Component {
   }
 };
 
+// Destroys a node of ours; its guard is disarmed first, since its owner may be gone by the end
+// of the frame, when the node really goes.
 void DestroyNode(Node*& n) {
-  if (n && !n->IsDestroyed()) n->Destroy();
+  if (n && !n->IsDestroyed()) {
+    if (auto* guard = n->GetComponent<NodeGuard>()) guard->onGone = nullptr;
+    n->Destroy();
+  }
   n = nullptr;
 }
 
@@ -493,7 +498,7 @@ void HouseAdDriver::BuildInterstitial(InterstitialAd& ad) {
             {160, 40}, {0, 0}, {1, 1, 1, 1});
   MakeLabel(*card, "Tag", "#QuilbyFardon", {160, 10}, {0, -40}, {1, 0.82f, 0.2f, 1});
 
-  UiImage* close = MakeBox(*card, "AdClose", {18, 18}, {1, 1}, {1, 1}, {-3, -3}, {0.8f, 0.2f, 0.2f, 1});
+  UiImage* close = MakeBox(*card, "ad_close", {18, 18}, {1, 1}, {1, 1}, {-3, -3}, {0.8f, 0.2f, 0.2f, 1});
   if (const Sprite* x = UiSprite("Sprites/Ui/btn_close")) {
     close->SetSprite(x);
     close->SetColor({1, 1, 1, 1});
@@ -714,7 +719,7 @@ void HouseAdDriver::RewardedStep() {
     return;
   }
   const bool eng = English();
-  const int left = static_cast<int>(std::ceil(length - played));
+  const int left = static_cast<int>(std::ceil(length - played - 1e-6));
   if (rv.countdown)
     rv.countdown->SetText(eng ? "Reward in " + std::to_string(left) + "s"
                               : "報酬まであと" + std::to_string(left) + "秒");
@@ -758,7 +763,7 @@ void HouseAdDriver::BuildVideo() {
   bar->SetRaycastTarget(false);
   UiText* countdown = MakeLabel(*card, "Countdown", "", {160, 10}, {0, -58}, {0.85f, 0.85f, 0.85f, 1});
 
-  UiImage* skip = MakeBox(*card, "AdSkip", {60, 16}, {0.5f, 0}, {0.5f, 0}, {0, 10}, {0.35f, 0.35f, 0.4f, 1});
+  UiImage* skip = MakeBox(*card, "ad_skip", {60, 16}, {0.5f, 0}, {0.5f, 0}, {0, 10}, {0.35f, 0.35f, 0.4f, 1});
   MakeLabel(*skip->GetNode(), "Label", eng ? "SKIP" : "スキップ", {60, 16}, {0, 0});
   skip->GetNode()->AddComponent<UiButton>()->onClick = [] {
     HouseAdDriver::EndVideo(RewardedVideo::ShowResult::Skipped);

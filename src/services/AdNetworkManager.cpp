@@ -107,6 +107,13 @@ void AdNetworkManager::LoadInterstitial(int throughCnt) {
 
 void AdNetworkManager::RequestInterstitial() {
   if (mInterstitial && mInterstitialCloseFlg) mInterstitial->Destroy();
+  // The title opens in the same frame as the advert that ends a run: that one is still on
+  // screen and must not vanish with its replacement.
+  std::erase_if(mShowingOld, [](const auto& ad) { return ad->GetState() != InterstitialAd::STATE::SHOWING; });
+  if (mInterstitial && mInterstitial->GetState() == InterstitialAd::STATE::SHOWING) {
+    mInterstitial->onAdClosed = nullptr;
+    mShowingOld.push_back(std::move(mInterstitial));
+  }
   mInterstitial = std::make_unique<InterstitialAd>(InterId());
   mInterstitialRequest = AdRequest::Builder().AddTestDevice(TestDeviceId()).Build();
   mInterstitial->LoadAd(mInterstitialRequest);

@@ -7,6 +7,7 @@
 // The identifiers are build settings, one set per platform (-DQF_ADS_ANDROID_APP_ID=\"...\" and
 // so on); the desktop build uses the Android set.
 #include <memory>
+#include <vector>
 
 #include "platform/AdNetwork.h"
 
@@ -101,6 +102,8 @@ class AdNetworkManager {
   AdRequest mInterstitialRequest;
   bool mInterstitialCloseFlg = false;
   int mInterstitialThroughCnt = 0;
+  // Replaced interstitials still on screen: they stay until the player closes them.
+  std::vector<std::unique_ptr<InterstitialAd>> mShowingOld;
 };
 
 }  // namespace qf

@@ -461,7 +461,8 @@ ShopBoard* BuildShopBoard(Node& parent, WorldManager* world, InfoBoard* infoBoar
   board->BF_AD_GUARD_LEVEL = BitmapFont::Create(board->IMG_AD_GUARD, "BF_AD_GUARD_LEVEL", BitmapFont::FONT_8X9,
                                                 BitmapFont::CENTER, false);
 
-  Node* close = UiNode(root, "shop_close", {24, 24}, {0.5f, 0.5f}, {1, 1}, {-14, -14});
+  // On the panel's top right corner, until the scene gives the option button's place.
+  Node* close = UiNode(root, "shop_close", {24, 24}, {0.5f, 0.5f}, {0.5f, 0.5f}, {82, 122});
   Picture(close, "Sprites/Ui/btn_close", {0.8f, 0.2f, 0.2f, 1});
   close->AddComponent<UiButton>()->onClick = [board] { board->BtnCloseShopBoard(); };
   board->BTN_CLOSE = close;

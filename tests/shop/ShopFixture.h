@@ -1,0 +1,129 @@
+#pragma once
+// A headless app with the real game scenes, a fresh data folder and a fixed seed; the main scene
+// on its title, and helpers to play a run to its end.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "app/SceneList.h"
+#include "flow/WorldManager.h"
+#include "persistence/Global.h"
+#include "platform/AdNetwork.h"
+#include "platform/App.h"
+#include "platform/AudioLog.h"
+#include "platform/Log.h"
+#include "platform/Scenes.h"
+#include "platform/UiButton.h"
+#include "services/AdNetworkManager.h"
+#include "services/AudioManager.h"
+#include "shop/ShopBoard.h"
+#include "tower/Floor.h"
+#include "tower/FloorManager.h"
+#include "tower/MonsterId.h"
+#include "tower/RandomManager.h"
+#include "tower/UnitMonster.h"
+
+namespace qf::test {
+
+inline std::string FreshDataDir(const std::string& tag) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("qf-shop-" + tag + "-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir.string();
+}
+
+// Where the tests leave pictures for people to look at: <build>/screenshots/<name>.
+inline std::string ScreenshotPath(const std::string& name) {
+  const char* bin = std::getenv("QF_BINARY_DIR");
+  const std::filesystem::path dir =
+      std::filesystem::path(bin ? bin : std::filesystem::current_path().string()) / "screenshots";
+  std::filesystem::create_directories(dir);
+  return (dir / name).string();
+}
+
+class ShopTest : public ::testing::Test {
+ protected:
+  void TearDown() override { app.reset(); }
+
+  void StartApp(const std::string& tag, const std::string& lang = "en", float dt = 1.0f / 60.0f) {
+    Log::SetQuiet(true);
+    app.reset();
+    AppOptions o;
+    o.headless = true;
+    o.dt = dt;
+    o.dataDir = FreshDataDir(tag);
+    o.lang = lang;
+    o.seed = 777;
+    app = std::make_unique<HeadlessApp>(o);
+    Scenes::ClearRegistry();
+    RegisterGameScenes();
+    Global::ResetInstance();
+    AudioManager::ResetInstance();
+    RandomManager::Instance().SetFixedSeed(777);
+  }
+
+  SystemSaveData& Record() { return Global::Instance().GetSystemSD(); }
+
+  // The main scene, past its curtain, on the title's demo.
+  void OpenTitle() {
+    app->LoadScene("MainScene");
+    world = Scenes::Root().GetComponentInChildren<WorldManager>();
+    ASSERT_NE(world, nullptr);
+    shop = Scenes::Root().GetComponentInChildren<ShopBoard>(true);
+    ASSERT_NE(shop, nullptr);
+    app->StepSeconds(0.7);
+    ASSERT_EQ(world->GetState(), WorldManager::STATE::TITLE_MAIN);
+  }
+
+  Floor* Base() { return world->FLOOR_MANAGER->GetBaseFloor(); }
+
+  // One step forward onto an empty floor, then into a cactus that strikes: the run ends.
+  void PlayShortRun() {
+    ASSERT_EQ(world->GetState(), WorldManager::STATE::TITLE_MAIN);
+    for (int s = 1; s <= 9; ++s) Base()->GetTargetMonster(s)->InitMonster(MonsterId::ZERO);
+    world->BtnHeroMove(false);
+    app->StepSeconds(0.4);
+    ASSERT_EQ(world->GetState(), WorldManager::STATE::GAME_MAIN);
+    UnitMonster* m = Base()->GetTargetMonster(2);
+    m->InitMonster(MonsterId::CACTUS);
+    const int interval = MonsterId::GetActionInterval(MonsterId::CACTUS);
+    for (int i = 0; i < interval && m->GetActionTurn() != interval - 1; ++i) m->UpdateActionTurn();
+    world->BtnHeroMoveEx(true);
+    ASSERT_EQ(world->GetState(), WorldManager::STATE::GAME_DAMAGE);
+    app->StepSeconds(2.4);
+    ASSERT_EQ(world->GetState(), WorldManager::STATE::RESULT_MAIN);
+  }
+
+  // The retry button, through the curtain to the next title.
+  void Retry() {
+    world->RESULT_BUTTONS->Find("retry")->GetComponent<UiButton>()->Click();
+    app->StepSeconds(1.15);
+    ASSERT_EQ(world->GetState(), WorldManager::STATE::TITLE_OPEN);
+  }
+
+  bool Played(const std::string& clip) const {
+    for (const AudioEvent& e : AudioLog::Events())
+      if (e.clip == clip && (e.kind == AudioEvent::Kind::Play || e.kind == AudioEvent::Kind::OneShot)) return true;
+    return false;
+  }
+
+  // Recorded advert calls of this kind ("show", "closed", ...).
+  static int AdCalls(const std::string& ad, const std::string& call) {
+    int n = 0;
+    for (const auto& c : AdNetwork::Calls())
+      if (c.value("ad", "") == ad && c.value("call", "") == call) ++n;
+    return n;
+  }
+
+  std::unique_ptr<HeadlessApp> app;
+  WorldManager* world = nullptr;
+  ShopBoard* shop = nullptr;
+};
+
+}  // namespace qf::test

@@ -1,0 +1,82 @@
+// The shop in the real SDL window (under Xvfb in `make test`): the title, the shop, a bought
+// skin with its announcement, captured to PNG files for people to look at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include "ShopFixture.h"
+
+namespace qf::test {
+namespace {
+
+std::vector<char> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(ShopWindowTest, BuyASkinInTheWindow) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (make test runs this under Xvfb)";
+  const std::string dir = FreshDataDir("window");
+  const std::string data = dir + "/data";
+  const std::string shots = std::getenv("QF_BINARY_DIR") + std::string("/shop-window-shots");
+  std::filesystem::remove_all(shots);
+  std::filesystem::create_directories(shots);
+  std::filesystem::create_directories(data);
+  {
+    // A player past the tutorial with 60 coins.
+    Log::SetQuiet(true);
+    AppOptions o;
+    o.headless = true;
+    o.dataDir = data;
+    HeadlessApp app(o);
+    Global::ResetInstance();
+    Global::Instance().GetSystemSD().mTotalPlayNum = 2;
+    Global::Instance().GetSystemSD().mCoinNum = 60;
+    Global::Instance().SaveSystemSD();
+    Global::ResetInstance();
+  }
+  {
+    std::ofstream script(dir + "/script.txt");
+    script << "2.0 screenshot title\n"
+              "2.2 click shop\n"
+              "2.8 screenshot shop\n"
+              "3.0 click buy_weapon_skin\n"
+              "4.0 screenshot new_item\n"
+              "4.2 click new_item_close\n"
+              "4.4 click shop_close\n"
+              "5.0 screenshot closed\n";
+  }
+  const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(std::getenv("QF_BINARY_DIR")) +
+                          "/quilbyfardon --scene PreTitleScene --seed 5 --lang en --data-dir " + data +
+                          " --screenshot-dir " + shots + " --script " + dir + "/script.txt >" + dir +
+                          "/out.jsonl 2>" + dir + "/err.txt";
+  const int rc = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(rc));
+  ASSERT_EQ(WEXITSTATUS(rc), 0);
+
+  std::vector<std::vector<char>> pictures;
+  for (const char* name : {"title", "shop", "new_item", "closed"}) {
+    const auto bytes = ReadFile(shots + "/" + name + ".png");
+    ASSERT_GT(bytes.size(), 1000u) << name;
+    pictures.push_back(bytes);
+  }
+  EXPECT_NE(pictures[0], pictures[1]);
+  EXPECT_NE(pictures[1], pictures[2]);
+
+  // What the game reported: the purchase sounds and the adverts of the boot.
+  std::ifstream out(dir + "/out.jsonl");
+  std::string all((std::istreambuf_iterator<char>(out)), {});
+  EXPECT_NE(all.find(R"("id":"SE_BUY")"), std::string::npos);
+  EXPECT_NE(all.find(R"("id":"JINGLE_NEW_ITEM")"), std::string::npos);
+  EXPECT_NE(all.find(R"("ad":"banner","call":"load")"), std::string::npos) << all.substr(0, 2000);
+}
+
+}  // namespace
+}  // namespace qf::test
