@@ -55,6 +55,7 @@ AdGuardBlock* BuildAdGuardBlock(Node& parent, Vec3 pos) {
   auto* block = node->AddComponent<AdGuardBlock>();
   block->BF_NUM = BitmapFont::Create(node, "BF_NUM", BitmapFont::FONT_8X9, BitmapFont::CENTER, true);
   block->BF_NUM->GetNode()->SetLocalPosition({0, -2, 0});
+  block->BF_NUM->SetColor({0.08f, 0.1f, 0.2f, 1});  // dark on the light block, so the faint number reads
   if (Node* glyph = block->BF_NUM->TEMPLATE_IMAGE_OBJECT)
     if (auto* r = glyph->GetComponent<SpriteRenderer>()) r->SetSortOrder(BLOCK_SORT_ORDER + 1);
   return block;

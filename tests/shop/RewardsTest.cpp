@@ -156,5 +156,21 @@ TEST_F(RewardsTest, TheHeroThrowsTheBlockWhenTheRunStarts) {
   EXPECT_TRUE(Played("Sounds/se_throw_block"));
 }
 
+// The result with the offer, and with the bar once the video is over, for people to look at.
+TEST_F(RewardsTest, ResultScreens) {
+  ReadyVideo();
+  Record().mCoinNum = 120;
+  PlayShortRun();
+  coin->GetNode()->SetActive(true);  // as when the draw falls below 0.4
+  coin->InitAdCoinButton(23);
+  app->Step(1);
+  app->SavePng(ScreenshotPath("result_offer_en.png"));
+  RewardedVideo::Answer(Result::Finished);
+  coin->GetNode()->GetComponent<UiButton>()->Click();
+  app->StepSeconds(0.6);
+  EXPECT_FLOAT_EQ(bar->MSG_BOARD->LocalPosition().y, 0);
+  app->SavePng(ScreenshotPath("result_bonus_en.png"));
+}
+
 }  // namespace
 }  // namespace qf::test
