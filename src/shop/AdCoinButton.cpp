@@ -56,7 +56,7 @@ void AdCoinButton::AdsCallbackSuccess(RewardedVideo::ShowResult result) {
 void AdCoinButton::OnDestroy() { *mSelf = nullptr; }
 
 AdCoinButton* BuildAdCoinButton(Node& parent, Vec2 pos) {
-  Node* node = parent.CreateChild("BTN_AD_COIN");
+  Node* node = parent.CreateChild("ad_coin");
   node->AddComponent<UiRect>(Vec2{120, 18});
   node->SetLocalPosition({pos.x, pos.y, 0});
   auto* img = node->AddComponent<UiImage>();
