@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "ShopFixture.h"
 #include "flow/GameConst.h"
@@ -210,6 +211,33 @@ TEST_F(AdsTest, CallsArePrintedAsEventLines) {
   }
   EXPECT_EQ(calls, (std::vector<std::string>{"create", "load", "loaded", "show"}));
   EXPECT_EQ(lines.back()["unit"], AdNetworkManager::InterId());
+}
+
+}  // namespace
+}  // namespace qf::test
+
+#include "flow/ScriptRunner.h"
+
+namespace qf::test {
+namespace {
+
+TEST_F(AdsTest, ScriptsAnswerTheAdverts) {
+  std::string error;
+  std::istringstream bad("1 ad maybe\n");
+  EXPECT_FALSE(ScriptRunner::Parse(bad, &error));
+  EXPECT_NE(error.find("finished, skipped, failed or close"), std::string::npos) << error;
+  std::istringstream good("1 ad skipped\n2 ad close\n");
+  auto commands = ScriptRunner::Parse(good, &error);
+  ASSERT_TRUE(commands) << error;
+
+  RewardedVideo::Initialize(GameConst::REWARD_ADS_GAME_ID, false);
+  app->StepSeconds(Load() + 0.05);
+  EXPECT_TRUE(ScriptRunner::Apply((*commands)[0]));  // kept for the next video
+  std::optional<Result> got;
+  RewardedVideo::Show(GameConst::REWARD_ADS_PLACEMENT_ID, [&](Result r) { got = r; });
+  ASSERT_TRUE(got);
+  EXPECT_EQ(*got, Result::Skipped);
+  EXPECT_FALSE(ScriptRunner::Apply((*commands)[1])) << "no interstitial on screen";
 }
 
 }  // namespace

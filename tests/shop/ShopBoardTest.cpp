@@ -4,6 +4,7 @@
 
 #include "ShopFixture.h"
 #include "flow/UnitHero.h"
+#include "platform/Input.h"
 #include "platform/Node.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/UiImage.h"
@@ -222,6 +223,16 @@ TEST_F(ShopBoardTest, AnAdGuardRestartsTheCountToTheNextAdvert) {
   EXPECT_EQ(Price(ShopItemId::AD_GUARD), "1000G");
   shop->BtnCloseShopBoard();
   EXPECT_EQ(world->AD_GUARD_BLOCK->BF_NUM->GetText(), "4");
+}
+
+TEST_F(ShopBoardTest, KeysWaitWhileTheShopIsOpen) {
+  Open();
+  Input::InjectCommand(InputCommand::Right, true);
+  app->Step(2);
+  Input::InjectCommand(InputCommand::Right, false);
+  app->Step(1);
+  EXPECT_EQ(world->GetStepNum(), 0);
+  EXPECT_EQ(world->GetState(), STATE::TITLE_MAIN);
 }
 
 TEST_F(ShopBoardTest, OpensOnlyOnTheTitle) {
