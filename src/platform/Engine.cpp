@@ -38,7 +38,14 @@ Engine::Engine() {
 }
 
 Engine::~Engine() {
-  // Scene first, then the services' nodes, each while the engine still answers.
+  // Scene first, then the services' nodes, each while the engine still answers; a component
+  // that reaches for a root while it goes finds an empty one.
+  for (auto* root : {&sceneRoot_, &persistentRoot_}) {
+    auto old = std::move(*root);
+    *root = std::make_unique<Node>("Closing");
+    (*root)->persistentRoot_ = true;
+    old.reset();
+  }
   sceneRoot_.reset();
   persistentRoot_.reset();
   routines.clear();
@@ -140,9 +147,12 @@ void Engine::SwitchScene(const std::string& name) {
   // Routines of the old scene end with it.
   for (auto& r : routines)
     if (!r->owner) r->stopped = true;
-  sceneRoot_.reset();
+  // The new root is in place before the old scene goes, so that its OnDestroy handlers may
+  // still reach Scenes::Root() (and what they make there is part of the new scene).
+  auto old = std::move(sceneRoot_);
   sceneRoot_ = std::make_unique<Node>("SceneRoot");
   sceneRoot_->persistentRoot_ = true;
+  old.reset();
   currentScene = name;
   auto builder = it->second;  // the builder may register scenes itself
   builder(*sceneRoot_);

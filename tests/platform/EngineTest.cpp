@@ -63,6 +63,27 @@ TEST(Scenes, LoadReplacesTheSceneAtTheEndOfTheFrameAndKeepsPersistentNodes) {
   EXPECT_EQ(Scenes::Current(), "B");
 }
 
+TEST(Scenes, OnDestroyMayStillReachTheRootsWhileTheSceneOrEngineGoes) {
+  struct Toucher : Component {
+    int* made;
+    explicit Toucher(int* m) : made(m) {}
+    void OnDestroy() override {
+      Node::Create("made-while-closing");
+      ++*made;
+    }
+  };
+  int made = 0;
+  Scenes::Register("T", [&](Node& root) { root.CreateChild("t")->AddComponent<Toucher>(&made); });
+  {
+    HeadlessApp app;
+    app.LoadScene("T");
+    app.LoadScene("T");
+    EXPECT_EQ(made, 1);
+    EXPECT_NE(Scenes::Root().Find("made-while-closing"), nullptr);  // part of the new scene
+  }
+  EXPECT_EQ(made, 2);  // the engine's end went the same way
+}
+
 TEST(Scenes, EditsDuringTheWalkAreSafe) {
   std::vector<std::string> log;
   HeadlessApp app;
