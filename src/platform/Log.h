@@ -1,5 +1,6 @@
 #pragma once
-// The debug log: stderr and "log.txt" in the persistent data folder.
+// The debug log: stderr and "log.txt" in the persistent data folder (a log over 1 MB from earlier
+// runs is kept as "log.old.txt"). Any thread may write to it.
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -17,7 +18,8 @@ class Log {
     (s << ... << parts);
     Write(s.str());
   }
-  // Lines written so far in this process (newest last), for tests.
+  // Lines written so far in this process (newest last, the last 5000 at least), for tests; read
+  // it on the main thread only.
   static const std::vector<std::string>& Lines();
   static void SetQuiet(bool quiet);  // no stderr (tests, benches)
 };

@@ -12,6 +12,7 @@
 #include "platform/Events.h"
 #include "platform/Files.h"
 #include "platform/Input.h"
+#include "platform/Log.h"
 #include "platform/Node.h"
 #include "platform/Resources.h"
 #include "platform/Routine.h"
@@ -250,6 +251,25 @@ TEST(Files, WriteReadRenameDeleteAndClearErrors) {
   EXPECT_FALSE(Files::ReadAll(b));
   EXPECT_NE(Files::LastError().find("b.bytes"), std::string::npos);
   EXPECT_FALSE(Files::WriteAll(dir.string() + "/no/such/dir/x", std::string("x")));
+  fs::remove_all(dir);
+}
+
+TEST(Files, TheLogGoesToTheDataFolderAndABigOldLogIsSetAside) {
+  fs::path dir = fs::temp_directory_path() / "qf_log_test";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "log.txt") << std::string(1100 * 1024, 'x');
+  Files::SetPersistentDataPath(dir.string());
+  Log::SetQuiet(true);
+  Log::Debug("asp : ", 0.5f);
+  Log::SetQuiet(false);
+  EXPECT_TRUE(fs::exists(dir / "log.old.txt"));
+  std::ifstream in(dir / "log.txt");
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "asp : 0.5");
+  EXPECT_EQ(Log::Lines().back(), "asp : 0.5");
+  Files::SetPersistentDataPath("");
   fs::remove_all(dir);
 }
 
