@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/wait.h>
+
 #include "app/DemoScene.h"
 #include "app/SceneList.h"
 #include "platform/App.h"
@@ -101,17 +103,34 @@ TEST(Window, ShowsTheDemoSceneScaledUpWithKnownPixels) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(Window, WithoutADisplayTheGameSaysSoAndNamesHeadless) {
+// Runs the game with arguments; its exit status and everything it wrote.
+int RunGame(const std::string& envAndArgs, std::string* out) {
   const char* bin = std::getenv("QF_BINARY_DIR");
-  ASSERT_NE(bin, nullptr);
-  std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") + bin +
-                    "/quilbyfardon --data-dir /tmp/qf_nodisplay 2>&1";
+  if (!bin) return -1;
+  std::string cmd = std::string("env ") + envAndArgs.substr(0, envAndArgs.find('|')) + " " + bin + "/quilbyfardon " +
+                    envAndArgs.substr(envAndArgs.find('|') + 1) + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
+  if (!p) return -1;
   char buf[256];
-  while (fgets(buf, sizeof buf, p)) out += buf;
+  while (fgets(buf, sizeof buf, p)) *out += buf;
   int rc = pclose(p);
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+TEST(Window, HeadlessRunsEndAndBadArgumentsAreClearErrors) {
+  std::string out;
+  EXPECT_EQ(RunGame("|--headless --scene DemoScene --max-seconds 0.5 --data-dir /tmp/qf_cli", &out), 0) << out;
+  out.clear();
+  EXPECT_EQ(RunGame("|--headless --scene NoSuchScene --data-dir /tmp/qf_cli", &out), 2);
+  EXPECT_NE(out.find("no scene named \"NoSuchScene\""), std::string::npos) << out;
+  out.clear();
+  EXPECT_EQ(RunGame("|--headless --dt fast", &out), 2);
+  EXPECT_NE(out.find("--dt"), std::string::npos) << out;
+}
+
+TEST(Window, WithoutADisplayTheGameSaysSoAndNamesHeadless) {
+  std::string out;
+  int rc = RunGame("-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER|--data-dir /tmp/qf_nodisplay", &out);
   EXPECT_NE(rc, 0);
   EXPECT_NE(out.find("--headless"), std::string::npos) << out;
   EXPECT_NE(out.find("display"), std::string::npos) << out;
