@@ -284,3 +284,47 @@ TEST_F(InputPanelTest, ShareButtonHandsTheResultScreenToTheShareSheet) {
 
 }  // namespace
 }  // namespace qf
+
+namespace qf {
+namespace {
+
+// A flash without a target sweeps the three areas in turn over four flash times, each fading
+// from the brightness to nothing; before the sweep reaches area 1 the overlays are left alone.
+TEST(InputPanelSweep, LightsTheAreasOneAfterAnother) {
+  test::GameFixture game("en", 0.05f);
+  Global::Instance().GetShareData().SetFlashSetting(75, 80);  // 0.75 s, opacity 0.8
+  Node* n = Node::Create("Panel");
+  auto* panel = n->AddComponent<InputPanel>();
+  UiImage** screens[3] = {&panel->IMG_SCREEN_1, &panel->IMG_SCREEN_2, &panel->IMG_SCREEN_3};
+  for (UiImage** s : screens) *s = n->CreateChild("Screen")->AddComponent<UiImage>();
+
+  panel->DoFlash(nullptr);
+  EXPECT_FLOAT_EQ(panel->GetFlashCount(), 3.0f);
+  panel->IMG_SCREEN_2->SetColor({1, 1, 1, 0.3f});  // left alone until the sweep gets there
+  struct Row {
+    int frames;  // frames of 0.05 s since the flash, in total
+    float a1, a2, a3;
+  };
+  // s = count / (3 * 0.75): 1.11, 0.89, 0.67, 0.56, 0.22, 0.04, then the flash is over.
+  const Row rows[] = {
+      {10, 0, 0.3f, 0},
+      {20, 0, 0.3f, 0},
+      {30, 0.8f * (1.5f / 2.25f - 0.6f) * 4, 0, 0},
+      {35, 0, 0.8f * (1.25f / 2.25f - 0.35f) * 4, 0},
+      {50, 0, 0, 0.8f * (0.5f / 2.25f - 0.1f) * 4},
+      {58, 0, 0, 0},
+      {70, 0, 0, 0},
+  };
+  int done = 0;
+  for (const Row& r : rows) {
+    game.App().Step(r.frames - done);
+    done = r.frames;
+    EXPECT_NEAR(panel->IMG_SCREEN_1->GetColor().a, r.a1, 1e-4) << r.frames;
+    EXPECT_NEAR(panel->IMG_SCREEN_2->GetColor().a, r.a2, 1e-4) << r.frames;
+    EXPECT_NEAR(panel->IMG_SCREEN_3->GetColor().a, r.a3, 1e-4) << r.frames;
+  }
+  EXPECT_EQ(panel->GetFlashCount(), 0);
+}
+
+}  // namespace
+}  // namespace qf
