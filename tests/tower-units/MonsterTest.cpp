@@ -283,6 +283,72 @@ TEST_F(MonsterTest, CoinEffectJumpsFadesAndDies) {
   EXPECT_EQ(unit_->GetMonsterId(), MonsterId::COIN);
 }
 
+// Key frames of the kinds whose turns are not shown above, reached by running the action down from
+// r = 1 as the world does (a phase keeps what it does not set). NaN: that value is not checked.
+TEST_F(MonsterTest, KeyFramesOfTheOtherKinds) {
+  const float X = NAN;
+  struct Frame { MonsterId::ID id; int turn; float r; int pose; float sx, sy, y, opacity; };
+  const Frame frames[] = {
+      // the bat swoops down to the step on turn 1, flies back up on turn 2, stays high on turn 0
+      {MonsterId::BAT, 1, 0.8f, 0, X, X, 4.5f, X},
+      {MonsterId::BAT, 1, 0.7f, 1, X, X, 2.25f, X},
+      {MonsterId::BAT, 2, 0.8f, 0, X, X, 4.5f, X},
+      {MonsterId::BAT, 0, 0.5f, 0, X, X, 9, X},
+      // the mole digs out on turn 0, back in on turn 1, strikes quickly on turn 5
+      {MonsterId::MOLER, 0, 0.5f, 4, X, X, X, X},
+      {MonsterId::MOLER, 1, 0.72f, 2, X, X, X, X},
+      {MonsterId::MOLER, 5, 0.75f, 4, X, X, X, X},
+      {MonsterId::MOLER, 5, 0.4f, 0, X, X, X, X},
+      {MonsterId::MOLER, 4, 0.5f, 1, X, X, X, X},
+      {MonsterId::MOLER, 8, 0.5f, 1, X, X, X, X},
+      {MonsterId::MOLER, 3, 0.5f, 0, X, X, X, X},
+      // the man eater stretches on the turn before its bite, then bites
+      {MonsterId::MANEATER, 3, 0.7f, 1, 0.8f, 1.2f, X, X},
+      {MonsterId::MANEATER, 4, 0.6f, 3, 0.809789f, 1.190211f, X, X},
+      {MonsterId::MANEATER, 4, 0.35f, 1, 1.141421f, 0.858579f, X, X},
+      {MonsterId::MANEATER, 2, 0.9f, 0, 0.8f, 1.2f, X, X},
+      // the cactus jumps with its needles out, then squashes
+      {MonsterId::CACTUS, 0, 0.8f, 1, X, X, 2, X},
+      {MonsterId::CACTUS, 0, 0.5f, 0, 1.2f, 0.8f, 0, X},
+      {MonsterId::CACTUS, 1, 0.9f, 0, 1.1f, 0.9f, X, X},
+      // the mushroom's spores
+      {MonsterId::MUSH, 0, 0.65f, 2, 0.9f, 1.1f, X, X},
+      {MonsterId::MUSH, 0, 0.5f, 3, X, X, X, X},
+      {MonsterId::MUSH, 3, 0.775f, 0, 0.9f, 1.1f, X, X},
+      // the ghost fades in on turn 0 and out on turn 1, wobbling the other way on odd turns
+      {MonsterId::GHOST, 0, 0.625f, 0, 0.8f, 1.2f, X, 0.75f},
+      {MonsterId::GHOST, 1, 0.625f, 0, 1.2f, 0.8f, X, 0.25f},
+      {MonsterId::GHOST, 2, 0.3f, 0, 1, 1, X, 0},
+      // the mud eye bobs, strikes and closes again
+      {MonsterId::MUDEYE, 0, 0.85f, 1, X, X, 0.707107f, X},
+      {MonsterId::MUDEYE, 1, 0.65f, 3, X, X, X, X},
+      {MonsterId::MUDEYE, 1, 0.5f, 4, 0.8f, 1.2f, X, X},
+      {MonsterId::MUDEYE, 2, 0.85f, 4, 1.2f, 0.8f, X, X},
+      {MonsterId::MUDEYE, 3, 0.55f, 1, 1, 1, X, X},
+      {MonsterId::MUDEYE, 5, 0.85f, 0, X, X, 1, X},
+      // the drill slime winds up and drills
+      {MonsterId::DRILLSLIME, 0, 0.65f, 1, X, X, X, X},
+      {MonsterId::DRILLSLIME, 1, 0.5f, 2, 1, 1, X, X},
+      {MonsterId::DRILLSLIME, 2, 0.7f, 5, X, X, X, X},
+      {MonsterId::DRILLSLIME, 2, 0.57f, 6, X, X, X, X},
+      {MonsterId::DRILLSLIME, 2, 0.5f, 0, X, X, X, X},
+      // magma alternates its two pictures by turn
+      {MonsterId::MAGMA, 1, 0.6f, 1, X, X, X, X},
+      {MonsterId::MAGMA, 0, 0.6f, 0, X, X, X, X},
+  };
+  for (const Frame& f : frames) {
+    SCOPED_TRACE(testing::Message() << MonsterId::GetIdName(f.id) << " turn " << f.turn << " r " << f.r);
+    Init(f.id, f.turn);
+    for (int k = 1000; k >= static_cast<int>(std::lround(f.r * 1000)); --k) unit_->UpdateObj(k / 1000.0f);
+    EXPECT_EQ(Pose(), f.pose);
+    const Vec3 s = BodyScale();
+    if (!std::isnan(f.sx)) { EXPECT_NEAR(s.x, f.sx, EPS); }
+    if (!std::isnan(f.sy)) { EXPECT_NEAR(s.y, f.sy, EPS); }
+    if (!std::isnan(f.y)) { EXPECT_NEAR(BodyY(), f.y, EPS); }
+    if (!std::isnan(f.opacity)) { EXPECT_NEAR(Opacity(), f.opacity, EPS); }
+  }
+}
+
 TEST_F(MonsterTest, EmptyStepIgnoresTheAnimation) {
   Init(MonsterId::ZERO);
   unit_->IMG_BODY->GetNode()->SetLocalScale({2, 2, 1});
