@@ -2,6 +2,7 @@
 
 #include "persistence/Global.h"
 #include "platform/Input.h"
+#include "platform/ShareSheet.h"
 
 namespace qf {
 
@@ -29,8 +30,9 @@ void BaseSceneManager::Update(float deltaTime) {
   }
   SubUpdate(deltaTime);
 
+  // While the share sheet is up the back key is its own: it closes the sheet, nothing else.
   const bool held = Input::BackKeyHeld();
-  if (held && !mEscapeKeyFlg) SubBackKeyAction();
+  if (held && !mEscapeKeyFlg && !ShareSheet::IsOverlayOpen()) SubBackKeyAction();
   mEscapeKeyFlg = held;
 }
 

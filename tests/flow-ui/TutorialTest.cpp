@@ -12,6 +12,7 @@
 #include "platform/Input.h"
 #include "platform/Resources.h"
 #include "platform/Scenes.h"
+#include "platform/ShareSheet.h"
 #include "platform/UiButton.h"
 #include "services/SoundId.h"
 #include "tower/MonsterId.h"
@@ -127,6 +128,27 @@ TEST_F(TutorialTest, BackKeyDuringTheFadeOpensTheMainSceneAtOnce) {
   Input::InjectBackKey(false);
   App().Step();
   EXPECT_EQ(Scenes::Current(), "MainScene");
+}
+
+// The share sheet sits over every scene; the back key pressed on it closes it and reaches no
+// scene (here it would open the main scene, in the main scene the options).
+TEST_F(TutorialTest, BackKeyOnTheShareSheetOnlyClosesIt) {
+  ShareSheet::SetOverlayEnabled(true);
+  ASSERT_TRUE(ShareSheet::Share("#QuilbyFardon\r\n\r\n[DL]", "https://example.org/dl", ""));
+  App().Step();
+  ASSERT_TRUE(ShareSheet::IsOverlayOpen());
+  for (int press = 0; press < 2; ++press) {
+    Input::InjectBackKey(true);
+    App().Step();
+    Input::InjectBackKey(false);
+    App().Step();
+    if (press == 0) {
+      EXPECT_FALSE(ShareSheet::IsOverlayOpen());
+      EXPECT_EQ(Scenes::Current(), "TutorialScene");
+    }
+  }
+  EXPECT_EQ(Scenes::Current(), "MainScene") << "with the sheet gone the back key works again";
+  ShareSheet::SetOverlayEnabled(false);
 }
 
 TEST_F(TutorialTest, StartButtonOpensTheMainSceneAndLeavesTheRecordAlone) {
