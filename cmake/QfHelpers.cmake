@@ -23,16 +23,12 @@ function(qf_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set(props TIMEOUT ${T_TIMEOUT})
-  if(T_LABELS)
-    list(APPEND props LABELS "${T_LABELS}")
-  endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES ${props})
-  # A list-valued ENVIRONMENT loses its semicolons on the way through gtest_discover_tests (only the
-  # first variable would arrive), so the environment is set by a file ctest reads after the list of
-  # discovered tests.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT ${T_TIMEOUT})
+  # List-valued properties (ENVIRONMENT, LABELS) lose their semicolons on the way through
+  # gtest_discover_tests (only the first item would arrive), so they are set by a file ctest reads
+  # after the list of discovered tests.
   set(env "QF_ASSET_DIR=${QF_ASSET_DIR}" "QF_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "QF_BINARY_DIR=${CMAKE_BINARY_DIR}" ${T_ENV})
   set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_env.cmake)
-  file(WRITE ${env_file} "foreach(t IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT [==[${env}]==])\nendforeach()\n")
+  file(WRITE ${env_file} "foreach(t IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT [==[${env}]==] LABELS [==[${T_LABELS}]==])\nendforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()
