@@ -9,10 +9,17 @@ namespace {
 constexpr int LAST_SKIN_ID = 36;
 constexpr int LAST_MONSTER_ID = 19;
 
-// Non-negative remainder, so that a row damaged on the server never yields a negative digit.
+// Non-negative remainder, so that a row damaged on the server never yields a negative count.
 int Digits(int value, int divisor, int modulo) {
   const int d = (value / divisor) % modulo;
   return d < 0 ? -d : d;
+}
+
+// A skin or monster digit pair: anything outside 0..last, including what a negative info
+// gives, is no catalogue entry and decodes to ZERO.
+int CatalogueDigits(int value, int divisor, int last) {
+  const int d = (value / divisor) % 100;
+  return d < 0 || d > last ? 0 : d;
 }
 }  // namespace
 
@@ -37,18 +44,15 @@ void RankingRecordData::InitRankingRecordData(int uuid1, int uuid2, int rank, st
 }
 
 WeaponId::ID RankingRecordData::GetWeaponId() const {
-  const int id = Digits(mPlayerInfo, 10000000, 100);
-  return id > LAST_SKIN_ID ? WeaponId::ZERO : static_cast<WeaponId::ID>(id);
+  return static_cast<WeaponId::ID>(CatalogueDigits(mPlayerInfo, 10000000, LAST_SKIN_ID));
 }
 
 ArmorId::ID RankingRecordData::GetArmorId() const {
-  const int id = Digits(mPlayerInfo, 100000, 100);
-  return id > LAST_SKIN_ID ? ArmorId::ZERO : static_cast<ArmorId::ID>(id);
+  return static_cast<ArmorId::ID>(CatalogueDigits(mPlayerInfo, 100000, LAST_SKIN_ID));
 }
 
 MonsterId::ID RankingRecordData::GetMonsterId() const {
-  const int id = Digits(mPlayerInfo, 1000, 100);
-  return id > LAST_MONSTER_ID ? MonsterId::ZERO : static_cast<MonsterId::ID>(id);
+  return static_cast<MonsterId::ID>(CatalogueDigits(mPlayerInfo, 1000, LAST_MONSTER_ID));
 }
 
 int RankingRecordData::GetMagmaGuardNum() const { return Digits(mPlayerInfo, 100, 10); }

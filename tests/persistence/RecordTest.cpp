@@ -140,7 +140,10 @@ TEST(RankingRecordData, PlayerInfoPacksAndDecodes) {
       {1999999999, WeaponId::ZERO, ArmorId::ZERO, MonsterId::ZERO, 9, 99},
       {1000000000, WeaponId::ZERO, ArmorId::ZERO, MonsterId::ZERO, 0, 0},
       {0, WeaponId::ZERO, ArmorId::ZERO, MonsterId::ZERO, 0, 0},
-      {-1010108301, WeaponId::BRONZESWORD, ArmorId::BRONZEARMOR, MonsterId::SLIME, 3, 1},
+      // A damaged row: negative pairs are no catalogue entries, the counts stay in range.
+      {-1010108301, WeaponId::ZERO, ArmorId::ZERO, MonsterId::ZERO, 3, 1},
+      {1373720517, WeaponId::ZERO, ArmorId::ZERO, MonsterId::ZERO, 5, 17},
+      {1363619517, static_cast<WeaponId::ID>(36), static_cast<ArmorId::ID>(36), static_cast<MonsterId::ID>(19), 5, 17},
   };
   for (const Case& c : cases) {
     RankingRecordData r;
