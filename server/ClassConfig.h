@@ -1,0 +1,82 @@
+#pragma once
+// The server's configuration: which classes of objects it keeps, their typed columns, who may
+// write each column, the SQL indexes and the in-memory rank index of a class, the keys and limits.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace qf::server {
+
+enum class ColumnType { Int, Bool, String, Date };
+
+// Who writes a column: the client at creation only, the client at creation and on every update,
+// or the server alone (moderation); a server column may appear in a creation only with its default.
+enum class WriteRule { Create, Always, Server };
+
+struct ColumnDef {
+  std::string name;
+  ColumnType type = ColumnType::Int;
+  WriteRule write = WriteRule::Always;
+  std::optional<int64_t> min, max;  // ints
+  int maxLength = 64;               // strings, in characters
+  bool required = false;            // must be given at creation (NOT NULL)
+  nlohmann::json defaultValue;      // null when the column has none
+};
+
+struct OrderKey {
+  std::string column;
+  bool descending = false;
+};
+
+// The in-memory order of a class: rows with `hidden` true are left out, `level` partitions the rest.
+struct RankIndexDef {
+  std::vector<OrderKey> order;  // one to three int or date columns
+  std::string hidden;           // bool column
+  std::string level;            // int column
+};
+
+struct ClassDef {
+  std::string name;
+  std::vector<ColumnDef> columns;
+  std::vector<std::vector<OrderKey>> indexes;
+  std::optional<RankIndexDef> rankIndex;
+
+  const ColumnDef* Column(const std::string& column) const;
+};
+
+struct RateLimit {
+  double perSecond = 20;
+  double burst = 60;
+};
+
+struct ServerConfig {
+  std::string applicationKey;
+  std::string clientKey;
+  int timestampWindowSeconds = 900;
+  size_t maxBodyBytes = 16 * 1024;
+  int maxLimit = 100;
+  RateLimit rateLimit;
+  std::vector<ClassDef> classes;
+
+  const ClassDef* Class(const std::string& name) const;
+
+  // Throws std::runtime_error with a readable message on a bad file.
+  static ServerConfig FromJson(const nlohmann::json& j);
+  static ServerConfig Load(const std::string& path);
+  // QF_APP_KEY and QF_CLIENT_KEY win over the file.
+  void ApplyEnvironment();
+};
+
+// The built-in names every object carries besides its declared columns.
+inline constexpr const char* OBJECT_ID = "objectId";
+inline constexpr const char* CREATE_DATE = "createDate";
+inline constexpr const char* UPDATE_DATE = "updateDate";
+
+bool IsValidIdentifier(const std::string& s);
+std::vector<OrderKey> ParseOrder(const std::string& text);  // "-score,-coin" ; empty on a bad entry
+
+}  // namespace qf::server

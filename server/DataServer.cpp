@@ -1,0 +1,337 @@
+#include "DataServer.h"
+
+#include <httplib.h>
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+
+#include "platform/BackendSignature.h"
+
+namespace qf::server {
+
+namespace {
+
+thread_local std::chrono::steady_clock::time_point tRequestStart;
+
+void SendJson(httplib::Response& res, int status, const nlohmann::json& j) {
+  res.status = status;
+  res.set_content(j.dump(), "application/json");
+}
+
+void SendError(httplib::Response& res, int status, const std::string& code, const std::string& message) {
+  SendJson(res, status, {{"code", code}, {"error", message}});
+}
+
+std::string NewObjectId() {
+  static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char raw[16];
+  if (RAND_bytes(raw, sizeof raw) != 1) throw std::runtime_error("no random bytes for an object id");
+  std::string id;
+  for (unsigned char c : raw) id += alphabet[c % 62];
+  return id;
+}
+
+nlohmann::json ParseBody(const std::string& body) {
+  nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
+  if (j.is_discarded()) throw ApiError(400, "BAD_JSON", "the body is not valid JSON (UTF-8)");
+  return j;
+}
+
+}  // namespace
+
+nlohmann::json ObjectToJson(const ClassDef& cls, const StoredObject& obj) {
+  nlohmann::json j;
+  j[OBJECT_ID] = obj.objectId;
+  j[CREATE_DATE] = BackendSignature::FormatIsoMillis(obj.createDate);
+  j[UPDATE_DATE] = BackendSignature::FormatIsoMillis(obj.updateDate);
+  for (size_t i = 0; i < cls.columns.size(); ++i) {
+    const auto& v = obj.values[i];
+    if (v.is_null()) continue;
+    if (cls.columns[i].type == ColumnType::Date) j[cls.columns[i].name] = BackendSignature::FormatIsoMillis(v.get<int64_t>());
+    else j[cls.columns[i].name] = v;
+  }
+  return j;
+}
+
+DataServer::DataServer(ServerConfig config, std::unique_ptr<Store> store, Options options)
+    : mConfig(std::move(config)),
+      mStore(std::move(store)),
+      mOptions(std::move(options)),
+      mReplay(static_cast<int64_t>(mConfig.timestampWindowSeconds) * 1000),
+      mLimiter(mConfig.rateLimit.perSecond, mConfig.rateLimit.burst) {
+  for (const auto& cls : mConfig.classes) {
+    auto cs = std::make_unique<ClassState>();
+    cs->def = &cls;
+    if (cls.rankIndex && mOptions.rankIndex) cs->index = std::make_unique<RankIndex>(cls);
+    mClasses.emplace(cls.name, std::move(cs));
+  }
+}
+
+DataServer::~DataServer() { Stop(); }
+
+RankIndex* DataServer::Index(const std::string& cls) {
+  auto it = mClasses.find(cls);
+  return it == mClasses.end() ? nullptr : it->second->index.get();
+}
+
+void DataServer::RebuildIndex(const std::string& name) {
+  auto it = mClasses.find(name);
+  if (it == mClasses.end() || !it->second->index) return;
+  ClassState& cs = *it->second;
+  {
+    std::lock_guard lock(cs.pendingMutex);
+    cs.rebuilding = true;
+    cs.pending.clear();
+  }
+  // build aside and swap, so queries keep a whole index meanwhile; rows written during the scan
+  // are noted and read again afterwards
+  RankIndex fresh(*cs.def);
+  try {
+    mStore->ScanRank(*cs.def, [&](const RankRow& r) { fresh.Apply(r); });
+  } catch (const std::exception& e) {
+    Log(std::string("rank index of ") + name + " not rebuilt: " + e.what());
+  }
+  cs.index->TakeFrom(fresh);
+  std::vector<int64_t> again;
+  {
+    std::lock_guard lock(cs.pendingMutex);
+    cs.rebuilding = false;
+    again.swap(cs.pending);
+  }
+  for (int64_t id : again)
+    if (auto r = mStore->ReadRank(*cs.def, id)) cs.index->Apply(*r);
+}
+
+void DataServer::Track(ClassState& cs, const StoredObject& obj) {
+  if (!cs.index) return;
+  cs.index->Apply(cs.index->FromObject(obj));
+  std::lock_guard lock(cs.pendingMutex);
+  if (cs.rebuilding) cs.pending.push_back(obj.rowId);
+}
+
+void DataServer::OnChange(const std::string& cls, int64_t rowId) {
+  auto it = mClasses.find(cls);
+  if (it == mClasses.end() || !it->second->index) return;
+  ClassState& cs = *it->second;
+  {
+    std::lock_guard lock(cs.pendingMutex);
+    if (cs.rebuilding) cs.pending.push_back(rowId);
+  }
+  try {
+    if (auto r = mStore->ReadRank(*cs.def, rowId)) cs.index->Apply(*r);
+  } catch (const std::exception& e) {
+    Log(std::string("change of ") + cls + " not applied: " + e.what());
+  }
+}
+
+void DataServer::Log(const std::string& line) {
+  std::lock_guard lock(mLogMutex);
+  if (mOptions.log) mOptions.log(line);
+  else std::cerr << line << '\n';
+}
+
+void DataServer::Start(const std::string& host, int port) {
+  for (auto& [name, cs] : mClasses) mStore->EnsureClass(*cs->def);
+  bool anyIndex = false;
+  for (auto& [name, cs] : mClasses) anyIndex = anyIndex || cs->index;
+  if (anyIndex) {
+    // listen first, then load: a write in between is heard and read again
+    mStore->WatchChanges([this](const std::string& cls, int64_t id) { OnChange(cls, id); },
+                         [this] {
+                           for (auto& [name, cs] : mClasses) RebuildIndex(name);
+                         });
+    for (auto& [name, cs] : mClasses) {
+      if (!cs->index) continue;
+      auto t0 = std::chrono::steady_clock::now();
+      RebuildIndex(name);
+      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+      Log("rank index of " + name + ": " + std::to_string(cs->index->Size()) + " rows loaded in " +
+          std::to_string(ms) + " ms");
+    }
+  }
+  mHttp = std::make_unique<httplib::Server>();
+  const int threads = mOptions.threads;
+  mHttp->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+  mHttp->set_payload_max_length(mConfig.maxBodyBytes);
+  mHttp->set_keep_alive_max_count(1000);
+  mHttp->set_read_timeout(10, 0);
+  mHttp->set_write_timeout(10, 0);
+  Route();
+  if (port == 0) mPort = mHttp->bind_to_any_port(host);
+  else mPort = mHttp->bind_to_port(host, port) ? port : -1;
+  if (mPort <= 0) throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
+  mRunning = true;
+  mThread = std::thread([this] {
+    mHttp->listen_after_bind();
+    std::lock_guard lock(mRunMutex);
+    mRunning = false;
+    mRunCv.notify_all();
+  });
+  Log("quilbyfardon-server listening on " + host + ":" + std::to_string(mPort) + " with " + mStore->Kind());
+}
+
+void DataServer::Stop() {
+  if (mHttp) mHttp->stop();
+  if (mThread.joinable()) mThread.join();
+  if (mStore) mStore->StopWatching();
+}
+
+void DataServer::Wait() {
+  std::unique_lock lock(mRunMutex);
+  mRunCv.wait(lock, [&] { return !mRunning; });
+}
+
+void DataServer::Route() {
+  httplib::Server& s = *mHttp;
+  s.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+    tRequestStart = std::chrono::steady_clock::now();
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  s.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+    // the path only: keys and signatures travel in headers and are never written down
+    auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - tRequestStart).count();
+    char buf[96];
+    std::snprintf(buf, sizeof buf, " %d %.2fms ", res.status, static_cast<double>(us) / 1000.0);
+    Log(req.method + " " + req.path + buf + req.remote_addr);
+  });
+  s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+    if (!res.body.empty()) return;
+    switch (res.status) {
+      case 404: SendError(res, 404, "NOT_FOUND", "no such resource"); break;
+      case 413: SendError(res, 413, "BODY_TOO_LARGE", "the body is larger than the server takes"); break;
+      case 400: SendError(res, 400, "BAD_REQUEST", "the request could not be read"); break;
+      default:
+        if (res.status >= 500) SendError(res, res.status, "INTERNAL", "the server failed");
+        else SendError(res, res.status, "BAD_REQUEST", "the request was refused");
+    }
+  });
+  s.set_exception_handler([this](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
+    try {
+      std::rethrow_exception(ep);
+    } catch (const std::exception& e) {
+      Log(std::string("internal error: ") + e.what());
+    } catch (...) {
+    }
+    SendError(res, 500, "INTERNAL", "the server failed");
+  });
+  s.Get("/v1/health", [](const httplib::Request&, httplib::Response& res) { SendJson(res, 200, {{"status", "ok"}}); });
+  s.Post(R"(/v1/classes/([^/]+))", [this](const httplib::Request& q, httplib::Response& r) {
+    Handle(q, r, [this](const httplib::Request& a, httplib::Response& b) { Create(a, b); });
+  });
+  s.Put(R"(/v1/classes/([^/]+)/([^/]+))", [this](const httplib::Request& q, httplib::Response& r) {
+    Handle(q, r, [this](const httplib::Request& a, httplib::Response& b) { Update(a, b); });
+  });
+  s.Get(R"(/v1/classes/([^/]+))", [this](const httplib::Request& q, httplib::Response& r) {
+    Handle(q, r, [this](const httplib::Request& a, httplib::Response& b) { Find(a, b); });
+  });
+}
+
+void DataServer::Authenticate(const httplib::Request& req) {
+  const std::string app = req.get_header_value("X-Application-Key");
+  const std::string ts = req.get_header_value("X-Timestamp");
+  const std::string sig = req.get_header_value("X-Signature");
+  if (app.empty() || ts.empty() || sig.empty())
+    throw ApiError(401, "UNAUTHORIZED", "X-Application-Key, X-Timestamp and X-Signature are required");
+  if (app.size() != mConfig.applicationKey.size() ||
+      CRYPTO_memcmp(app.data(), mConfig.applicationKey.data(), app.size()) != 0)
+    throw ApiError(401, "UNKNOWN_APPLICATION", "unknown application key");
+  auto when = BackendSignature::ParseIsoMillis(ts);
+  const int64_t now = BackendSignature::NowMillis();
+  const int64_t window = static_cast<int64_t>(mConfig.timestampWindowSeconds) * 1000;
+  if (!when) throw ApiError(401, "BAD_TIMESTAMP", "X-Timestamp must be ISO 8601 in UTC, like 2026-12-23T06:30:00.000Z");
+  if (*when < now - window || *when > now + window)
+    throw ApiError(401, "STALE_TIMESTAMP", "X-Timestamp is too far from the server's clock");
+  const std::string& target = req.target;
+  const size_t q = target.find('?');
+  const std::string path = target.substr(0, q);
+  const std::string query = q == std::string::npos ? std::string() : target.substr(q + 1);
+  const std::string canonical =
+      BackendSignature::CanonicalString(req.method, req.get_header_value("Host"), path, query, ts, req.body);
+  if (!BackendSignature::Verify(mConfig.clientKey, canonical, sig))
+    throw ApiError(401, "BAD_SIGNATURE", "the signature does not match the request");
+  switch (mReplay.Check(sig, *when, now)) {
+    case ReplayGuard::Verdict::Fresh: break;
+    case ReplayGuard::Verdict::Replayed: throw ApiError(401, "REPLAYED", "this request was already received");
+    case ReplayGuard::Verdict::Full: throw ApiError(503, "BUSY", "too many requests in the window");
+  }
+  int retry = 1;
+  if (!mLimiter.Allow(app + "|" + req.remote_addr, now, retry)) {
+    ApiError e(429, "RATE_LIMITED", "too many requests; try again in " + std::to_string(retry) + " s");
+    throw e;
+  }
+}
+
+void DataServer::Handle(const httplib::Request& req, httplib::Response& res,
+                        const std::function<void(const httplib::Request&, httplib::Response&)>& body) {
+  try {
+    Authenticate(req);
+    body(req, res);
+  } catch (const ApiError& e) {
+    if (e.status == 429) res.set_header("Retry-After", "1");
+    SendError(res, e.status, e.code, e.what());
+  } catch (const std::exception& e) {
+    Log(std::string("internal error: ") + e.what());
+    SendError(res, 500, "INTERNAL", "the server failed");
+  }
+}
+
+DataServer::ClassState& DataServer::ClassOf(const std::string& name) {
+  auto it = mClasses.find(name);
+  if (it == mClasses.end()) throw ApiError(404, "UNKNOWN_CLASS", "no class named \"" + name + "\"");
+  return *it->second;
+}
+
+void DataServer::Create(const httplib::Request& req, httplib::Response& res) {
+  ClassState& cs = ClassOf(req.matches[1]);
+  RowValues row = ParseWrite(*cs.def, ParseBody(req.body), true);
+  StoredObject obj = mStore->Insert(*cs.def, row, NewObjectId(), BackendSignature::NowMillis());
+  Track(cs, obj);
+  res.set_header("Location", "/v1/classes/" + cs.def->name + "/" + obj.objectId);
+  SendJson(res, 201, {{"objectId", obj.objectId}, {"createDate", BackendSignature::FormatIsoMillis(obj.createDate)}});
+}
+
+void DataServer::Update(const httplib::Request& req, httplib::Response& res) {
+  ClassState& cs = ClassOf(req.matches[1]);
+  const std::string objectId = req.matches[2];
+  RowValues row = ParseWrite(*cs.def, ParseBody(req.body), false);
+  auto obj = mStore->Update(*cs.def, objectId, row, BackendSignature::NowMillis());
+  if (!obj) throw ApiError(404, "OBJECT_NOT_FOUND", "no object " + objectId + " in " + cs.def->name);
+  Track(cs, *obj);
+  SendJson(res, 200, {{"updateDate", BackendSignature::FormatIsoMillis(obj->updateDate)}});
+}
+
+void DataServer::Find(const httplib::Request& req, httplib::Response& res) {
+  ClassState& cs = ClassOf(req.matches[1]);
+  static const char* known[] = {"where", "order", "skip", "limit", "count"};
+  std::string values[5];
+  const std::string* given[5] = {};
+  for (const auto& [name, value] : req.params) {
+    int k = -1;
+    for (int i = 0; i < 5; ++i)
+      if (name == known[i]) k = i;
+    if (k < 0) throw ApiError(400, "BAD_PARAMETER", "unknown query parameter \"" + name + "\"");
+    if (given[k]) throw ApiError(400, "BAD_PARAMETER", "query parameter \"" + name + "\" given twice");
+    values[k] = value;
+    given[k] = &values[k];
+  }
+  Query q = ParseQuery(*cs.def, given[0], given[1], given[2], given[3], given[4], mConfig.maxLimit);
+  nlohmann::json out;
+  out["results"] = nlohmann::json::array();
+  RankIndex::Plan plan;
+  if (cs.index) plan = cs.index->PlanFor(q);
+  std::vector<StoredObject> rows;
+  if (plan.usable) {
+    if (q.limit > 0) rows = mStore->FetchRows(*cs.def, cs.index->Page(plan, q.skip, q.limit));
+    if (q.count) out["count"] = cs.index->Count(plan);
+  } else {
+    if (q.limit > 0) rows = mStore->Find(*cs.def, q);
+    if (q.count) out["count"] = mStore->Count(*cs.def, q);
+  }
+  for (const auto& r : rows) out["results"].push_back(ObjectToJson(*cs.def, r));
+  SendJson(res, 200, out);
+}
+
+}  // namespace qf::server

@@ -1,0 +1,88 @@
+#pragma once
+// The HTTP face of the data service: signed requests in, JSON out, objects in the store, and the
+// rank index of every class that declares one, kept in step with each write.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ClassConfig.h"
+#include "RankIndex.h"
+#include "RateLimiter.h"
+#include "ReplayGuard.h"
+#include "Store.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace qf::server {
+
+class DataServer {
+public:
+  struct Options {
+    int threads = 8;
+    bool rankIndex = true;  // off: every query goes to SQL (for comparisons)
+    std::function<void(const std::string&)> log;  // one line per request; stderr when empty
+  };
+
+  DataServer(ServerConfig config, std::unique_ptr<Store> store, Options options);
+  DataServer(ServerConfig config, std::unique_ptr<Store> store) : DataServer(std::move(config), std::move(store), Options{}) {}
+  ~DataServer();
+
+  // Creates the tables, loads the rank indexes and starts listening; port 0 takes a free port.
+  void Start(const std::string& host, int port);
+  int Port() const { return mPort; }
+  void Stop();
+  void Wait();  // until Stop
+
+  Store& GetStore() { return *mStore; }
+  RankIndex* Index(const std::string& cls);
+  // Reloads one class's rank index from the store (at start, and when the store lost track).
+  void RebuildIndex(const std::string& cls);
+
+private:
+  struct ClassState {
+    const ClassDef* def;
+    std::unique_ptr<RankIndex> index;
+    std::mutex pendingMutex;
+    bool rebuilding = false;
+    std::vector<int64_t> pending;
+  };
+
+  void Route();
+  void Authenticate(const httplib::Request& req);
+  void Handle(const httplib::Request& req, httplib::Response& res,
+              const std::function<void(const httplib::Request&, httplib::Response&)>& body);
+  void Create(const httplib::Request& req, httplib::Response& res);
+  void Update(const httplib::Request& req, httplib::Response& res);
+  void Find(const httplib::Request& req, httplib::Response& res);
+  ClassState& ClassOf(const std::string& name);
+  void Track(ClassState& cs, const StoredObject& obj);
+  void OnChange(const std::string& cls, int64_t rowId);
+  void Log(const std::string& line);
+
+  ServerConfig mConfig;
+  std::unique_ptr<Store> mStore;
+  Options mOptions;
+  std::map<std::string, std::unique_ptr<ClassState>> mClasses;
+  std::unique_ptr<httplib::Server> mHttp;
+  std::thread mThread;
+  std::mutex mRunMutex;
+  std::condition_variable mRunCv;
+  bool mRunning = false;
+  int mPort = 0;
+  ReplayGuard mReplay;
+  RateLimiter mLimiter;
+  std::mutex mLogMutex;
+};
+
+}  // namespace qf::server

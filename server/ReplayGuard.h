@@ -1,0 +1,28 @@
+#pragma once
+// Remembers every accepted signature until its timestamp leaves the window, so that a request
+// copied off the wire is refused when sent again.
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace qf::server {
+
+class ReplayGuard {
+public:
+  explicit ReplayGuard(int64_t windowMillis, size_t capacity = 2'000'000) : mWindow(windowMillis), mCapacity(capacity) {}
+  enum class Verdict { Fresh, Replayed, Full };
+  // timestamp: the request's own; now: the server's clock.
+  Verdict Check(const std::string& signature, int64_t timestamp, int64_t now);
+  size_t Size();
+
+private:
+  void Prune(int64_t now);
+  int64_t mWindow;
+  size_t mCapacity;
+  std::mutex mMutex;
+  std::unordered_map<std::string, int64_t> mSeen;  // signature -> when it can be forgotten
+  int64_t mNextPrune = 0;
+};
+
+}  // namespace qf::server

@@ -1,0 +1,49 @@
+#pragma once
+// SQL text shared by both stores. Names come only from the configuration (checked identifiers,
+// quoted); every value travels as a bound parameter.
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "ClassConfig.h"
+#include "Request.h"
+
+namespace qf::server {
+
+enum class Dialect { Sqlite, Postgres };
+
+struct BoundParam {
+  ColumnType type;
+  nlohmann::json value;  // normalised (see Request.h)
+};
+
+class SqlText {
+public:
+  SqlText(const ClassDef& cls, Dialect d) : mCls(cls), mDialect(d) {}
+
+  static std::string Quote(const std::string& identifier) { return "\"" + identifier + "\""; }
+  std::string Table() const { return Quote(mCls.name); }
+  // _id, objectId, createDate, updateDate, then every declared column, dates as milliseconds.
+  std::string SelectList() const;
+  std::string Placeholder(std::vector<BoundParam>& params, ColumnType type, nlohmann::json value) const;
+  std::string Where(const Query& q, std::vector<BoundParam>& params) const;
+  std::string OrderBy(const Query& q) const;
+
+  std::string Insert(const RowValues& row, const std::string& objectId, int64_t now, std::vector<BoundParam>& params) const;
+  std::string Update(const RowValues& row, const std::string& objectId, const std::optional<int64_t>& now,
+                     std::vector<BoundParam>& params) const;
+  std::string Find(const Query& q, std::vector<BoundParam>& params) const;
+  std::string Count(const Query& q, std::vector<BoundParam>& params) const;
+  std::string RankSelect() const;  // _id, order columns, hidden, level, updateDate
+
+  std::vector<std::string> CreateStatements() const;
+  std::string ColumnSqlType(ColumnType t) const;
+
+private:
+  std::string ColumnExpr(const std::string& name, ColumnType type) const;  // dates as ms
+  const ClassDef& mCls;
+  Dialect mDialect;
+};
+
+}  // namespace qf::server

@@ -1,0 +1,314 @@
+// Objects in one SQLite file: WAL mode, every commit synced before it is acknowledged. One
+// connection writes (SQLite takes one writer at a time anyway), a few more read in parallel.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "SqlText.h"
+#include "Store.h"
+
+namespace qf::server {
+
+namespace {
+
+struct Db {
+  sqlite3* db = nullptr;
+  ~Db() {
+    if (db) sqlite3_close_v2(db);
+  }
+};
+
+[[noreturn]] void Fail(sqlite3* db, const std::string& what) {
+  throw std::runtime_error("sqlite: " + what + ": " + (db ? sqlite3_errmsg(db) : "no connection"));
+}
+
+void Exec(sqlite3* db, const std::string& sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+    std::string msg = err ? err : "?";
+    sqlite3_free(err);
+    throw std::runtime_error("sqlite: " + msg + " in: " + sql);
+  }
+}
+
+class Stmt {
+public:
+  Stmt(sqlite3* db, const std::string& sql) : mDb(db) {
+    if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &mStmt, nullptr) != SQLITE_OK)
+      Fail(db, "prepare " + sql);
+  }
+  ~Stmt() { sqlite3_finalize(mStmt); }
+  void Bind(const std::vector<BoundParam>& params) {
+    for (size_t i = 0; i < params.size(); ++i) {
+      const int n = static_cast<int>(i + 1);
+      const auto& p = params[i];
+      int rc;
+      switch (p.type) {
+        case ColumnType::Bool: rc = sqlite3_bind_int(mStmt, n, p.value.get<bool>() ? 1 : 0); break;
+        case ColumnType::String: {
+          const auto& s = p.value.get_ref<const std::string&>();
+          rc = sqlite3_bind_text(mStmt, n, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+          break;
+        }
+        default: rc = sqlite3_bind_int64(mStmt, n, p.value.get<int64_t>()); break;
+      }
+      if (rc != SQLITE_OK) Fail(mDb, "bind");
+    }
+  }
+  bool Step() {
+    int rc = sqlite3_step(mStmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    Fail(mDb, "step");
+  }
+  sqlite3_stmt* get() { return mStmt; }
+
+private:
+  sqlite3* mDb;
+  sqlite3_stmt* mStmt = nullptr;
+};
+
+StoredObject ReadObject(const ClassDef& cls, sqlite3_stmt* st) {
+  StoredObject o;
+  o.rowId = sqlite3_column_int64(st, 0);
+  o.objectId = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+  o.createDate = sqlite3_column_int64(st, 2);
+  o.updateDate = sqlite3_column_int64(st, 3);
+  o.values.resize(cls.columns.size());
+  for (size_t i = 0; i < cls.columns.size(); ++i) {
+    const int col = static_cast<int>(i + 4);
+    if (sqlite3_column_type(st, col) == SQLITE_NULL) continue;
+    switch (cls.columns[i].type) {
+      case ColumnType::Bool: o.values[i] = sqlite3_column_int64(st, col) != 0; break;
+      case ColumnType::String: {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+        o.values[i] = std::string(t, static_cast<size_t>(sqlite3_column_bytes(st, col)));
+        break;
+      }
+      default: o.values[i] = sqlite3_column_int64(st, col); break;
+    }
+  }
+  return o;
+}
+
+RankRow ReadRankRow(sqlite3_stmt* st) {
+  RankRow r;
+  r.rowId = sqlite3_column_int64(st, 0);
+  for (int i = 0; i < 3; ++i) r.order[static_cast<size_t>(i)] = sqlite3_column_int64(st, 1 + i);
+  r.hidden = sqlite3_column_int64(st, 4) != 0;
+  r.level = sqlite3_column_int64(st, 5);
+  r.updateDate = sqlite3_column_int64(st, 6);
+  return r;
+}
+
+class SqliteStore final : public Store {
+public:
+  SqliteStore(const std::string& path, int readers) : mPath(path) {
+    mWriter = Open(false);
+    Exec(mWriter->db, "PRAGMA journal_mode=WAL");
+    Exec(mWriter->db, "PRAGMA synchronous=FULL");
+    for (int i = 0; i < readers; ++i) mReaders.push_back(Open(true));
+  }
+  ~SqliteStore() override { StopWatching(); }
+
+  std::string Kind() const override { return "sqlite"; }
+
+  void EnsureClass(const ClassDef& cls) override {
+    std::lock_guard lock(mWriteMutex);
+    SqlText sql(cls, Dialect::Sqlite);
+    auto statements = sql.CreateStatements();
+    Exec(mWriter->db, statements[0]);
+    std::vector<std::string> have;
+    {
+      Stmt st(mWriter->db, "PRAGMA table_info(" + SqlText::Quote(cls.name) + ")");
+      while (st.Step()) have.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)));
+    }
+    for (const auto& c : cls.columns)
+      if (std::find(have.begin(), have.end(), c.name) == have.end())
+        Exec(mWriter->db, "ALTER TABLE " + sql.Table() + " ADD COLUMN " + SqlText::Quote(c.name) + " " +
+                              sql.ColumnSqlType(c.type));
+    for (size_t i = 1; i < statements.size(); ++i) Exec(mWriter->db, statements[i]);
+    Exec(mWriter->db, "ANALYZE");
+    mDataVersion = DataVersion();
+  }
+
+  StoredObject Insert(const ClassDef& cls, const RowValues& row, const std::string& objectId, int64_t now) override {
+    std::vector<BoundParam> params;
+    std::string text = SqlText(cls, Dialect::Sqlite).Insert(row, objectId, now, params);
+    std::lock_guard lock(mWriteMutex);
+    Stmt st(mWriter->db, text);
+    st.Bind(params);
+    if (!st.Step()) throw std::runtime_error("sqlite: insert returned no row");
+    return ReadObject(cls, st.get());
+  }
+
+  std::optional<StoredObject> Update(const ClassDef& cls, const std::string& objectId, const RowValues& row,
+                                     std::optional<int64_t> now) override {
+    std::vector<BoundParam> params;
+    std::string text = SqlText(cls, Dialect::Sqlite).Update(row, objectId, now, params);
+    std::lock_guard lock(mWriteMutex);
+    Stmt st(mWriter->db, text);
+    st.Bind(params);
+    if (!st.Step()) return std::nullopt;
+    StoredObject o = ReadObject(cls, st.get());
+    while (st.Step()) {
+    }
+    return o;
+  }
+
+  std::vector<StoredObject> Find(const ClassDef& cls, const Query& q) override {
+    std::vector<BoundParam> params;
+    std::string text = SqlText(cls, Dialect::Sqlite).Find(q, params);
+    Lease r(*this);
+    Stmt st(r.db->db, text);
+    st.Bind(params);
+    std::vector<StoredObject> out;
+    while (st.Step()) out.push_back(ReadObject(cls, st.get()));
+    return out;
+  }
+
+  int64_t Count(const ClassDef& cls, const Query& q) override {
+    std::vector<BoundParam> params;
+    std::string text = SqlText(cls, Dialect::Sqlite).Count(q, params);
+    Lease r(*this);
+    Stmt st(r.db->db, text);
+    st.Bind(params);
+    return st.Step() ? sqlite3_column_int64(st.get(), 0) : 0;
+  }
+
+  std::vector<StoredObject> FetchRows(const ClassDef& cls, const std::vector<int64_t>& rowIds) override {
+    std::vector<StoredObject> out;
+    if (rowIds.empty()) return out;
+    SqlText sql(cls, Dialect::Sqlite);
+    std::vector<BoundParam> params;
+    std::string in;
+    for (int64_t id : rowIds) in += (in.empty() ? "" : ", ") + sql.Placeholder(params, ColumnType::Int, id);
+    Lease r(*this);
+    Stmt st(r.db->db, "SELECT " + sql.SelectList() + " FROM " + sql.Table() + " WHERE _id IN (" + in + ")");
+    st.Bind(params);
+    std::vector<StoredObject> found;
+    while (st.Step()) found.push_back(ReadObject(cls, st.get()));
+    for (int64_t id : rowIds)
+      for (auto& o : found)
+        if (o.rowId == id) {
+          out.push_back(std::move(o));
+          break;
+        }
+    return out;
+  }
+
+  void ScanRank(const ClassDef& cls, const std::function<void(const RankRow&)>& sink) override {
+    Lease r(*this);
+    Stmt st(r.db->db, SqlText(cls, Dialect::Sqlite).RankSelect());
+    while (st.Step()) sink(ReadRankRow(st.get()));
+  }
+
+  std::optional<RankRow> ReadRank(const ClassDef& cls, int64_t rowId) override {
+    std::vector<BoundParam> params{{ColumnType::Int, rowId}};
+    Lease r(*this);
+    Stmt st(r.db->db, SqlText(cls, Dialect::Sqlite).RankSelect() + " WHERE _id = ?1");
+    st.Bind(params);
+    if (!st.Step()) return std::nullopt;
+    return ReadRankRow(st.get());
+  }
+
+  // Another process (the admin tool) wrote the file when the writer's data_version moves: our
+  // own writes do not move it. SQLite cannot say which rows changed, so the index is reloaded.
+  void WatchChanges(std::function<void(const std::string&, int64_t)>, std::function<void()> onReset) override {
+    StopWatching();
+    mWatching = true;
+    mWatcher = std::thread([this, onReset] {
+      std::unique_lock lock(mWatchMutex);
+      while (mWatching) {
+        mWatchCv.wait_for(lock, std::chrono::milliseconds(250));
+        if (!mWatching) break;
+        int64_t v;
+        {
+          std::lock_guard w(mWriteMutex);
+          v = DataVersion();
+        }
+        if (v != mDataVersion) {
+          mDataVersion = v;
+          lock.unlock();
+          onReset();
+          lock.lock();
+        }
+      }
+    });
+  }
+
+  void StopWatching() override {
+    {
+      std::lock_guard lock(mWatchMutex);
+      mWatching = false;
+    }
+    mWatchCv.notify_all();
+    if (mWatcher.joinable()) mWatcher.join();
+  }
+
+private:
+  std::unique_ptr<Db> Open(bool readOnly) {
+    auto d = std::make_unique<Db>();
+    int flags = SQLITE_OPEN_NOMUTEX | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (sqlite3_open_v2(mPath.c_str(), &d->db, flags, nullptr) != SQLITE_OK) Fail(d->db, "open " + mPath);
+    sqlite3_busy_timeout(d->db, 5000);
+    return d;
+  }
+
+  int64_t DataVersion() {
+    Stmt st(mWriter->db, "PRAGMA data_version");
+    return st.Step() ? sqlite3_column_int64(st.get(), 0) : 0;
+  }
+
+  struct Lease {
+    SqliteStore& s;
+    Db* db;
+    explicit Lease(SqliteStore& store) : s(store) {
+      std::unique_lock lock(s.mPoolMutex);
+      s.mPoolCv.wait(lock, [&] { return !s.mReaders.empty(); });
+      owned = std::move(s.mReaders.back());
+      s.mReaders.pop_back();
+      db = owned.get();
+    }
+    ~Lease() {
+      std::lock_guard lock(s.mPoolMutex);
+      s.mReaders.push_back(std::move(owned));
+      s.mPoolCv.notify_one();
+    }
+    std::unique_ptr<Db> owned;
+  };
+
+  std::string mPath;
+  std::mutex mWriteMutex;
+  std::unique_ptr<Db> mWriter;
+  std::mutex mPoolMutex;
+  std::condition_variable mPoolCv;
+  std::vector<std::unique_ptr<Db>> mReaders;
+
+  std::mutex mWatchMutex;
+  std::condition_variable mWatchCv;
+  bool mWatching = false;
+  std::thread mWatcher;
+  int64_t mDataVersion = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int connections);
+
+std::unique_ptr<Store> OpenStore(const std::string& url, int connections) {
+  if (url.rfind("sqlite:", 0) == 0) {
+    std::string path = url.substr(7);
+    if (path.empty()) throw std::runtime_error("--db sqlite:PATH needs a path");
+    return std::make_unique<SqliteStore>(path, connections);
+  }
+  if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0) return OpenPostgresStore(url, connections);
+  throw std::runtime_error("--db must be sqlite:PATH or postgresql://...");
+}
+
+}  // namespace qf::server

@@ -1,0 +1,209 @@
+#pragma once
+// Starts the real data server in the test process on a loopback port, on a fresh SQLite file or
+// on a fresh database of the throw-away PostgreSQL cluster that CTest starts (see CMakeLists.txt).
+#include <httplib.h>
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "DataServer.h"
+#include "platform/BackendSignature.h"
+
+namespace qf::test {
+
+inline constexpr const char* TEST_APP_KEY = "test-application-key";
+inline constexpr const char* TEST_CLIENT_KEY = "test-client-key";
+
+inline std::string RandomSuffix() {
+  static std::mt19937_64 rng(std::random_device{}());
+  static const char* digits = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string s;
+  for (int i = 0; i < 12; ++i) s += digits[rng() % 36];
+  return s;
+}
+
+// A folder the build knows: the environment wins, the built-in value is the fallback.
+inline std::string TestPath(const char* env, const char* builtIn) {
+  const char* v = std::getenv(env);
+  return v && *v ? v : builtIn;
+}
+inline std::string SourceDir() { return TestPath("QF_SOURCE_DIR", QF_TEST_SOURCE_DIR); }
+inline std::string BinaryDir() { return TestPath("QF_BINARY_DIR", QF_TEST_BINARY_DIR); }
+
+// The cluster's address, or nothing when the tests run without the CTest fixture.
+inline std::optional<std::string> PostgresUrl() {
+  std::ifstream in(TestPath("QF_PG_STATE", QF_TEST_PG_STATE));
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("PG_URL=", 0) == 0) return line.substr(7);
+  return std::nullopt;
+}
+
+inline bool PgExec(const std::string& url, const std::string& sql) {
+  PGconn* c = PQconnectdb(url.c_str());
+  bool ok = PQstatus(c) == CONNECTION_OK;
+  if (ok) {
+    PGresult* r = PQexec(c, sql.c_str());
+    ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    PQclear(r);
+  }
+  PQfinish(c);
+  return ok;
+}
+
+// A database of its own for one test: a SQLite file in a temporary folder, or a new database.
+class TestDatabase {
+public:
+  explicit TestDatabase(const std::string& kind) : mKind(kind) {
+    if (kind == "sqlite") {
+      mDir = std::filesystem::temp_directory_path() / ("qf-ranking-" + RandomSuffix());
+      std::filesystem::create_directories(mDir);
+      mUrl = "sqlite:" + (mDir / "ranking.db").string();
+    } else {
+      auto base = PostgresUrl();
+      if (!base) return;
+      mName = "qf_" + RandomSuffix();
+      mBase = *base;
+      if (!PgExec(mBase, "CREATE DATABASE " + mName)) return;
+      mUrl = mBase.substr(0, mBase.rfind('/') + 1) + mName;
+    }
+  }
+  ~TestDatabase() {
+    if (!mDir.empty()) std::filesystem::remove_all(mDir);
+    if (!mName.empty()) PgExec(mBase, "DROP DATABASE IF EXISTS " + mName + " WITH (FORCE)");
+  }
+  bool Ready() const { return !mUrl.empty(); }
+  const std::string& Url() const { return mUrl; }
+  const std::filesystem::path& Dir() const { return mDir; }
+
+private:
+  std::string mKind, mUrl, mName, mBase;
+  std::filesystem::path mDir;
+};
+
+// The shipped configuration with test keys and a rate limit no test reaches by accident.
+inline server::ServerConfig TestConfig() {
+  std::string path = SourceDir() + "/server/quilbyfardon-server.json";
+  server::ServerConfig cfg = server::ServerConfig::Load(path);
+  cfg.applicationKey = TEST_APP_KEY;
+  cfg.clientKey = TEST_CLIENT_KEY;
+  cfg.rateLimit = {100000, 100000};
+  return cfg;
+}
+
+class ServerHarness {
+public:
+  ServerHarness(const std::string& url, server::ServerConfig cfg = TestConfig(), bool rankIndex = true) {
+    server::DataServer::Options opt;
+    opt.threads = 4;
+    opt.rankIndex = rankIndex;
+    opt.log = [](const std::string&) {};  // quiet tests
+    mServer = std::make_unique<server::DataServer>(cfg, server::OpenStore(url, 4), opt);
+    mServer->Start("127.0.0.1", 0);
+  }
+  int Port() const { return mServer->Port(); }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(Port()); }
+  server::DataServer& Server() { return *mServer; }
+  void Stop() { mServer.reset(); }
+
+private:
+  std::unique_ptr<server::DataServer> mServer;
+};
+
+struct Reply {
+  int status = 0;
+  nlohmann::json body;
+  std::string raw;
+  std::string retryAfter;
+};
+
+// Signs like any client of ours must; `tamper` may change headers after signing.
+class TestClient {
+public:
+  explicit TestClient(int port) : mPort(port), mHost("127.0.0.1:" + std::to_string(port)), mHttp("127.0.0.1", port) {
+    mHttp.set_url_encode(false);
+    mHttp.set_connection_timeout(5, 0);
+    mHttp.set_read_timeout(10, 0);
+  }
+
+  std::string appKey = TEST_APP_KEY;
+  std::string clientKey = TEST_CLIENT_KEY;
+  int64_t clockOffsetMillis = 0;
+
+  Reply Send(const std::string& method, const std::string& path, const std::string& query = "",
+             const std::string& body = "", const std::function<void(httplib::Headers&)>& tamper = {}) {
+    const std::string ts = BackendSignature::FormatIsoMillis(BackendSignature::NowMillis() + clockOffsetMillis);
+    const std::string canonical = BackendSignature::CanonicalString(method, mHost, path, query, ts, body);
+    httplib::Headers h{{"Host", mHost},
+                       {"X-Application-Key", appKey},
+                       {"X-Timestamp", ts},
+                       {"X-Signature", BackendSignature::Sign(clientKey, canonical)}};
+    if (tamper) tamper(h);
+    lastHeaders = h;
+    const std::string target = query.empty() ? path : path + "?" + query;
+    httplib::Result r = method == "GET"    ? mHttp.Get(target.c_str(), h)
+                        : method == "POST" ? mHttp.Post(target.c_str(), h, body, "application/json")
+                                           : mHttp.Put(target.c_str(), h, body, "application/json");
+    Reply out;
+    if (!r) return out;
+    out.status = r->status;
+    out.raw = r->body;
+    out.retryAfter = r->get_header_value("Retry-After");
+    out.body = nlohmann::json::parse(r->body, nullptr, false);
+    return out;
+  }
+  // Sends exactly these headers again (a replay).
+  Reply Resend(const std::string& method, const std::string& target, const std::string& body) {
+    httplib::Result r = method == "GET" ? mHttp.Get(target.c_str(), lastHeaders)
+                                        : mHttp.Post(target.c_str(), lastHeaders, body, "application/json");
+    Reply out;
+    if (r) {
+      out.status = r->status;
+      out.body = nlohmann::json::parse(r->body, nullptr, false);
+    }
+    return out;
+  }
+
+  static std::string Query(const std::map<std::string, std::string>& params) {
+    std::string q;
+    for (const auto& [k, v] : params) q += (q.empty() ? "" : "&") + k + "=" + BackendSignature::UrlEncode(v);
+    return q;
+  }
+  Reply Create(const nlohmann::json& row, const std::string& cls = "RankingDataClass") {
+    return Send("POST", "/v1/classes/" + cls, "", row.dump());
+  }
+  Reply Change(const std::string& id, const nlohmann::json& row, const std::string& cls = "RankingDataClass") {
+    return Send("PUT", "/v1/classes/" + cls + "/" + id, "", row.dump());
+  }
+  Reply Find(const std::map<std::string, std::string>& params, const std::string& cls = "RankingDataClass") {
+    return Send("GET", "/v1/classes/" + cls, Query(params));
+  }
+
+  httplib::Headers lastHeaders;
+
+private:
+  int mPort;
+  std::string mHost;
+  httplib::Client mHttp;
+};
+
+// A valid new ranking row.
+inline nlohmann::json RankingRow(int uuid1, int score, int coin, const std::string& name = "Quilby") {
+  return {{"uuid1", uuid1},          {"uuid2", 1026122306},     {"eng_flg", true},        {"version_code", 2},
+          {"ng_flg", false},         {"penalty_level", 0},      {"total_play_time", 100}, {"total_play_num", 3},
+          {"total_coin_num", 40},    {"name", name},            {"score", score},         {"coin", coin},
+          {"time", 30},              {"info", 1010108301}};
+}
+
+}  // namespace qf::test
