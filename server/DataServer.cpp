@@ -309,6 +309,7 @@ void DataServer::Find(const httplib::Request& req, httplib::Response& res) {
   std::string values[5];
   const std::string* given[5] = {};
   for (const auto& [name, value] : req.params) {
+    if (name == "nonce") continue;  // makes two equal queries in one millisecond sign differently
     int k = -1;
     for (int i = 0; i < 5; ++i)
       if (name == known[i]) k = i;

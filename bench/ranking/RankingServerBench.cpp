@@ -1,0 +1,263 @@
+// bench_ranking_server [--rows N] [--store sqlite|postgresql|both] [--seconds S] [--threads T]
+//
+// 1. fills a database with N ranking rows (default 1,000,000) and times the rank index's load;
+// 2. at ranks 10, 1,000 and 500,000 times the rank count and the page around the rank, from the
+//    index and in plain SQL, side by side;
+// 3. times the download chain (top ten, rank count, thirty around the rank) over HTTP from one
+//    client at those ranks, with the index and with SQL only;
+// 4. puts T clients on the server for S seconds, each running chains at random ranks plus one
+//    upload per chain: requests per second and p50/p99 of every request and of whole chains.
+// Everything stays on 127.0.0.1 and every loop is bounded in count and in time.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <thread>
+
+#include "ServerHarness.h"
+
+using namespace qf;
+using namespace qf::test;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Stats {
+  std::vector<double> ms;
+  void Add(double v) { ms.push_back(v); }
+  double Pct(double p) {
+    if (ms.empty()) return 0;
+    std::sort(ms.begin(), ms.end());
+    return ms[std::min(ms.size() - 1, static_cast<size_t>(p * static_cast<double>(ms.size())))];
+  }
+};
+
+double Since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+// Repeats f at most n times and for at most budget milliseconds.
+template <class F>
+Stats Time(int n, double budgetMs, F f) {
+  Stats s;
+  auto start = Clock::now();
+  for (int i = 0; i < n && (i < 3 || Since(start) < budgetMs); ++i) {
+    auto t0 = Clock::now();
+    f();
+    s.Add(Since(t0));
+  }
+  return s;
+}
+
+void FillSqlite(const std::string& path, int rows) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO \"RankingDataClass\" (\"objectId\", \"createDate\", \"updateDate\", uuid1, uuid2, "
+                     "eng_flg, version_code, ng_flg, penalty_level, total_play_time, total_play_num, total_coin_num, "
+                     "name, score, coin, time, info) VALUES (?1, ?2, ?2, ?3, 1026122306, 1, 2, ?4, ?5, 100, 10, 500, "
+                     "?6, ?7, ?8, 60, 1010108301)",
+                     -1, &st, nullptr);
+  std::mt19937_64 rng(1);
+  std::uniform_real_distribution<double> u(0, 1);
+  const int64_t base = BackendSignature::NowMillis() - 86400000LL * 30;
+  for (int i = 1; i <= rows; ++i) {
+    std::string id = "bench" + std::to_string(i);
+    std::string name = "player" + std::to_string(i % 5000);
+    const double x = u(rng);
+    sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 2, base + static_cast<int64_t>(rng() % 2592000000ULL));
+    sqlite3_bind_int64(st, 3, 1000000000 + i);
+    sqlite3_bind_int(st, 4, i % 100 == 0);
+    sqlite3_bind_int(st, 5, i % 50 == 7 ? 1 : 0);
+    sqlite3_bind_text(st, 6, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(st, 7, static_cast<int>(x * x * x * 5000));  // few high scores, many low ones
+    sqlite3_bind_int(st, 8, static_cast<int>(rng() % 500));
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  sqlite3_exec(db, "COMMIT; ANALYZE", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
+
+void FillPostgres(const std::string& url, int rows) {
+  const std::string sql =
+      "INSERT INTO \"RankingDataClass\" (\"objectId\", \"createDate\", \"updateDate\", uuid1, uuid2, eng_flg, "
+      "version_code, ng_flg, penalty_level, total_play_time, total_play_num, total_coin_num, name, score, coin, time, "
+      "info) SELECT 'bench' || g, d, d, 1000000000 + g, 1026122306, true, 2, g % 100 = 0, CASE WHEN g % 50 = 7 THEN 1 "
+      "ELSE 0 END, 100, 10, 500, 'player' || (g % 5000), floor(power(random(), 3) * 5000)::int, "
+      "floor(random() * 500)::int, 60, 1010108301 FROM (SELECT g, now() - random() * interval '30 days' AS d FROM "
+      "generate_series(1, " + std::to_string(rows) + ") g) s";
+  if (!PgExec(url, sql)) std::fprintf(stderr, "filling PostgreSQL failed\n");
+  PgExec(url, "VACUUM ANALYZE \"RankingDataClass\"");
+}
+
+const std::string RANK_ORDER = "-score,-coin,-updateDate";
+const std::string FILTER = R"({"ng_flg":false,"penalty_level":{"$lte":0}})";
+
+std::string Nonce() {
+  thread_local std::mt19937_64 rng(std::random_device{}());
+  return std::to_string(rng());
+}
+
+// One download chain as the game runs it; false when a request failed.
+bool Chain(TestClient& c, int rankScore, Stats* perRequest) {
+  auto timed = [&](const std::map<std::string, std::string>& q, int& count) {
+    auto t0 = Clock::now();
+    Reply r = c.Find(q);
+    if (perRequest) perRequest->Add(Since(t0));
+    if (r.status != 200) return false;
+    count = r.body.value("count", 0);
+    return true;
+  };
+  int count = 0;
+  if (!timed({{"where", FILTER}, {"order", RANK_ORDER}, {"limit", "10"}, {"nonce", Nonce()}}, count)) return false;
+  const std::string above = R"({"ng_flg":false,"penalty_level":{"$lte":0},"score":{"$gt":)" + std::to_string(rankScore) + "}}";
+  if (!timed({{"where", above}, {"limit", "0"}, {"count", "1"}, {"nonce", Nonce()}}, count)) return false;
+  const int start = std::max(count + 1 - 16, 10);
+  int unused = 0;
+  return timed({{"where", FILTER}, {"order", RANK_ORDER}, {"skip", std::to_string(start)}, {"limit", "30"},
+                {"nonce", Nonce()}},
+               unused);
+}
+
+struct Options {
+  int rows = 1000000;
+  std::string store = "both";
+  double seconds = 5;
+  int threads = 8;
+};
+
+void RunStore(const std::string& kind, const Options& o) {
+  std::printf("\n=== %s, %d rows ===\n", kind.c_str(), o.rows);
+  TestDatabase db(kind);
+  if (!db.Ready()) {
+    std::printf("no database\n");
+    return;
+  }
+  auto cfg = TestConfig();
+  {
+    auto store = server::OpenStore(db.Url(), 1);
+    store->EnsureClass(*cfg.Class("RankingDataClass"));
+  }
+  auto t0 = Clock::now();
+  if (kind == "sqlite") FillSqlite(db.Url().substr(7), o.rows);
+  else FillPostgres(db.Url(), o.rows);
+  std::printf("filled in %.1f s\n", Since(t0) / 1000);
+
+  t0 = Clock::now();
+  ServerHarness srv(db.Url());
+  std::printf("server start with rank index load: %.0f ms (%zu rows in the index)\n", Since(t0),
+              srv.Server().Index("RankingDataClass")->Size());
+  ServerHarness sqlOnly(db.Url(), cfg, false);
+
+  const auto& cls = *cfg.Class("RankingDataClass");
+  server::RankIndex& index = *srv.Server().Index("RankingDataClass");
+  server::Store& store = srv.Server().GetStore();
+  server::Query listQ = server::ParseQuery(cls, &FILTER, &RANK_ORDER, nullptr, nullptr, nullptr, 100);
+  server::RankIndex::Plan plan = index.PlanFor(listQ);
+
+  std::printf("\nrank        | index count | SQL count   | index page  | SQL page    | (median ms)\n");
+  std::map<int, int> scoreAt;
+  for (int rank : {10, 1000, 500000}) {
+    if (rank > o.rows / 2 && rank != 10 && rank > o.rows) continue;
+    auto ids = index.Page(plan, rank - 1, 1);
+    if (ids.empty()) continue;
+    int score = store.FetchRows(cls, ids)[0].values[static_cast<size_t>(server::ResolveColumn(cls, "score").slot)];
+    scoreAt[rank] = score;
+    const std::string above = R"({"ng_flg":false,"penalty_level":{"$lte":0},"score":{"$gt":)" + std::to_string(score) + "}}";
+    const std::string zero = "0", one = "1", thirty = "30";
+    server::Query countQ = server::ParseQuery(cls, &above, nullptr, nullptr, &zero, &one, 100);
+    server::RankIndex::Plan countPlan = index.PlanFor(countQ);
+    const std::string skip = std::to_string(std::max(rank - 16, 10));
+    server::Query pageQ = server::ParseQuery(cls, &FILTER, &RANK_ORDER, &skip, &thirty, nullptr, 100);
+    int64_t a = 0, b = 0;
+    Stats ic = Time(2000, 2000, [&] { a = index.Count(countPlan); });
+    Stats sc = Time(30, 3000, [&] { b = store.Count(cls, countQ); });
+    Stats ip = Time(2000, 2000, [&] { store.FetchRows(cls, index.Page(plan, pageQ.skip, 30)); });
+    Stats sp = Time(30, 3000, [&] { store.Find(cls, pageQ); });
+    std::printf("%-11d | %11.4f | %11.3f | %11.3f | %11.3f | %s\n", rank, ic.Pct(0.5), sc.Pct(0.5), ip.Pct(0.5),
+                sp.Pct(0.5), a == b ? "same count" : "COUNTS DIFFER");
+  }
+
+  std::printf("\nchain over HTTP, one client | index p50 | index p99 | SQL only p50 | SQL only p99 (ms)\n");
+  for (auto [rank, score] : scoreAt) {
+    TestClient c(srv.Port()), p(sqlOnly.Port());
+    Stats withIndex = Time(300, 3000, [&] { Chain(c, score, nullptr); });
+    Stats sqlChain = Time(30, 4000, [&] { Chain(p, score, nullptr); });
+    std::printf("rank %-22d | %9.3f | %9.3f | %12.3f | %12.3f\n", rank, withIndex.Pct(0.5), withIndex.Pct(0.99),
+                sqlChain.Pct(0.5), sqlChain.Pct(0.99));
+  }
+
+  // the load: chains at random ranks and one upload (an update of a random row) per chain
+  std::atomic<bool> stop{false};
+  std::atomic<int64_t> requests{0}, failures{0};
+  std::vector<Stats> chainStats(static_cast<size_t>(o.threads)), reqStats(static_cast<size_t>(o.threads)),
+      uploadStats(static_cast<size_t>(o.threads));
+  std::vector<std::thread> workers;
+  t0 = Clock::now();
+  for (int t = 0; t < o.threads; ++t) {
+    workers.emplace_back([&, t] {
+      TestClient c(srv.Port());
+      std::mt19937 rng(static_cast<unsigned>(t + 1));
+      for (int i = 0; i < 1000000 && !stop; ++i) {
+        const int score = static_cast<int>(std::pow(std::uniform_real_distribution<double>(0, 1)(rng), 3) * 5000);
+        auto c0 = Clock::now();
+        if (!Chain(c, score, &reqStats[static_cast<size_t>(t)])) ++failures;
+        chainStats[static_cast<size_t>(t)].Add(Since(c0));
+        const int row = 1 + static_cast<int>(rng() % static_cast<unsigned>(o.rows));
+        auto u0 = Clock::now();
+        Reply r = c.Change("bench" + std::to_string(row),
+                           {{"score", score}, {"coin", static_cast<int>(rng() % 500)}, {"name", "loaded"}, {"time", 61}});
+        uploadStats[static_cast<size_t>(t)].Add(Since(u0));
+        if (r.status != 200) ++failures;
+        requests += 4;
+      }
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(o.seconds * 1000)));
+  stop = true;
+  for (auto& w : workers) w.join();
+  const double elapsed = Since(t0) / 1000;
+  Stats chains, reqs, uploads;
+  for (int t = 0; t < o.threads; ++t) {
+    for (double v : chainStats[static_cast<size_t>(t)].ms) chains.Add(v);
+    for (double v : reqStats[static_cast<size_t>(t)].ms) reqs.Add(v);
+    for (double v : uploadStats[static_cast<size_t>(t)].ms) uploads.Add(v);
+  }
+  std::printf("\nload: %d clients for %.1f s, chains at random ranks + one upload each\n", o.threads, elapsed);
+  std::printf("  %.0f requests/s (%lld requests, %lld failed)\n", static_cast<double>(requests.load()) / elapsed,
+              static_cast<long long>(requests.load()), static_cast<long long>(failures.load()));
+  std::printf("  download request p50 %.3f ms  p99 %.3f ms\n", reqs.Pct(0.5), reqs.Pct(0.99));
+  std::printf("  upload           p50 %.3f ms  p99 %.3f ms\n", uploads.Pct(0.5), uploads.Pct(0.99));
+  std::printf("  whole chain      p50 %.3f ms  p99 %.3f ms\n", chains.Pct(0.5), chains.Pct(0.99));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (!std::strcmp(argv[i], "--rows")) o.rows = std::max(1000, std::atoi(argv[i + 1]));
+    else if (!std::strcmp(argv[i], "--store")) o.store = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--seconds")) o.seconds = std::min(60.0, std::max(1.0, std::atof(argv[i + 1])));
+    else if (!std::strcmp(argv[i], "--threads")) o.threads = std::min(64, std::max(1, std::atoi(argv[i + 1])));
+  }
+  if (o.store == "sqlite" || o.store == "both") RunStore("sqlite", o);
+  if (o.store == "postgresql" || o.store == "both") {
+    const std::string script = SourceDir() + "/tests/ranking/pg-cluster.sh";
+    const std::string state = TestPath("QF_PG_STATE", QF_TEST_PG_STATE);
+    if (std::system((script + " start " + state).c_str()) == 0) {
+      RunStore("postgresql", o);
+      if (std::system((script + " stop " + state).c_str()) != 0) std::printf("the cluster did not stop cleanly\n");
+    } else {
+      std::printf("\nPostgreSQL: no cluster could be started\n");
+    }
+  }
+  return 0;
+}
