@@ -157,6 +157,7 @@ void DataServer::Start(const std::string& host, int port) {
   mHttp->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   mHttp->set_payload_max_length(mConfig.maxBodyBytes);
   mHttp->set_keep_alive_max_count(1000);
+  mHttp->set_tcp_nodelay(true);  // small answers must not wait for the peer's delayed ACK
   mHttp->set_read_timeout(10, 0);
   mHttp->set_write_timeout(10, 0);
   Route();

@@ -174,7 +174,10 @@ public:
     if (rowIds.empty()) return out;
     SqlText sql(cls, Dialect::Postgres);
     std::string list = "{";
-    for (size_t i = 0; i < rowIds.size(); ++i) list += (i ? "," : "") + std::to_string(rowIds[i]);
+    for (size_t i = 0; i < rowIds.size(); ++i) {
+      if (i) list += ',';
+      list += std::to_string(rowIds[i]);
+    }
     list += "}";
     Lease l(*this);
     Result res;

@@ -187,7 +187,10 @@ public:
     SqlText sql(cls, Dialect::Sqlite);
     std::vector<BoundParam> params;
     std::string in;
-    for (int64_t id : rowIds) in += (in.empty() ? "" : ", ") + sql.Placeholder(params, ColumnType::Int, id);
+    for (int64_t id : rowIds) {
+      if (!in.empty()) in += ", ";
+      in += sql.Placeholder(params, ColumnType::Int, id);
+    }
     Lease r(*this);
     Stmt st(r.db->db, "SELECT " + sql.SelectList() + " FROM " + sql.Table() + " WHERE _id IN (" + in + ")");
     st.Bind(params);

@@ -133,6 +133,8 @@ class TestClient {
 public:
   explicit TestClient(int port) : mPort(port), mHost("127.0.0.1:" + std::to_string(port)), mHttp("127.0.0.1", port) {
     mHttp.set_url_encode(false);
+    mHttp.set_keep_alive(true);
+    mHttp.set_tcp_nodelay(true);
     mHttp.set_connection_timeout(5, 0);
     mHttp.set_read_timeout(10, 0);
   }
@@ -177,7 +179,12 @@ public:
 
   static std::string Query(const std::map<std::string, std::string>& params) {
     std::string q;
-    for (const auto& [k, v] : params) q += (q.empty() ? "" : "&") + k + "=" + BackendSignature::UrlEncode(v);
+    for (const auto& [k, v] : params) {
+      if (!q.empty()) q += '&';
+      q += k;
+      q += '=';
+      q += BackendSignature::UrlEncode(v);
+    }
     return q;
   }
   Reply Create(const nlohmann::json& row, const std::string& cls = "RankingDataClass") {
