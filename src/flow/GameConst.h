@@ -9,6 +9,8 @@ class GameConst {
 
   // Cap of every value that counts up (coins, totals); the started-run counter wraps to 0 here.
   static constexpr int MAX_INT_VALUE = 999999999;
+  // Version number sent with every ranking row.
+  static constexpr int VERSION_CODE = 2;
   // Width of one step of a floor, in stage units.
   static constexpr float BLOCK_SIZE = 12.0f;
 

@@ -65,7 +65,8 @@ std::string App::Usage() {
          "  --assets DIR          resource folder\n"
          "  --scale N             window scale (logical pixels to screen pixels)\n"
          "  --size WxH            logical resolution (default 200x356)\n"
-         "  --fullscreen          start in full screen (F11 toggles)\n";
+         "  --fullscreen          start in full screen (F11 toggles)\n"
+         "  --server URL          ranking server address (keys: QF_APP_KEY, QF_CLIENT_KEY or backend.json)\n";
 }
 
 std::optional<AppOptions> App::ParseArgs(int argc, const char* const* argv, std::string* error) {
@@ -114,13 +115,15 @@ std::optional<AppOptions> App::ParseArgs(int argc, const char* const* argv, std:
       const char* v = value("--lang");
       if (!v || (std::strcmp(v, "en") != 0 && std::strcmp(v, "ja") != 0)) return fail("--lang needs en or ja");
       o.lang = v;
-    } else if (a == "--screenshot-dir" || a == "--data-dir" || a == "--assets" || a == "--scene" || a == "--script") {
+    } else if (a == "--screenshot-dir" || a == "--data-dir" || a == "--assets" || a == "--scene" || a == "--script" ||
+               a == "--server") {
       const char* v = value(a.c_str());
       if (!v || !*v) return fail(a + " needs a value");
       if (a == "--screenshot-dir") o.screenshotDir = v;
       else if (a == "--data-dir") o.dataDir = v;
       else if (a == "--assets") o.assets = v;
       else if (a == "--scene") o.scene = v;
+      else if (a == "--server") o.server = v;
       else o.script = v;
     } else {
       return fail("unknown option " + a + "\n" + Usage());

@@ -26,7 +26,7 @@ inline constexpr const char* TEST_APP_KEY = "test-application-key";
 inline constexpr const char* TEST_CLIENT_KEY = "test-client-key";
 
 inline std::string RandomSuffix() {
-  static std::mt19937_64 rng(std::random_device{}());
+  thread_local std::mt19937_64 rng(std::random_device{}());
   static const char* digits = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::string s;
   for (int i = 0; i < 12; ++i) s += digits[rng() % 36];
@@ -193,7 +193,9 @@ public:
   Reply Change(const std::string& id, const nlohmann::json& row, const std::string& cls = "RankingDataClass") {
     return Send("PUT", "/v1/classes/" + cls + "/" + id, "", row.dump());
   }
-  Reply Find(const std::map<std::string, std::string>& params, const std::string& cls = "RankingDataClass") {
+  // With a fresh nonce, so that polling the same query twice in a millisecond is no replay.
+  Reply Find(std::map<std::string, std::string> params, const std::string& cls = "RankingDataClass") {
+    params.emplace("nonce", RandomSuffix());
     return Send("GET", "/v1/classes/" + cls, Query(params));
   }
 

@@ -1,0 +1,115 @@
+#pragma once
+// The backend data service as the game sees it: objects of named classes with typed columns,
+// saved, found and counted asynchronously. Each request runs over HTTP on a worker thread (with
+// connect and read timeouts) and its answer is handed to its callback on the main thread, at the
+// start of a later frame, never inside the frame that asked. The wire format and the request
+// signature are those of quilbyfardon-server (see the README).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace qf {
+
+// One object of a class: its id (empty until first saved) and its column values.
+class BackendObject {
+ public:
+  BackendObject() = default;
+  explicit BackendObject(std::string className) : mClassName(std::move(className)) {}
+  const std::string& ClassName() const { return mClassName; }
+  const std::string& ObjectId() const { return mObjectId; }
+  void SetObjectId(std::string id) { mObjectId = std::move(id); }
+  void Set(const std::string& column, nlohmann::json value);
+  bool Has(const std::string& column) const;
+  const nlohmann::json& Get(const std::string& column) const;  // null when absent
+  // The columns set since the object was made or read, which a save sends.
+  const nlohmann::json& Changes() const { return mChanges; }
+  const nlohmann::json& Fields() const { return mFields; }
+  static BackendObject FromJson(const std::string& className, const nlohmann::json& j);
+
+ private:
+  std::string mClassName, mObjectId;
+  nlohmann::json mFields = nlohmann::json::object();
+  nlohmann::json mChanges = nlohmann::json::object();
+};
+
+// Filters (combined with and), order, skip and limit of a find or a count.
+class BackendQuery {
+ public:
+  explicit BackendQuery(std::string className) : mClassName(std::move(className)) {}
+  BackendQuery& WhereEqualTo(const std::string& column, nlohmann::json value);
+  BackendQuery& WhereGreaterThan(const std::string& column, nlohmann::json value);
+  BackendQuery& WhereLessThanOrEqualTo(const std::string& column, nlohmann::json value);
+  BackendQuery& OrderByDescending(const std::string& column);
+  BackendQuery& SetSkip(int skip);
+  BackendQuery& SetLimit(int limit);
+  const std::string& ClassName() const { return mClassName; }
+  // The query string of a find (count adds limit=0&count=1), percent-encoded.
+  std::string FindQueryString() const;
+  std::string CountQueryString() const;
+
+ private:
+  std::string mClassName;
+  nlohmann::json mWhere = nlohmann::json::object();
+  std::vector<std::string> mOrder;
+  int mSkip = 0;
+  int mLimit = -1;
+};
+
+// What went wrong: status 0 when no answer came (unreachable, timed out, not configured).
+struct BackendError {
+  int status = 0;
+  std::string code;
+  std::string message;
+};
+
+class BackendService {
+ public:
+  struct Settings {
+    std::string url;  // http://host:port
+    std::string applicationKey;
+    std::string clientKey;
+    int connectTimeoutMs = 3000;
+    int readTimeoutMs = 5000;
+  };
+
+  using SaveCallback = std::function<void(const std::optional<BackendError>&, const BackendObject&)>;
+  using FindCallback = std::function<void(const std::optional<BackendError>&, const std::vector<BackendObject>&)>;
+  using CountCallback = std::function<void(const std::optional<BackendError>&, int)>;
+
+  static BackendService& Instance();
+  // The address and keys, from the first of: --server, QF_SERVER_URL / QF_APP_KEY / QF_CLIENT_KEY,
+  // and the file "backend.json" in the persistent data folder ({"server", "applicationKey",
+  // "clientKey"}). Read at first use; Configure replaces them.
+  static Settings LoadSettings();
+  void Configure(Settings settings);
+  bool IsConfigured() const;
+
+  // Creates the object when it has no id yet, otherwise sends its changed columns.
+  void SaveAsync(const BackendObject& object, SaveCallback callback);
+  void FindAsync(const BackendQuery& query, FindCallback callback);
+  void CountAsync(const BackendQuery& query, CountCallback callback);
+
+  // Runs the callbacks of the answers that have arrived. The engine calls it at the start of
+  // every frame; tests without an engine may call it themselves.
+  void DeliverAnswers();
+  // Requests asked for and not yet delivered.
+  int Pending() const;
+  // Waits (for tests and the end of the program) until no request is on the wire.
+  bool WaitIdle(int timeoutMs);
+  // Closes the kept-alive connections (they open again with the next request).
+  void Disconnect();
+
+  ~BackendService();
+
+ private:
+  BackendService();
+  struct Impl;
+  std::unique_ptr<Impl> mImpl;
+};
+
+}  // namespace qf

@@ -1,0 +1,56 @@
+#pragma once
+// The game's client of the online ranking: one row per player in "RankingDataClass", the score
+// upload of the sending form, and the download of the top ten and the thirty rows around the
+// player's rank into the cached lists. Every step answers later on the main thread; a failed
+// step ends its chain silently and nothing is retried.
+#include <memory>
+#include <string>
+
+#include "persistence/RankingRecordData.h"
+
+namespace qf {
+
+class BackendObject;
+
+class MyBackendManager {
+ public:
+  static constexpr const char* RANKING_DATA_CLASS = "RankingDataClass";
+  static constexpr const char* COL_INT_UUID_1 = "uuid1";
+  static constexpr const char* COL_INT_UUID_2 = "uuid2";
+  static constexpr const char* COL_BOOL_ENG_FLG = "eng_flg";
+  static constexpr const char* COL_INT_VERSION_CODE = "version_code";
+  static constexpr const char* COL_BOOL_NG_FLG = "ng_flg";
+  static constexpr const char* COL_INT_PENALTY_LEVEL = "penalty_level";
+  static constexpr const char* COL_DATE_UPDATE_DATE = "updateDate";
+  static constexpr const char* COL_INT_TOTAL_PLAY_TIME = "total_play_time";
+  static constexpr const char* COL_INT_TOTAL_PLAY_NUM = "total_play_num";
+  static constexpr const char* COL_INT_TOTAL_COIN_NUM = "total_coin_num";
+  static constexpr const char* COL_STR_NAME = "name";
+  static constexpr const char* COL_INT_SCORE = "score";
+  static constexpr const char* COL_INT_COIN = "coin";
+  static constexpr const char* COL_INT_TIME = "time";
+  static constexpr const char* COL_INT_INFO = "info";
+
+  static MyBackendManager& Instance();
+
+  // Registers the player or updates the player's row with rData.
+  void UploadMyRankData(const RankingRecordData& rData);
+  // Refreshes the top list, then the rank and the around list.
+  void DownloadRankingData();
+
+ private:
+  MyBackendManager() = default;
+
+  void SetUpdateData(BackendObject& target, const RankingRecordData& rData);
+  void CheckMyRank(int score);
+  void DownloadAroundRankingData(int baseRank);
+  bool GetBoolValue(const BackendObject& obj, const std::string& colmnName, bool defaultValue);
+  int GetIntValue(const BackendObject& obj, const std::string& colmnName, int defaultValue);
+  std::string GetStrValue(const BackendObject& obj, const std::string& colmnName, const std::string& defaultValue);
+  void UpdateTmpRecordData(const BackendObject& obj, int rank);
+
+  static std::unique_ptr<MyBackendManager> mInstance;
+  RankingRecordData mTmpRecordData;
+};
+
+}  // namespace qf
