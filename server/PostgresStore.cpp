@@ -195,23 +195,22 @@ public:
   }
 
   void ScanRank(const ClassDef& cls, const std::function<void(const RankRow&)>& sink) override {
-    // row by row, so a million rows never sit in one result in memory
+    // in slices of the row id, so a million rows never sit in one result in memory
+    constexpr int SLICE = 50000;
+    const std::string text = SqlText(cls, Dialect::Postgres).RankSelect() + " WHERE _id > $1::int8 ORDER BY _id LIMIT " +
+                             std::to_string(SLICE);
     Lease l(*this);
-    const std::string text = SqlText(cls, Dialect::Postgres).RankSelect();
-    if (!PQsendQuery(l.c, text.c_str()) || !PQsetSingleRowMode(l.c))
-      throw std::runtime_error(std::string("postgresql: ") + PQerrorMessage(l.c));
-    std::string error;
-    while (PGresult* r = PQgetResult(l.c)) {
+    int64_t last = 0;
+    for (;;) {
       Result res;
-      res.r = r;
-      ExecStatusType st = PQresultStatus(r);
-      if (st == PGRES_SINGLE_TUPLE) {
-        if (error.empty()) sink(ReadRankRow(res, 0));
-      } else if (st != PGRES_TUPLES_OK) {
-        error = PQresultErrorMessage(r);
+      Run(l.c, text, {{ColumnType::Int, last}}, res);
+      for (int i = 0; i < res.Rows(); ++i) {
+        RankRow r = ReadRankRow(res, i);
+        last = r.rowId;
+        sink(r);
       }
+      if (res.Rows() < SLICE) break;
     }
-    if (!error.empty()) throw std::runtime_error("postgresql: " + error);
   }
 
   std::optional<RankRow> ReadRank(const ClassDef& cls, int64_t rowId) override {
