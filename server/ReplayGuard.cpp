@@ -1,5 +1,7 @@
 #include "ReplayGuard.h"
 
+#include <functional>
+
 namespace qf::server {
 
 void ReplayGuard::Prune(int64_t now) {
@@ -11,11 +13,12 @@ void ReplayGuard::Prune(int64_t now) {
 ReplayGuard::Verdict ReplayGuard::Check(const std::string& signature, int64_t timestamp, int64_t now) {
   std::lock_guard lock(mMutex);
   if (now >= mNextPrune || mSeen.size() >= mCapacity) Prune(now);
-  auto it = mSeen.find(signature);
+  const uint64_t key = std::hash<std::string>{}(signature);
+  auto it = mSeen.find(key);
   if (it != mSeen.end() && it->second >= now) return Verdict::Replayed;
   if (mSeen.size() >= mCapacity) return Verdict::Full;
   // accepted while |now - timestamp| <= window, so it must be remembered until timestamp + window
-  mSeen[signature] = timestamp + mWindow;
+  mSeen[key] = timestamp + mWindow;
   return Verdict::Fresh;
 }
 

@@ -10,7 +10,7 @@ namespace qf::server {
 
 class ReplayGuard {
 public:
-  explicit ReplayGuard(int64_t windowMillis, size_t capacity = 2'000'000) : mWindow(windowMillis), mCapacity(capacity) {}
+  explicit ReplayGuard(int64_t windowMillis, size_t capacity = 8'000'000) : mWindow(windowMillis), mCapacity(capacity) {}
   enum class Verdict { Fresh, Replayed, Full };
   // timestamp: the request's own; now: the server's clock.
   Verdict Check(const std::string& signature, int64_t timestamp, int64_t now);
@@ -21,7 +21,9 @@ private:
   int64_t mWindow;
   size_t mCapacity;
   std::mutex mMutex;
-  std::unordered_map<std::string, int64_t> mSeen;  // signature -> when it can be forgotten
+  // a 64-bit digest of the signature -> when it can be forgotten; signatures are HMACs nobody
+  // can aim without the key, so a digest collision is as unlikely as a forged signature
+  std::unordered_map<uint64_t, int64_t> mSeen;
   int64_t mNextPrune = 0;
 };
 
