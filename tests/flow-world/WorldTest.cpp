@@ -9,7 +9,10 @@
 #include "flow/InputPanelManager.h"
 #include "flow/StageManager.h"
 #include "flow/UnitHero.h"
+#include "platform/AudioLog.h"
 #include "platform/UiButton.h"
+#include "tower/UnitSpriteMaster.h"
+#include "ui/ResultBoard.h"
 
 namespace qf::test {
 namespace {
@@ -29,6 +32,19 @@ class WorldTest : public FlowTest {
     OpenMainScene();
   }
   UnitHero* Hero() { return world->UNIT_HERO; }
+
+  // The effects started since the audio log held `mark` events, as "se_slash se_damage".
+  static std::string EffectsSince(size_t mark) {
+    std::string out;
+    const auto& events = AudioLog::Events();
+    for (size_t i = mark; i < events.size(); ++i) {
+      if (events[i].kind != AudioEvent::Kind::OneShot) continue;
+      const std::string& clip = events[i].clip;
+      if (!out.empty()) out += ' ';
+      out += clip.substr(clip.find_last_of('/') + 1);
+    }
+    return out;
+  }
 };
 
 TEST_F(WorldTest, ActionClockFollowsTheTempo) {
@@ -63,6 +79,7 @@ struct DeathCase {
   int attacker;
   int lastMoveDir;
   int score;              // of the result
+  const char* effects;    // sounded by the fatal command
 };
 
 class DeathTest : public WorldTest, public ::testing::WithParamInterface<DeathCase> {};
@@ -75,10 +92,12 @@ TEST_P(DeathTest, EndsTheRunAsTheRulesSay) {
   if (c.targetId != ID::ZERO) Place(c.targetStep, static_cast<ID>(c.targetId), c.targetTurn);
   app->StepSeconds(1.0);
 
+  const size_t mark = AudioLog::Events().size();
   if (c.command == 'f') world->BtnHeroMoveEx(true);
   if (c.command == 'b') world->BtnHeroMoveEx(false);
   if (c.command == 'h') world->BtnHeroHop();
 
+  EXPECT_EQ(EffectsSince(mark), c.effects);
   EXPECT_EQ(world->GetState(), STATE::GAME_DAMAGE);
   EXPECT_EQ(Hero()->GetAction(), c.action);
   EXPECT_EQ(world->GetStepNum(), c.heroStep) << "the hero dies where it stood";
@@ -88,11 +107,15 @@ TEST_P(DeathTest, EndsTheRunAsTheRulesSay) {
   EXPECT_EQ(r.mLastMoveDir, c.lastMoveDir);
   EXPECT_EQ(r.mScore, c.score);
 
-  // Nothing moves the hero any more.
+  // Nothing moves the hero any more, nor the monsters, nor the action clock.
+  const int turn = Base()->GetTargetMonster(c.targetStep)->GetActionTurn();
+  const float actionNow = world->GetActionTimeNow();
   world->BtnHeroMoveEx(true);
   world->BtnHeroHop();
   EXPECT_EQ(world->GetStepNum(), c.heroStep);
   EXPECT_EQ(world->GetState(), STATE::GAME_DAMAGE);
+  EXPECT_EQ(Base()->GetTargetMonster(c.targetStep)->GetActionTurn(), turn);
+  EXPECT_FLOAT_EQ(world->GetActionTimeNow(), actionNow);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,25 +123,82 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Walking into a striking cactus: the step tried counts for the score.
         DeathCase{"forward", 4, ID::ZERO, 0, 5, ID::CACTUS, 0, 'f', UnitHero::DEATH_FRONT,
-                  ID::CACTUS, 1, 15},
+                  ID::CACTUS, 1, 15, "se_damage"},
         // Backing into a standing slime is as deadly as a strike.
         DeathCase{"backward", 4, ID::ZERO, 0, 3, ID::SLIME, 0, 'b', UnitHero::DEATH_BACK,
-                  ID::SLIME, -1, 14},
+                  ID::SLIME, -1, 14, "se_damage"},
         // Backing up at step 0 is a step in place: a plant there kills.
         DeathCase{"back at step 0", 0, ID::PLANT, 0, 0, ID::ZERO, 0, 'b',
-                  UnitHero::DEATH_BACK, ID::PLANT, -1, 11},
+                  UnitHero::DEATH_BACK, ID::PLANT, -1, 11, "se_damage"},
         // Hopping on one's own step while the needle there strikes.
         DeathCase{"hop", 3, ID::NEEDLE_UP, 0, 3, ID::ZERO, 0, 'h', UnitHero::DEATH_HOP,
-                  ID::NEEDLE_UP, 0, 13},
+                  ID::NEEDLE_UP, 0, 13, "se_damage"},
         // Bouncing off a slime back onto a striking needle.
         DeathCase{"bounce", 3, ID::NEEDLE_UP, 0, 4, ID::SLIME, 0, 'f',
-                  UnitHero::DEATH_ATTACK, ID::NEEDLE_UP, 0, 13}),
+                  UnitHero::DEATH_ATTACK, ID::NEEDLE_UP, 0, 13, "se_slash se_damage"}),
     [](const ::testing::TestParamInfo<DeathCase>& i) {
       std::string n = i.param.name;
       for (char& ch : n)
         if (ch == ' ') ch = '_';
       return n;
     });
+
+struct MoveCase {
+  const char* name;
+  int heroStep;
+  int targetStep;
+  int targetId;           // on the target step (ZERO for none)
+  int targetTurn;
+  char command;           // 'f' forward, 'b' back, 'h' hop
+  UnitHero::ACTION action;
+  int stepAfter;
+  int floorAfter;
+  int hpLost;             // by the monster on the target step
+  const char* effects;
+};
+
+class MoveTest : public WorldTest, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(MoveTest, ResolvesAgainstTheTargetStep) {
+  const MoveCase& c = GetParam();
+  StartRun();
+  WalkTo(c.heroStep);
+  if (c.targetId != ID::ZERO) Place(c.targetStep, static_cast<ID>(c.targetId), c.targetTurn);
+  UnitMonster* target = Base()->GetTargetMonster(c.targetStep);
+  const int hp = target->GetHp();
+  app->StepSeconds(1.0);
+
+  const size_t mark = AudioLog::Events().size();
+  if (c.command == 'f') world->BtnHeroMoveEx(true);
+  if (c.command == 'b') world->BtnHeroMoveEx(false);
+  if (c.command == 'h') world->BtnHeroHop();
+
+  EXPECT_EQ(EffectsSince(mark), c.effects);
+  EXPECT_EQ(world->GetState(), STATE::GAME_MAIN);
+  EXPECT_EQ(Hero()->GetAction(), c.action);
+  EXPECT_EQ(world->GetStepNum(), c.stepAfter);
+  EXPECT_EQ(world->GetFloorNum(), c.floorAfter);
+  if (c.floorAfter == 1) {
+    EXPECT_EQ(target->GetHp(), hp - c.hpLost);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, MoveTest,
+    ::testing::Values(
+        MoveCase{"step_forward", 3, 4, ID::ZERO, 0, 'f', UnitHero::STEP_FRONT, 4, 1, 0, "se_step"},
+        MoveCase{"step_back", 3, 2, ID::ZERO, 0, 'b', UnitHero::STEP_BACK, 2, 1, 0, "se_step"},
+        MoveCase{"hop_in_place", 3, 3, ID::ZERO, 0, 'h', UnitHero::HOP, 3, 1, 0, "se_step"},
+        // Forward at the last step is a hop in place.
+        MoveCase{"forward_at_step_9", 9, 9, ID::ZERO, 0, 'f', UnitHero::HOP, 9, 1, 0, "se_step"},
+        // A light monster is cut through, a heavy one is hit and bounces the hero back, a
+        // guarding one bounces it back unhurt.
+        MoveCase{"light", 3, 4, ID::PLANT, 0, 'f', UnitHero::ATTACK_THROUGH, 4, 1, 1, "se_slash"},
+        MoveCase{"heavy", 3, 4, ID::CACTUS, 1, 'f', UnitHero::ATTACK_REFLECT, 3, 1, 1, "se_slash"},
+        MoveCase{"guard", 3, 4, ID::GLOOM, 2, 'f', UnitHero::ATTACK_REFLECT, 3, 1, 0, "se_guard"},
+        // The exit hop pays the floor out: the coin sound, no step sound.
+        MoveCase{"exit", 8, 8, ID::ZERO, 0, 'h', UnitHero::GO_NEXT_FLOOR, 0, 2, 0, "se_get_coin"}),
+    [](const ::testing::TestParamInfo<MoveCase>& i) { return std::string(i.param.name); });
 
 TEST_F(WorldTest, WalkingOffAStepThatTurnsToStrikeIsSafe) {
   StartRun();
@@ -205,11 +285,14 @@ TEST_F(WorldTest, MagmaFirstKillsWhenItsNearestStepPassesTheHero) {
   world->BtnHeroMoveEx(false);  // back to step 0, position 10
   ASSERT_EQ(world->GetStepNum(), 0);
   float lastPos = 0;
+  size_t mark = 0;
   while (world->GetState() == STATE::GAME_MAIN) {
     lastPos = world->GetMagmaPosition();
+    mark = AudioLog::Events().size();
     app->Step(1);
   }
   EXPECT_EQ(world->GetState(), STATE::GAME_DAMAGE);
+  EXPECT_EQ(EffectsSince(mark), "se_death") << "the magma kills without the damage sound";
   EXPECT_LT(lastPos, 10.5f);
   EXPECT_GE(world->GetMagmaPosition(), 10.5f);
   EXPECT_EQ(world->GetResultData().mAttackerMnsId, ID::MAGMA);
@@ -261,7 +344,11 @@ TEST_F(WorldTest, DeathToResultToRetry) {
   EXPECT_EQ(world->GetState(), STATE::RESULT_OPEN);
   EXPECT_FLOAT_EQ(world->IMG_CURTAIN->GetColor().a, WorldManager::RESULT_CURTAIN_OPACITY);
   EXPECT_FALSE(world->GetResultData().mNewRecordFlg) << "15 does not beat 30";
-  app->StepSeconds(0.62);
+  // The board opens first, the buttons after it.
+  app->StepSeconds(0.33);
+  EXPECT_FLOAT_EQ(world->RESULT_BOARD->GetNode()->LocalScale().y, 1.0f);
+  EXPECT_FLOAT_EQ(world->RESULT_BUTTONS->LocalScale().y, 0.0f);
+  app->StepSeconds(0.29);
   ASSERT_EQ(world->GetState(), STATE::RESULT_MAIN);
   EXPECT_TRUE(world->RESULT_BUTTONS->ActiveInHierarchy());
   EXPECT_FLOAT_EQ(world->RESULT_BUTTONS->LocalScale().y, 1.0f);
@@ -287,6 +374,10 @@ TEST_F(WorldTest, DeathToResultToRetry) {
   EXPECT_EQ(world->GetResultData().mScore, 0);
   EXPECT_FLOAT_EQ(world->IMG_CURTAIN->GetColor().a, 1.0f);
   EXPECT_EQ(Record().mTotalPlayNum, 1);
+  // The new title opens over 0.6 s.
+  app->StepSeconds(0.62);
+  EXPECT_EQ(world->GetState(), STATE::TITLE_MAIN);
+  EXPECT_FLOAT_EQ(world->IMG_CURTAIN->GetNode()->LocalScale().y, 0.0f);
 }
 
 TEST_F(WorldTest, NewRecordOnlyWhenBeaten) {
@@ -314,6 +405,21 @@ TEST_F(WorldTest, ProgressRingDenominator) {
     app->StepSeconds(1.2);
     ASSERT_EQ(world->GetState(), STATE::TITLE_OPEN);
     EXPECT_FLOAT_EQ(world->GetProgressBunbo(), c.bunbo) << "best " << c.best;
+  }
+}
+
+TEST_F(WorldTest, HiddenLookFollowsThePlayerNameAtEveryTitle) {
+  ASSERT_NE(UnitSpriteMaster::GetArmorSprite(63), UnitSpriteMaster::GetArmorSprite(62));
+  struct Case { const char* name; bool hidden; };
+  for (const Case& c : {Case{"xxペルモラyy", true}, Case{"ペルモ", false}, Case{"胡桃餅", true},
+                        Case{"Pelmora", false}}) {
+    Record().mPlayerName = c.name;
+    world->BtnResultClose();  // the check runs when the next title opens
+    app->StepSeconds(1.2);
+    ASSERT_EQ(world->GetState(), STATE::TITLE_OPEN);
+    EXPECT_EQ(UnitSpriteMaster::GetArmorSprite(1),
+              UnitSpriteMaster::GetArmorSprite(c.hidden ? 63 : 62))
+        << c.name;
   }
 }
 
