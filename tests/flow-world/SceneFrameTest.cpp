@@ -9,6 +9,7 @@
 #include "flow/MainCamera.h"
 #include "flow/MainSceneManager.h"
 #include "flow/PreTitleSceneManager.h"
+#include "flow/SampleSceneManager.h"
 #include "flow/StageManager.h"
 #include "platform/Files.h"
 #include "platform/Input.h"
@@ -138,6 +139,14 @@ TEST_F(BootTest, TallPhoneMovesTheEdgeGroups) {
     EXPECT_FLOAT_EQ(scene->MOST_TOP_GROUP->LocalPosition().y, c.top) << c.height;
     EXPECT_FLOAT_EQ(scene->BOTTOM_GROUP->LocalPosition().y, c.bottom) << c.height;
     EXPECT_FLOAT_EQ(scene->MOST_BOTTOM_GROUP->LocalPosition().y, c.bottom) << c.height;
+
+    // The sample scene moves its two groups the same way.
+    app->LoadScene("SampleScene");
+    app->Step(2);
+    auto* sample = Scenes::Root().GetComponentInChildren<SampleSceneManager>();
+    ASSERT_NE(sample, nullptr);
+    EXPECT_FLOAT_EQ(sample->TOP_GROUP->LocalPosition().y, c.top) << c.height;
+    EXPECT_FLOAT_EQ(sample->BOTTOM_GROUP->LocalPosition().y, c.bottom) << c.height;
   }
 }
 
