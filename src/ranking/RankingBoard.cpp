@@ -1,0 +1,384 @@
+#include "ranking/RankingBoard.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "flow/UnitHero.h"
+#include "persistence/Global.h"
+#include "persistence/RankingRecordData.h"
+#include "persistence/RankingSaveData.h"
+#include "platform/Resources.h"
+#include "platform/UiButton.h"
+#include "platform/UiImage.h"
+#include "platform/UiInputField.h"
+#include "platform/UiRect.h"
+#include "platform/UiScrollView.h"
+#include "platform/UiText.h"
+#include "ranking/MyBackendManager.h"
+#include "ranking/RankingRecordPanel.h"
+#include "services/AudioManager.h"
+#include "tower/UnitMonster.h"
+#include "ui/MyImageUtil.h"
+#include "ui/UnitImageMirror.h"
+
+namespace qf {
+
+namespace {
+
+// Every row (and the highlight over it) leans like the section headers.
+constexpr float kRowTilt = 8.0f;
+
+void PlaySe(SoundId::ID id) { AudioManager::Instance().PlayOneShotSe(id); }
+
+void SetLocalY(Node* n, float y) {
+  Vec3 p = n->LocalPosition();
+  p.y = y;
+  n->SetLocalPosition(p);
+}
+
+}  // namespace
+
+std::string RankingBoard::ScoreText(int score, bool eng) {
+  const std::string f = std::to_string(score / 10);
+  const std::string s = std::to_string(score % 10);
+  return eng ? f + "F." + s + "step" : f + "階 " + s + "歩";
+}
+
+bool RankingBoard::IsScoreSendBoardShown() const {
+  return SCORE_SEND_BOARD && SCORE_SEND_BOARD->ActiveSelf();
+}
+
+void RankingBoard::OpenRankingBoard(ResultData& resultData) {
+  mResultData = &resultData;
+  if (BTN_CLOSE && BTN_OPTION)
+    BTN_CLOSE->GetNode()->SetWorldPosition(BTN_OPTION->GetNode()->WorldPosition());
+
+  Global& global = Global::Instance();
+  const bool eng = global.IsEnglish();
+  const SystemSaveData& record = global.GetSystemSD();
+  const int sent = record.mSentScore;
+  const bool offer = resultData.mNewRecordFlg || resultData.mScore > sent;
+  if (offer) {
+    // No download starts while the player decides.
+    global.GetShareData().mRankingDataDownloadReserveFlg = false;
+    if (TXT_OLD_SCORE) TXT_OLD_SCORE->SetText(sent >= 1 ? ScoreText(sent, eng) : "－");
+    if (TXT_NEW_SCORE) TXT_NEW_SCORE->SetText(ScoreText(resultData.mScore, eng));
+    if (IF_PLAYER_NAME) IF_PLAYER_NAME->SetText(record.mPlayerName);
+  }
+  if (SCORE_SEND_BOARD) SCORE_SEND_BOARD->SetActive(offer);
+
+  mInitFlg = true;
+  InitRankingBoard();
+  if (SCROLL_VIEW) SCROLL_VIEW->SetNormalizedPosition(1);
+  mOpenFlg = true;
+  GetNode()->SetActive(true);
+}
+
+void RankingBoard::CloseRankingBoard() {
+  mOpenFlg = false;
+  if (IF_PLAYER_NAME) IF_PLAYER_NAME->EndEdit();
+  GetNode()->SetActive(false);
+}
+
+void RankingBoard::BtnCloseRankingBoard() {
+  PlaySe(SoundId::ID::SE_CANCEL);
+  CloseRankingBoard();
+}
+
+void RankingBoard::BtnCloseScoreSendBoard() {
+  PlaySe(SoundId::ID::SE_CANCEL);
+  if (SCORE_SEND_BOARD) SCORE_SEND_BOARD->SetActive(false);
+}
+
+void RankingBoard::BtnSendHighScore() {
+  const std::string name = IF_PLAYER_NAME ? IF_PLAYER_NAME->Text() : std::string();
+  if (name.empty()) {
+    PlaySe(SoundId::ID::SE_NG);
+    mInputFlashCount = INPUT_FLASH_TIME;
+    return;
+  }
+  if (mResultData) {
+    SystemSaveData& record = Global::Instance().GetSystemSD();
+    record.mPlayerName = name;
+    record.mSentScore = mResultData->mScore;
+    RankingRecordData rrd;
+    rrd.InitRankingRecordData(
+        record.mBackendUuid1, record.mBackendUuid2, 0, name, mResultData->mScore,
+        static_cast<int>(mResultData->mPlayTime + 0.5f), mResultData->mCoin,
+        RankingRecordData::CreatePlayerInfo(record.GetSkinWeaponId(), record.GetSkinArmorId(),
+                                            mResultData->mAttackerMnsId, record.mMagmaGuardNum,
+                                            record.mInputTypeIndex));
+    MyBackendManager::Instance().UploadMyRankData(rrd);
+    mResultData->mNewRecordFlg = false;
+  }
+  PlaySe(SoundId::ID::SE_OK);
+  if (IF_PLAYER_NAME) IF_PLAYER_NAME->EndEdit();
+  if (SCORE_SEND_BOARD) SCORE_SEND_BOARD->SetActive(false);
+}
+
+// --- the lists ---
+
+RankingRecordPanel* RankingBoard::GetRankingRecord(int index, float posY) {
+  if (LIST_RANKING_RECORD.empty() || index < 0) return nullptr;
+  while (static_cast<int>(LIST_RANKING_RECORD.size()) <= index) {
+    const RankingRecordPanel* tmpl = LIST_RANKING_RECORD[0];
+    Node* copy = tmpl->GetNode()->Clone(tmpl->GetNode()->Parent());
+    copy->SetLocalScale({1, 1, 1});
+    copy->SetLocalEuler({0, 0, kRowTilt});
+    LIST_RANKING_RECORD.push_back(copy->GetComponent<RankingRecordPanel>());
+  }
+  Node* n = LIST_RANKING_RECORD[static_cast<size_t>(index)]->GetNode();
+  Vec3 p = n->LocalPosition();
+  n->SetLocalPosition({0, posY, p.z});
+  n->SetActive(true);
+  return LIST_RANKING_RECORD[static_cast<size_t>(index)];
+}
+
+int RankingBoard::FillRows(RankingSaveData& list, int first, float topY, int& myRank) {
+  const int myUuid1 = Global::Instance().GetSystemSD().mBackendUuid1;
+  RankingRecordData row;
+  int count = 0;
+  for (int i = 0; i < list.mMaxRecordNum; ++i) {
+    list.GetRecordData(i, row);
+    if (row.mUuid1 == 0) break;
+    const float y = topY - RECORD_DIFF_Y * static_cast<float>(i);
+    if (RankingRecordPanel* panel = GetRankingRecord(first + i, y)) panel->InitRankingRecordPanel(row);
+    // Only the first half of the identity is compared.
+    if (row.mUuid1 == myUuid1) {
+      if (IMG_BLINK_PANEL) {
+        SetLocalY(IMG_BLINK_PANEL->GetNode(), y);
+        IMG_BLINK_PANEL->GetNode()->SetActive(true);
+      }
+      myRank = row.mRank;
+    }
+    ++count;
+  }
+  return count;
+}
+
+void RankingBoard::InitRankingBoard() {
+  Global& global = Global::Instance();
+  const bool eng = global.IsEnglish();
+  if (IMG_BLINK_PANEL) IMG_BLINK_PANEL->GetNode()->SetActive(false);
+  if (TITLE_BAR_TOP_10) SetLocalY(TITLE_BAR_TOP_10, 0);
+
+  int myRank = -1;  // stays -1 when neither list holds the player's row
+  const int n = FillRows(global.GetRankingTop10SD(), 0, -13.5f, myRank);
+  const float nf = static_cast<float>(n);
+  if (TITLE_BAR_MY_RANK) SetLocalY(TITLE_BAR_MY_RANK, -11.0f - RECORD_DIFF_Y * nf);
+  const int m = FillRows(global.GetRankingAroundSD(), n, -24.5f - RECORD_DIFF_Y * nf, myRank);
+
+  if (CONTENT_RECT) {
+    const Vec2 size = CONTENT_RECT->Size();
+    CONTENT_RECT->SetSize({size.x, 122.0f + RECORD_DIFF_Y * static_cast<float>(n + m)});
+  }
+  for (size_t i = static_cast<size_t>(n + m); i < LIST_RANKING_RECORD.size(); ++i)
+    LIST_RANKING_RECORD[i]->GetNode()->SetActive(false);
+
+  if (TXT_MY_RANK) TXT_MY_RANK->SetText(myRank >= 0 ? RankingRecordPanel::RankText(myRank, eng) : "???");
+  if (TXT_UUID) TXT_UUID->SetText("ID " + std::to_string(global.GetSystemSD().mBackendUuid1));
+  mTopRowNum = n;
+  mAroundRowNum = m;
+}
+
+// --- per frame ---
+
+void RankingBoard::Update(float dt) {
+  ShareData& share = Global::Instance().GetShareData();
+  if (share.mRankingDataDownloadReserveFlg) {
+    share.mRankingDataDownloadReserveFlg = false;
+    MyBackendManager::Instance().DownloadRankingData();
+  }
+  if (share.mRankingDataDownloadFinishFlg) {
+    share.mRankingDataDownloadFinishFlg = false;
+    InitRankingBoard();
+  }
+
+  if (mInputFlashCount > 0) {
+    mInputFlashCount = std::max(0.0f, mInputFlashCount - dt);
+    MyImageUtil::SetOpacity(IMG_INPUT_FLASH, mInputFlashCount / INPUT_FLASH_TIME);
+  }
+
+  mActionCount -= dt;
+  if (mActionCount <= 0) {
+    mActionCount = ACTION_INTERVAL;
+    for (RankingRecordPanel* panel : LIST_RANKING_RECORD) panel->UpdateActionTurn();
+  }
+  for (RankingRecordPanel* panel : LIST_RANKING_RECORD) panel->UpdateObjs(mActionCount);
+
+  mBlinkCount -= dt;
+  if (mBlinkCount < 0) mBlinkCount = BLINK_TIME;
+  MyImageUtil::SetOpacity(IMG_BLINK_PANEL,
+                          std::sin(mBlinkCount * std::numbers::pi_v<float>) * BLINK_OPACITY);
+}
+
+// --- the scene ---
+
+namespace {
+
+const Sprite* UiSprite(const char* path) {
+  auto sprites = Resources::LoadAllSprites(path);
+  return sprites.empty() ? nullptr : sprites[0];
+}
+
+Node* UiChild(Node& parent, const char* name, Vec2 size, Vec2 pivot, Vec2 anchor, Vec2 pos) {
+  Node* n = parent.CreateChild(name);
+  n->AddComponent<UiRect>(size, pivot, anchor);
+  n->SetLocalPosition({pos.x, pos.y, 0});
+  return n;
+}
+
+UiImage* Picture(Node& n, const char* path, Color fallback) {
+  auto* img = n.AddComponent<UiImage>();
+  if (const Sprite* s = UiSprite(path))
+    img->SetSprite(s);
+  else
+    img->SetColor(fallback);
+  return img;
+}
+
+UiText* Label(Node& parent, const char* name, const std::string& text, Vec2 size, Vec2 pos,
+              TextAlign align, Color color = {1, 1, 1, 1}) {
+  Node* n = UiChild(parent, name, size, {0.5f, 0.5f}, {0.5f, 0.5f}, pos);
+  auto* t = n->AddComponent<UiText>();
+  t->SetText(text);
+  t->SetAlign(align);
+  t->SetColor(color);
+  return t;
+}
+
+UiButton* IconButton(Node& parent, const char* name, const char* sprite, Vec2 pos) {
+  Node* n = UiChild(parent, name, {24, 24}, {0.5f, 0.5f}, {0.5f, 0.5f}, pos);
+  Picture(*n, sprite, {0.8f, 0.2f, 0.2f, 1});
+  return n->AddComponent<UiButton>();
+}
+
+// A figure drawn through a UI mirror (the canvas shows UI pictures only).
+Node* FigureSlot(Node& parent, const char* name, float x) {
+  Node* slot = UiChild(parent, name, {1, 1}, {0.5f, 0.5f}, {0.5f, 0.5f}, {x, 0});
+  return slot;
+}
+
+// The contents of one row; rows are copied through this builder.
+void BuildRecordPanel(Node& n) {
+  if (!n.GetComponent<UiRect>()) n.AddComponent<UiRect>(Vec2{160, 15}, Vec2{0.5f, 0.5f}, Vec2{0.5f, 1});
+  Picture(n, "Sprites/Ui/panel_row", {0.15f, 0.13f, 0.25f, 1})->SetRaycastTarget(false);
+  auto* panel = n.AddComponent<RankingRecordPanel>();
+  panel->TXT_RANK = Label(n, "TxtRank", "", {26, 10}, {-64, 0}, TextAlign::MiddleCenter,
+                          {1, 0.9f, 0.45f, 1});
+  Node* hero = FigureSlot(n, "HeroSlot", -42);
+  panel->UNIT_HERO = UnitHero::Create(hero, "UnitHero");
+  hero->CreateChild("HeroImage")->AddComponent<UnitImageMirror>()->SOURCE = panel->UNIT_HERO->GetNode();
+  Node* monster = FigureSlot(n, "MonsterSlot", -28);
+  panel->UNIT_MONSTER = UnitMonster::Create(monster, "UnitMonster");
+  monster->CreateChild("MonsterImage")->AddComponent<UnitImageMirror>()->SOURCE =
+      panel->UNIT_MONSTER->GetNode();
+  panel->TXT_LABEL = Label(n, "TxtLabel", "", {100, 16}, {29, 0}, TextAlign::MiddleLeft);
+}
+
+Node* Heading(Node& content, const char* name, const std::string& text) {
+  Node* n = UiChild(content, name, {100, 12}, {0.5f, 0.5f}, {0.5f, 1}, {0, 0});
+  Picture(*n, "Sprites/Ui/title_bar", {0.95f, 0.8f, 0.3f, 1})->SetRaycastTarget(false);
+  n->SetLocalEuler({0, 0, kRowTilt});
+  Label(*n, "TxtLabel", text, {96, 10}, {0, 0}, TextAlign::MiddleCenter, {0.15f, 0.1f, 0.05f, 1});
+  return n;
+}
+
+}  // namespace
+
+RankingBoard* BuildRankingBoard(Node& parent, UiButton* optionButton) {
+  const bool eng = Global::Instance().IsEnglish();
+
+  Node* root = parent.CreateChild("RankingBoard");
+  root->AddComponent<UiRect>()->SetStretch(true);
+  root->AddComponent<UiImage>()->SetColor({0, 0, 0, 0.55f});  // catches every touch
+  auto* board = root->AddComponent<RankingBoard>();
+  board->BTN_OPTION = optionButton;
+
+  Node* panel = UiChild(*root, "Panel", {184, 300}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -6});
+  Picture(*panel, "Sprites/Ui/panel_board", {0.1f, 0.1f, 0.2f, 1});
+  Label(*panel, "TxtTitle", eng ? "RANKING" : "ランキング", {160, 10}, {0, 140},
+        TextAlign::MiddleCenter, {1, 0.9f, 0.45f, 1});
+
+  Node* viewport = UiChild(*panel, "ScrollView", {176, 232}, {0.5f, 1}, {0.5f, 1}, {0, -22});
+  auto* scroll = viewport->AddComponent<UiScrollView>();
+  board->SCROLL_VIEW = scroll;
+  Node* content = scroll->Content();
+  board->CONTENT_RECT = content->GetComponent<UiRect>();
+
+  board->TITLE_BAR_TOP_10 = Heading(*content, "TitleBarTop10", eng ? "TOP 10" : "トップ10");
+  board->TITLE_BAR_MY_RANK = Heading(*content, "TitleBarMyRank", eng ? "AROUND YOU" : "あなたの周辺");
+
+  Node* highlightNode = UiChild(*content, "ImgBlinkPanel", {160, 15}, {0.5f, 0.5f}, {0.5f, 1}, {0, 0});
+  highlightNode->SetLocalEuler({0, 0, kRowTilt});
+  board->IMG_BLINK_PANEL = Picture(*highlightNode, "Sprites/Ui/white", {1, 1, 1, 1});
+  board->IMG_BLINK_PANEL->SetColor({1, 0.95f, 0.5f, 0});
+  board->IMG_BLINK_PANEL->SetRaycastTarget(false);
+  highlightNode->SetSortOrder(1);  // over the rows
+  highlightNode->SetActive(false);
+
+  Node* rowNode = content->CreateChild("RankingRecordPanel");
+  rowNode->AddComponent<UiRect>(Vec2{160, 15}, Vec2{0.5f, 0.5f}, Vec2{0.5f, 1});
+  rowNode->SetLocalEuler({0, 0, kRowTilt});
+  BuildRecordPanel(*rowNode);
+  rowNode->SetBuilder(BuildRecordPanel);
+  rowNode->SetActive(false);
+  board->LIST_RANKING_RECORD.push_back(rowNode->GetComponent<RankingRecordPanel>());
+
+  // The player's rank and identity along the bottom.
+  Label(*panel, "TxtMyRankHead", eng ? "YOUR RANK" : "あなたの順位", {80, 10}, {-46, -126},
+        TextAlign::MiddleLeft, {0.8f, 0.8f, 0.9f, 1});
+  board->TXT_MY_RANK = Label(*panel, "TxtMyRank", "???", {40, 10}, {20, -126},
+                             TextAlign::MiddleLeft, {1, 0.9f, 0.45f, 1});
+  board->TXT_UUID = Label(*panel, "TxtUuid", "ID 0", {172, 10}, {0, -139}, TextAlign::MiddleCenter,
+                          {0.6f, 0.6f, 0.7f, 1});
+
+  // The score-sending form, over the list.
+  Node* form = UiChild(*root, "ScoreSendBoard", {160, 96}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 10});
+  form->AddComponent<UiImage>()->SetColor({0.85f, 0.8f, 0.55f, 1});
+  Node* formBack = form->CreateChild("Back");
+  formBack->AddComponent<UiRect>()->SetStretch(true, 1);
+  formBack->AddComponent<UiImage>()->SetColor({0.07f, 0.06f, 0.13f, 1});
+  board->SCORE_SEND_BOARD = form;
+  Label(*form, "TxtFormTitle", eng ? "SEND YOUR SCORE" : "スコアを送信", {150, 10}, {0, 38},
+        TextAlign::MiddleCenter, {1, 0.9f, 0.45f, 1});
+  Label(*form, "TxtOldHead", eng ? "LAST SENT" : "前回", {70, 10}, {-38, 24}, TextAlign::MiddleLeft,
+        {0.8f, 0.8f, 0.9f, 1});
+  board->TXT_OLD_SCORE = Label(*form, "TxtOldScore", "", {74, 10}, {36, 24}, TextAlign::MiddleRight);
+  Label(*form, "TxtNewHead", eng ? "THIS RUN" : "今回", {70, 10}, {-38, 12}, TextAlign::MiddleLeft,
+        {0.8f, 0.8f, 0.9f, 1});
+  board->TXT_NEW_SCORE = Label(*form, "TxtNewScore", "", {74, 10}, {36, 12}, TextAlign::MiddleRight,
+                               {1, 0.9f, 0.45f, 1});
+
+  Node* field = UiChild(*form, "playername", {120, 16}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -6});
+  Picture(*field, "Sprites/Ui/input_field", {1, 1, 1, 1});
+  auto* input = field->AddComponent<UiInputField>();
+  UiText* fieldText = Label(*field, "Text", "", {112, 10}, {0, 0}, TextAlign::MiddleLeft,
+                            {0.1f, 0.08f, 0.2f, 1});
+  UiText* placeholder = Label(*field, "Placeholder", eng ? "YOUR NAME" : "なまえ", {112, 10}, {0, 0},
+                              TextAlign::MiddleLeft, {0.55f, 0.55f, 0.6f, 1});
+  input->SetTextComponent(fieldText);
+  input->SetPlaceholder(placeholder);
+  input->SetCharacterLimit(RankingBoard::PLAYER_NAME_LIMIT);
+  board->IF_PLAYER_NAME = input;
+  Node* flash = field->CreateChild("ImgInputFlash");
+  flash->AddComponent<UiRect>()->SetStretch(true);
+  board->IMG_INPUT_FLASH = flash->AddComponent<UiImage>();
+  board->IMG_INPUT_FLASH->SetColor({1, 0.3f, 0.3f, 0});
+  board->IMG_INPUT_FLASH->SetRaycastTarget(false);
+
+  UiButton* send = IconButton(*form, "send", "Sprites/Ui/btn_send", {30, -32});
+  send->onClick = [board] { board->BtnSendHighScore(); };
+  UiButton* cancel = IconButton(*form, "cancel", "Sprites/Ui/btn_cancel", {-30, -32});
+  cancel->onClick = [board] { board->BtnCloseScoreSendBoard(); };
+  form->SetActive(false);
+
+  board->BTN_CLOSE = IconButton(*root, "rankingclose", "Sprites/Ui/btn_close", {0, 0});
+  board->BTN_CLOSE->onClick = [board] { board->BtnCloseRankingBoard(); };
+
+  root->SetActive(false);
+  return board;
+}
+
+}  // namespace qf

@@ -1,0 +1,99 @@
+#pragma once
+// The ranking screen of the main scene: the cached top ten and the thirty rows around the
+// player's rank as one scrolling column of rows, the player's own row under a blinking
+// highlight, the player's rank and identity, and, after a run that beat the score last sent, a
+// small form to send it under a name. It starts the downloads the rest of the game asks for
+// (ShareData's reserve flag) and rebuilds itself when one has finished (the finish flag); its
+// per-frame step runs only while it is shown.
+//
+// Content layout, y up from the top heading (0): top row k at -13.5 - 16k, the around heading at
+// -11 - 16n, around row j at -24.5 - 16n - 16j (n top rows, m around rows), content height
+// 122 + 16(n + m).
+//
+// BuildRankingBoard(parent, optionButton) makes the board under `parent`, a full-screen canvas
+// node; the close button is moved onto `optionButton` whenever the board opens.
+#include <string>
+#include <vector>
+
+#include "flow/ResultData.h"
+#include "platform/Component.h"
+#include "platform/Node.h"
+
+namespace qf {
+
+class RankingRecordPanel;
+class RankingSaveData;
+class UiButton;
+class UiImage;
+class UiInputField;
+class UiRect;
+class UiScrollView;
+class UiText;
+
+class RankingBoard : public Component {
+ public:
+  static constexpr float ACTION_INTERVAL = 1.0f;
+  static constexpr float BLINK_TIME = 1.0f;
+  static constexpr float BLINK_OPACITY = 0.3f;
+  static constexpr float RECORD_DIFF_Y = 16.0f;
+  static constexpr float FOOTER_HEIGHT = 100.0f;
+  static constexpr float INPUT_FLASH_TIME = 0.3f;
+  // The longest name the form takes, in characters.
+  static constexpr int PLAYER_NAME_LIMIT = 10;
+
+  UiButton* BTN_OPTION = nullptr;
+  UiButton* BTN_CLOSE = nullptr;
+  Node* SCORE_SEND_BOARD = nullptr;
+  UiText* TXT_OLD_SCORE = nullptr;
+  UiText* TXT_NEW_SCORE = nullptr;
+  UiInputField* IF_PLAYER_NAME = nullptr;
+  UiImage* IMG_INPUT_FLASH = nullptr;
+  UiScrollView* SCROLL_VIEW = nullptr;
+  UiRect* CONTENT_RECT = nullptr;
+  UiText* TXT_UUID = nullptr;
+  Node* TITLE_BAR_TOP_10 = nullptr;
+  Node* TITLE_BAR_MY_RANK = nullptr;
+  UiText* TXT_MY_RANK = nullptr;
+  std::vector<RankingRecordPanel*> LIST_RANKING_RECORD;
+  UiImage* IMG_BLINK_PANEL = nullptr;
+
+  // The board keeps the run's result (the world's own object) to send it and to clear its
+  // new-record flag once sent.
+  void OpenRankingBoard(ResultData& resultData);
+  void CloseRankingBoard();
+  bool IsOpenRankingBoard() const { return mOpenFlg; }
+  void InitRankingBoard();
+  void BtnCloseRankingBoard();
+  void BtnSendHighScore();
+  void BtnCloseScoreSendBoard();
+
+  void Update(float dt) override;
+
+  // "5F.7step" or "5階 7歩".
+  static std::string ScoreText(int score, bool eng);
+  bool IsScoreSendBoardShown() const;
+  float GetInputFlashCount() const { return mInputFlashCount; }
+  float GetActionCount() const { return mActionCount; }
+  // Rows filled by the last build (top, around).
+  int GetTopRowNum() const { return mTopRowNum; }
+  int GetAroundRowNum() const { return mAroundRowNum; }
+
+ private:
+  RankingRecordPanel* GetRankingRecord(int index, float posY);
+  // Fills panels from `first` on with the rows of `list` (up to its first empty row), placed from
+  // `topY` down; returns the number of rows and notes the player's row.
+  int FillRows(RankingSaveData& list, int first, float topY, int& myRank);
+
+  bool mOpenFlg = false;
+  bool mInitFlg = false;
+  float mActionCount = 0;
+  float mBlinkCount = 0;
+  ResultData* mResultData = nullptr;
+  float mInputFlashCount = 0;
+  int mTopRowNum = 0;
+  int mAroundRowNum = 0;
+};
+
+RankingBoard* BuildRankingBoard(Node& parent, UiButton* optionButton);
+
+}  // namespace qf

@@ -1,0 +1,24 @@
+#include "ui/InputPatternButton.h"
+
+#include "platform/Node.h"
+#include "platform/UiButton.h"
+#include "platform/UiImage.h"
+#include "services/AudioManager.h"
+#include "ui/OptionBoard.h"
+#include "ui/OtherSpriteMaster.h"
+
+namespace qf {
+
+void InputPatternButton::InitInputPatternButton(int typeIndex) {
+  mTypeIndex = typeIndex;
+  if (auto* img = GetComponent<UiImage>()) img->SetSprite(OtherSpriteMaster::GetInputPatternSprite(typeIndex));
+  // A copied button still points at its template's handler; every button binds its own.
+  if (auto* btn = GetComponent<UiButton>()) btn->onClick = [this] { BtnAction(); };
+}
+
+void InputPatternButton::BtnAction() {
+  AudioManager::Instance().PlayOneShotSe(SoundId::ID::SE_OK);
+  if (OPTION_BOARD) OPTION_BOARD->ChangeInputType(mTypeIndex);
+}
+
+}  // namespace qf

@@ -1,0 +1,535 @@
+#include "ui/OptionBoard.h"
+
+#include <cmath>
+#include <string>
+
+#include "flow/InputPanelManager.h"
+#include "flow/MainSceneManager.h"
+#include "persistence/Global.h"
+#include "platform/Resources.h"
+#include "platform/Scenes.h"
+#include "platform/System.h"
+#include "platform/UiButton.h"
+#include "platform/UiImage.h"
+#include "platform/UiRect.h"
+#include "platform/UiScrollView.h"
+#include "platform/UiSlider.h"
+#include "platform/UiText.h"
+#include "services/AdNetworkManager.h"
+#include "services/AudioManager.h"
+#include "shop/OptionTitleBar.h"
+#include "tower/RandomManager.h"
+#include "ui/InputPatternButton.h"
+#include "ui/MyImageUtil.h"
+
+namespace qf {
+
+namespace {
+
+constexpr int kInputPatternNum = 18;
+
+// One credit entry: heading, name in both languages, site address.
+struct Credit {
+  const char* headEng;
+  const char* headJpn;
+  const char* nameEng;
+  const char* nameJpn;
+  const char* site;
+};
+
+constexpr Credit kCredits[5] = {
+    {"SE", "効果音提供", "QF SOUND FORGE", "QFサウンド工房", "quilbyfardon.example.org/se"},
+    {"SE", "効果音提供", "NOISE & SQUARE", "ノイズと矩形波", "quilbyfardon.example.org/synth"},
+    {"BGM", "BGM提供", "TOWER BAND", "タワー楽団", "quilbyfardon.example.org/bgm"},
+    {"TEST PLAY", "テストプレイ", "THE STUDIO TEAM", "スタジオのみんな",
+     "quilbyfardon.example.org/team"},
+    {"DEVELOPER", "開発者", "QUILBY STUDIO", "クイルビー工房", "quilbyfardon.example.org"},
+};
+
+// Gap after each credit entry.
+constexpr float kCreditGap[5] = {24, 24, 32, 32, 28};
+
+void PlaySe(SoundId::ID id) { AudioManager::Instance().PlayOneShotSe(id); }
+
+void SetLocalXY(Node* n, float x, float y) {
+  Vec3 p = n->LocalPosition();
+  p.x = x;
+  p.y = y;
+  n->SetLocalPosition(p);
+}
+
+void SetLocalY(Node* n, float y) {
+  Vec3 p = n->LocalPosition();
+  p.y = y;
+  n->SetLocalPosition(p);
+}
+
+// The element `index` of a grow-only list, copying element 0 until it exists.
+template <class T>
+T* GrowList(std::vector<T*>& list, int index, float scale) {
+  if (list.empty() || index < 0) return nullptr;
+  while (static_cast<int>(list.size()) <= index) {
+    const T* tmpl = list[0];
+    T* copy = Node::Instantiate(tmpl, tmpl->GetNode()->Parent());
+    if (!copy) return nullptr;
+    copy->GetNode()->SetLocalScale({scale, scale, 1});
+    list.push_back(copy);
+  }
+  return list[static_cast<size_t>(index)];
+}
+
+}  // namespace
+
+// --- buttons ---
+
+void OptionBoard::BtnOpenOptionBoard() {
+  PlaySe(SoundId::ID::SE_OK);
+  OpenOptionBoard();
+}
+
+void OptionBoard::BtnCloseOptionBoard() {
+  PlaySe(SoundId::ID::SE_CANCEL);
+  CloseOptionBoard();
+}
+
+void OptionBoard::BtnBanner() {
+  PlaySe(SoundId::ID::SE_OK);
+  if (RandomManager::Instance().GetRand() < 0.5f)
+    AdNetworkManager::Instance().ShowBanner();
+  else
+    AdNetworkManager::Instance().HideBanner();
+}
+
+void OptionBoard::BtnLanguage() {
+  PlaySe(SoundId::ID::SE_OK);
+  Global& global = Global::Instance();
+  global.SetEnglishFlg(!global.IsEnglish());
+  global.GetSystemSD().mLanguage = global.IsEnglish() ? 1 : 2;
+  Scenes::Load("PreTitleScene");
+}
+
+void OptionBoard::BtnDataReset() {
+  AudioManager::Instance().StopBgm();
+  PlaySe(SoundId::ID::SE_NG);
+  Global::Instance().DeleteAllSaveData();
+  Scenes::Load("PreTitleScene");
+}
+
+void OptionBoard::BtnReview() {
+  PlaySe(SoundId::ID::SE_OK);
+  System::OpenURL(MainSceneManager::APP_URL);
+}
+
+void OptionBoard::BtnQuenlowsGames() {
+  PlaySe(SoundId::ID::SE_OK);
+  System::OpenURL(DEVELOPER_URL);
+}
+
+void OptionBoard::BtnQuenlowsTwitter() {
+  PlaySe(SoundId::ID::SE_OK);
+  System::OpenURL(TWITTER_URL);
+}
+
+void OptionBoard::BtnPrivacyPolicy() {
+  PlaySe(SoundId::ID::SE_OK);
+  System::OpenURL(PRIVACY_POLICY_URL);
+}
+
+// --- opening and closing ---
+
+void OptionBoard::OpenOptionBoard() {
+  if (BTN_CLOSE && BTN_OPTION)
+    BTN_CLOSE->GetNode()->SetWorldPosition(BTN_OPTION->GetNode()->WorldPosition());
+  if (!mInitFlg) {
+    mInitFlg = true;
+    InitOptionBoard();
+  }
+  const SystemSaveData& record = Global::Instance().GetSystemSD();
+  ChangeInputType(record.mInputTypeIndex);
+  // The sliders run their handlers when their value changes, which refreshes the value texts
+  // and the flash setting; the flash they start is put out right after.
+  if (SLIDER_FLASH_TIME) SLIDER_FLASH_TIME->SetValue(record.mFlashTime / 100.0f);
+  if (SLIDER_FLASH_BRIGHTNESS) SLIDER_FLASH_BRIGHTNESS->SetValue(record.mFlashBrightness / 100.0f);
+  mFlashCount = 0;
+  if (IMG_FLASH_SCREEN) MyImageUtil::SetOpacity(IMG_FLASH_SCREEN, 0);
+  if (SLIDER_VOLUME_BGM) SLIDER_VOLUME_BGM->SetValue(record.mBgmVolume / 100.0f);
+  if (SLIDER_VOLUME_SE) SLIDER_VOLUME_SE->SetValue(record.mSeVolume / 100.0f);
+  if (SCROLL_VIEW) SCROLL_VIEW->SetNormalizedPosition(1);
+  mOpenFlg = true;
+  GetNode()->SetActive(true);
+}
+
+void OptionBoard::CloseOptionBoard() {
+  if (INPUT_PANEL_MANAGER)
+    INPUT_PANEL_MANAGER->InitPanelManager(Global::Instance().GetSystemSD().mInputTypeIndex);
+  mOpenFlg = false;
+  GetNode()->SetActive(false);
+}
+
+void OptionBoard::ChangeInputType(int typeIndex) {
+  Global::Instance().GetSystemSD().mInputTypeIndex = typeIndex;
+  if (!IMG_INPUT_PATTERN_FRAME || typeIndex < 0 ||
+      typeIndex >= static_cast<int>(LIST_INPUT_PATTERN_BTN.size()))
+    return;
+  const Vec3 p = LIST_INPUT_PATTERN_BTN[static_cast<size_t>(typeIndex)]->GetNode()->LocalPosition();
+  IMG_INPUT_PATTERN_FRAME->SetLocalPosition(p);
+}
+
+int OptionBoard::GetChosenInputType() const {
+  return Global::Instance().GetSystemSD().mInputTypeIndex;
+}
+
+// --- sliders and the flash preview ---
+
+int OptionBoard::SliderToSetting(float v) {
+  return static_cast<int>(std::floor(static_cast<double>(v) * 100.0 + 0.5));
+}
+
+void OptionBoard::SetValueText(UiText* txt, int value) {
+  if (txt) txt->SetText(std::to_string(value));
+}
+
+void OptionBoard::OnSliderValueChangedFlashTime(float value) {
+  SystemSaveData& record = Global::Instance().GetSystemSD();
+  record.mFlashTime = SliderToSetting(value);
+  SetValueText(mTxtFlashTimeValue, record.mFlashTime);
+  Global::Instance().GetShareData().SetFlashSetting(record.mFlashTime, record.mFlashBrightness);
+  DoFlash();
+}
+
+void OptionBoard::OnSliderValueChangedFlashBrightness(float value) {
+  SystemSaveData& record = Global::Instance().GetSystemSD();
+  record.mFlashBrightness = SliderToSetting(value);
+  SetValueText(mTxtFlashBrightnessValue, record.mFlashBrightness);
+  Global::Instance().GetShareData().SetFlashSetting(record.mFlashTime, record.mFlashBrightness);
+  DoFlash();
+}
+
+void OptionBoard::OnSliderValueChangedVolumeBgm(float value) {
+  SystemSaveData& record = Global::Instance().GetSystemSD();
+  record.mBgmVolume = SliderToSetting(value);
+  SetValueText(mTxtVolumeBgmValue, record.mBgmVolume);
+  AudioManager::Instance().SetBgmVolume(value);
+}
+
+void OptionBoard::OnSliderValueChangedVolumeSe(float value) {
+  SystemSaveData& record = Global::Instance().GetSystemSD();
+  record.mSeVolume = SliderToSetting(value);
+  SetValueText(mTxtVolumeSeValue, record.mSeVolume);
+  AudioManager::Instance().SetSeVolume(value);
+}
+
+void OptionBoard::DoFlash() { mFlashCount = Global::Instance().GetShareData().mFlashTime; }
+
+void OptionBoard::Update(float dt) {
+  if (mFlashCount <= 0) return;
+  const ShareData& share = Global::Instance().GetShareData();
+  mFlashCount = std::max(0.0f, mFlashCount - dt);
+  const float r = share.mFlashTime > 0 ? mFlashCount / share.mFlashTime : 0.0f;
+  if (IMG_FLASH_SCREEN) MyImageUtil::SetOpacity(IMG_FLASH_SCREEN, r * share.mFlashBrightness);
+}
+
+// --- the list ---
+
+OptionTitleBar* OptionBoard::GetTitleBar(int index, float posY) {
+  OptionTitleBar* bar = GrowList(LIST_TITLE_BAR, index, 1.0f);
+  if (bar) SetLocalXY(bar->GetNode(), 0, posY);
+  return bar;
+}
+
+UiText* OptionBoard::GetLeftTextLine(int index, float posY) {
+  UiText* line = GrowList(LIST_TXT_LINE_LEFT, index, TXT_LINE_SCALE);
+  if (line) SetLocalXY(line->GetNode(), 0, posY);
+  return line;
+}
+
+UiText* OptionBoard::GetRightTextLine(int index, float posY) {
+  UiText* line = GrowList(LIST_TXT_LINE_RIGHT, index, TXT_LINE_SCALE);
+  if (line) SetLocalXY(line->GetNode(), 0, posY);
+  return line;
+}
+
+InputPatternButton* OptionBoard::GetInputPatternButton(int index, float posX, float posY) {
+  InputPatternButton* btn = GrowList(LIST_INPUT_PATTERN_BTN, index, 1.0f);
+  if (btn) SetLocalXY(btn->GetNode(), posX, posY);
+  return btn;
+}
+
+void OptionBoard::InitOptionBoard() {
+  const bool eng = Global::Instance().IsEnglish();
+  const SystemSaveData& record = Global::Instance().GetSystemSD();
+  auto text = [](UiText* t, const std::string& s) {
+    if (t) t->SetText(s);
+    return t;
+  };
+  auto bar = [](OptionTitleBar* b, const std::string& s) {
+    if (b) b->InitOptionTitleBar(s);
+  };
+
+  if (DEBUG_BUTTONS) DEBUG_BUTTONS->SetActive(Global::Instance().IsDebug());
+  text(TXT_VERSION, VERSION_TEXT);
+
+  bar(GetTitleBar(0, 0), eng ? "INPUT LAYOUT" : "入力レイアウト");
+  for (int i = 0; i < kInputPatternNum; ++i) {
+    InputPatternButton* b =
+        GetInputPatternButton(i, static_cast<float>((i % 3) * 32), static_cast<float>(-28 - (i / 3) * 32));
+    if (b) b->InitInputPatternButton(i);
+  }
+
+  float y = static_cast<float>(kInputPatternNum / 3) * -32.0f - 28.0f + 10.0f;
+  text(GetLeftTextLine(0, y), eng ? "( F:Front, B:Back )" : "（ F：前進、 B：後退 ）");
+
+  y -= TXT_LINE_HEIGHT + ITEM_INTERVAL;
+  bar(GetTitleBar(1, y), eng ? "INPUT FLASH TIME" : "入力時フラッシュ");
+
+  // A value line starts with the stored setting, so it reads right even when the slider
+  // already stands at that value and its handler does not run.
+  y -= TITLE_BAR_HEIGHT;
+  text(GetLeftTextLine(1, y), eng ? "FLASH TIME" : "点灯時間");
+  mTxtFlashTimeValue = text(GetRightTextLine(0, y), std::to_string(record.mFlashTime));
+  if (SLIDER_FLASH_TIME) SetLocalY(SLIDER_FLASH_TIME->GetNode(), y - SLIDER_OFFSET_TOP);
+
+  y -= SLIDER_OFFSET_TOP + SLIDER_OFFSET_BOTTOM;
+  text(GetLeftTextLine(2, y), eng ? "FLASH BRIGHTNESS" : "明るさ");
+  mTxtFlashBrightnessValue = text(GetRightTextLine(1, y), std::to_string(record.mFlashBrightness));
+  if (SLIDER_FLASH_BRIGHTNESS) SetLocalY(SLIDER_FLASH_BRIGHTNESS->GetNode(), y - SLIDER_OFFSET_TOP);
+
+  y -= SLIDER_OFFSET_TOP + SLIDER_OFFSET_BOTTOM + ITEM_INTERVAL;
+  bar(GetTitleBar(2, y), eng ? "VOLUME" : "音量調整");
+
+  y -= TITLE_BAR_HEIGHT;
+  text(GetLeftTextLine(3, y), "BGM");
+  mTxtVolumeBgmValue = text(GetRightTextLine(2, y), std::to_string(record.mBgmVolume));
+  if (SLIDER_VOLUME_BGM) SetLocalY(SLIDER_VOLUME_BGM->GetNode(), y - SLIDER_OFFSET_TOP);
+
+  y -= SLIDER_OFFSET_TOP + SLIDER_OFFSET_BOTTOM;
+  text(GetLeftTextLine(4, y), eng ? "SE" : "効果音");
+  mTxtVolumeSeValue = text(GetRightTextLine(3, y), std::to_string(record.mSeVolume));
+  if (SLIDER_VOLUME_SE) SetLocalY(SLIDER_VOLUME_SE->GetNode(), y - SLIDER_OFFSET_TOP);
+
+  y -= SLIDER_OFFSET_TOP + SLIDER_OFFSET_BOTTOM + ITEM_INTERVAL;
+  bar(GetTitleBar(3, y), eng ? "CREDIT" : "クレジット");
+
+  y -= TITLE_BAR_HEIGHT;
+  for (int e = 1; e <= 5; ++e) {
+    const Credit& c = kCredits[e - 1];
+    text(GetLeftTextLine(4 + e, y), eng ? c.headEng : c.headJpn);
+    text(GetRightTextLine(2 + 2 * e, y), eng ? c.nameEng : c.nameJpn);
+    text(GetRightTextLine(3 + 2 * e, y - TXT_LINE_HEIGHT), c.site);
+    y -= kCreditGap[e - 1];
+  }
+
+  if (BTN_REVIEW) SetLocalY(BTN_REVIEW->GetNode(), y);
+  if (BTN_QUENLOWS_GAMES) SetLocalY(BTN_QUENLOWS_GAMES->GetNode(), y - BUTTON_HEIGHT);
+  if (BTN_QUENLOWS_TWITTER) SetLocalY(BTN_QUENLOWS_TWITTER->GetNode(), y - BUTTON_HEIGHT * 2);
+  if (BTN_PRIVACY_POLICY) SetLocalY(BTN_PRIVACY_POLICY->GetNode(), y - BUTTON_HEIGHT * 3);
+
+  if (CONTENT_RECT) {
+    const Vec2 size = CONTENT_RECT->Size();
+    CONTENT_RECT->SetSize({size.x, -(y - BUTTON_HEIGHT * 2 - BUTTON_HEIGHT - BUTTON_HEIGHT - FOOTER_HEIGHT)});
+  }
+}
+
+// --- the scene ---
+
+namespace {
+
+const Sprite* UiSprite(const char* path) {
+  auto sprites = Resources::LoadAllSprites(path);
+  return sprites.empty() ? nullptr : sprites[0];
+}
+
+Node* UiChild(Node& parent, const char* name, Vec2 size, Vec2 pivot, Vec2 anchor, Vec2 pos) {
+  Node* n = parent.CreateChild(name);
+  n->AddComponent<UiRect>(size, pivot, anchor);
+  n->SetLocalPosition({pos.x, pos.y, 0});
+  return n;
+}
+
+UiImage* Picture(Node& n, const char* path, Color fallback) {
+  auto* img = n.AddComponent<UiImage>();
+  if (const Sprite* s = UiSprite(path))
+    img->SetSprite(s);
+  else
+    img->SetColor(fallback);
+  return img;
+}
+
+UiText* Label(Node& parent, const char* name, const std::string& text, Vec2 size, Vec2 pos,
+              TextAlign align, Color color = {1, 1, 1, 1}) {
+  Node* n = UiChild(parent, name, size, {0.5f, 0.5f}, {0.5f, 0.5f}, pos);
+  auto* t = n->AddComponent<UiText>();
+  t->SetText(text);
+  t->SetAlign(align);
+  t->SetColor(color);
+  return t;
+}
+
+UiButton* TextButton(Node& parent, const char* name, const char* sprite, Vec2 size, Vec2 pivot,
+                     Vec2 anchor, Vec2 pos, const std::string& text) {
+  Node* n = UiChild(parent, name, size, pivot, anchor, pos);
+  Picture(*n, sprite, {0.2f, 0.45f, 0.75f, 1});
+  auto* b = n->AddComponent<UiButton>();
+  Label(*n, "label", text, size, {0, 0}, TextAlign::MiddleCenter, {0.1f, 0.08f, 0.2f, 1});
+  return b;
+}
+
+UiButton* IconButton(Node& parent, const char* name, const char* sprite, Vec2 pivot, Vec2 anchor,
+                     Vec2 pos) {
+  Node* n = UiChild(parent, name, {24, 24}, pivot, anchor, pos);
+  Picture(*n, sprite, {0.8f, 0.2f, 0.2f, 1});
+  return n->AddComponent<UiButton>();
+}
+
+UiSlider* Slider(Node& content, const char* name) {
+  Node* n = UiChild(content, name, {100, 6}, {0.5f, 0.5f}, {0.5f, 1}, {0, 0});
+  Picture(*n, "Sprites/Ui/slider_track", {0.15f, 0.15f, 0.2f, 1});
+  auto* slider = n->AddComponent<UiSlider>();
+  Node* fillNode = n->CreateChild("Fill");
+  fillNode->AddComponent<UiRect>()->SetStretch(true);
+  UiImage* fill = Picture(*fillNode, "Sprites/Ui/slider_fill", {0.3f, 0.85f, 0.95f, 1});
+  fill->SetFillMethod(FillMethod::Horizontal);
+  fill->SetRaycastTarget(false);
+  Node* knob = UiChild(*n, "Knob", {9, 13}, {0.5f, 0.5f}, {0, 0.5f}, {0, 0});
+  Picture(*knob, "Sprites/Ui/slider_knob", {1, 1, 1, 1})->SetRaycastTarget(false);
+  slider->SetFill(fill);
+  slider->SetHandle(knob);
+  return slider;
+}
+
+// The tilted section header; the list copies this node through its builder.
+void BuildTitleBar(Node& n) {
+  if (!n.GetComponent<UiRect>()) n.AddComponent<UiRect>(Vec2{100, 12}, Vec2{0.5f, 0.5f}, Vec2{0.5f, 1});
+  auto* img = Picture(n, "Sprites/Ui/title_bar", {0.95f, 0.8f, 0.3f, 1});
+  img->SetRaycastTarget(false);
+  auto* bar = n.AddComponent<OptionTitleBar>();
+  bar->TXT_LABEL = Label(n, "TxtLabel", "", {96, 10}, {0, 0}, TextAlign::MiddleCenter,
+                         {0.15f, 0.1f, 0.05f, 1});
+}
+
+}  // namespace
+
+OptionBoard* BuildOptionBoard(Node& parent, UiButton* optionButton) {
+  const bool eng = Global::Instance().IsEnglish();
+
+  Node* root = parent.CreateChild("OptionBoard");
+  root->AddComponent<UiRect>()->SetStretch(true);
+  // The dim backdrop catches every touch, so nothing under the board can be pressed.
+  root->AddComponent<UiImage>()->SetColor({0, 0, 0, 0.55f});
+  auto* board = root->AddComponent<OptionBoard>();
+  board->BTN_OPTION = optionButton;
+
+  Node* panel = UiChild(*root, "Panel", {184, 300}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -6});
+  Picture(*panel, "Sprites/Ui/panel_board", {0.1f, 0.1f, 0.2f, 1});
+  Label(*panel, "TxtTitle", eng ? "OPTION" : "オプション", {160, 10}, {0, 140},
+        TextAlign::MiddleCenter, {1, 0.9f, 0.45f, 1});
+
+  // The scrolled list.
+  Node* viewport = UiChild(*panel, "ScrollView", {176, 220}, {0.5f, 1}, {0.5f, 1}, {0, -22});
+  auto* scroll = viewport->AddComponent<UiScrollView>();
+  board->SCROLL_VIEW = scroll;
+  Node* content = scroll->Content();
+  board->CONTENT_RECT = content->GetComponent<UiRect>();
+  content->GetComponent<UiRect>()->SetSize({176, 800});
+
+  // Row templates: element 0 of every list.
+  Node* barNode = content->CreateChild("TitleBar");
+  barNode->AddComponent<UiRect>(Vec2{100, 12}, Vec2{0.5f, 0.5f}, Vec2{0.5f, 1});
+  BuildTitleBar(*barNode);
+  barNode->SetBuilder(BuildTitleBar);
+  board->LIST_TITLE_BAR.push_back(barNode->GetComponent<OptionTitleBar>());
+
+  auto textLine = [&](const char* name, TextAlign align, Color color) {
+    // Drawn at 2.5 times its size and scaled down, so it copies like the other rows.
+    Node* n = UiChild(*content, name, {400, 20}, {0.5f, 1}, {0.5f, 1}, {0, 0});
+    n->SetLocalScale({OptionBoard::TXT_LINE_SCALE, OptionBoard::TXT_LINE_SCALE, 1});
+    auto* t = n->AddComponent<UiText>();
+    t->SetFontSize(20);
+    t->SetAlign(align);
+    t->SetColor(color);
+    return t;
+  };
+  board->LIST_TXT_LINE_LEFT.push_back(textLine("TxtLineLeft", TextAlign::UpperLeft, {1, 1, 1, 1}));
+  board->LIST_TXT_LINE_RIGHT.push_back(
+      textLine("TxtLineRight", TextAlign::UpperRight, {0.7f, 0.9f, 1, 1}));
+
+  // Three columns of layout pictures, centred under the header.
+  Node* patterns = UiChild(*content, "InputPatterns", {1, 1}, {0.5f, 0.5f}, {0.5f, 1}, {-32, 0});
+  auto buildPatternButton = [board](Node& n) {
+    if (!n.GetComponent<UiRect>()) n.AddComponent<UiRect>(Vec2{25, 25});
+    n.AddComponent<UiImage>();
+    n.AddComponent<UiButton>();
+    n.AddComponent<InputPatternButton>()->OPTION_BOARD = board;
+  };
+  Node* patternNode = patterns->CreateChild("InputPatternButton");
+  patternNode->AddComponent<UiRect>(Vec2{25, 25});
+  buildPatternButton(*patternNode);
+  patternNode->SetBuilder(buildPatternButton);
+  board->LIST_INPUT_PATTERN_BTN.push_back(patternNode->GetComponent<InputPatternButton>());
+  // The frame is drawn over the buttons, copies included.
+  Node* frame = UiChild(*patterns, "ImgInputPatternFrame", {27, 27}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0});
+  Picture(*frame, "Sprites/Ui/input_pattern_frame", {1, 0.9f, 0.2f, 1})->SetRaycastTarget(false);
+  frame->SetSortOrder(1);
+  board->IMG_INPUT_PATTERN_FRAME = frame;
+
+  board->SLIDER_FLASH_TIME = Slider(*content, "SliderFlashTime");
+  board->SLIDER_FLASH_BRIGHTNESS = Slider(*content, "SliderFlashBrightness");
+  board->SLIDER_VOLUME_BGM = Slider(*content, "SliderVolumeBgm");
+  board->SLIDER_VOLUME_SE = Slider(*content, "SliderVolumeSe");
+  board->SLIDER_FLASH_TIME->onValueChanged = [board](float v) { board->OnSliderValueChangedFlashTime(v); };
+  board->SLIDER_FLASH_BRIGHTNESS->onValueChanged = [board](float v) {
+    board->OnSliderValueChangedFlashBrightness(v);
+  };
+  board->SLIDER_VOLUME_BGM->onValueChanged = [board](float v) { board->OnSliderValueChangedVolumeBgm(v); };
+  board->SLIDER_VOLUME_SE->onValueChanged = [board](float v) { board->OnSliderValueChangedVolumeSe(v); };
+
+  auto link = [&](const char* name, const std::string& label) {
+    return TextButton(*content, name, "Sprites/Ui/btn_wide_long", {120, 18}, {0.5f, 1}, {0.5f, 1},
+                      {0, 0}, label);
+  };
+  board->BTN_REVIEW = link("review", eng ? "RATE THIS GAME" : "レビューを書く");
+  board->BTN_QUENLOWS_GAMES = link("games", eng ? "MORE GAMES" : "ほかのゲーム");
+  board->BTN_QUENLOWS_TWITTER = link("social", eng ? "FOLLOW US" : "フォローする");
+  board->BTN_PRIVACY_POLICY = link("privacy", eng ? "PRIVACY POLICY" : "プライバシーポリシー");
+  board->BTN_REVIEW->onClick = [board] { board->BtnReview(); };
+  board->BTN_QUENLOWS_GAMES->onClick = [board] { board->BtnQuenlowsGames(); };
+  board->BTN_QUENLOWS_TWITTER->onClick = [board] { board->BtnQuenlowsTwitter(); };
+  board->BTN_PRIVACY_POLICY->onClick = [board] { board->BtnPrivacyPolicy(); };
+
+  // Under the list: language, banner, data reset, and the version.
+  UiButton* language = TextButton(*panel, "language", "Sprites/Ui/btn_wide", {64, 16}, {0.5f, 0},
+                                  {0.5f, 0}, {-40, 26}, eng ? "日本語" : "ENGLISH");
+  language->onClick = [board] { board->BtnLanguage(); };
+  UiButton* banner = TextButton(*panel, "banner", "Sprites/Ui/btn_wide", {64, 16}, {0.5f, 0},
+                                {0.5f, 0}, {40, 26}, eng ? "BANNER" : "バナー");
+  banner->onClick = [board] { board->BtnBanner(); };
+  UiButton* reset = TextButton(*panel, "datareset", "Sprites/Ui/btn_wide", {64, 16}, {0.5f, 0},
+                               {0.5f, 0}, {40, 6}, eng ? "DATA RESET" : "データ消去");
+  reset->onClick = [board] { board->BtnDataReset(); };
+  board->TXT_VERSION = Label(*panel, "TxtVersion", "", {70, 10}, {-48, -136}, TextAlign::MiddleLeft,
+                             {0.7f, 0.7f, 0.8f, 1});
+
+  // Debugging aids, shown only in debug mode.
+  Node* debug = UiChild(*panel, "DebugButtons", {184, 20}, {0.5f, 1}, {0.5f, 1}, {0, 4});
+  UiButton* coins = TextButton(*debug, "debugcoins", "Sprites/Ui/btn_wide", {64, 16}, {0.5f, 1},
+                               {0.5f, 1}, {0, 0}, "+1000G");
+  coins->onClick = [] { Global::Instance().GetSystemSD().AddCoin(1000); };
+  board->DEBUG_BUTTONS = debug;
+  debug->SetActive(false);
+
+  // The close button is moved onto the option button when the board opens.
+  board->BTN_CLOSE = IconButton(*root, "optionclose", "Sprites/Ui/btn_close", {0.5f, 0.5f},
+                                {0.5f, 0.5f}, {0, 0});
+  board->BTN_CLOSE->onClick = [board] { board->BtnCloseOptionBoard(); };
+
+  Node* flash = root->CreateChild("ImgFlashScreen");
+  flash->AddComponent<UiRect>()->SetStretch(true);
+  board->IMG_FLASH_SCREEN = Picture(*flash, "Sprites/Ui/white", {1, 1, 1, 1});
+  board->IMG_FLASH_SCREEN->SetColor({1, 1, 1, 0});
+  board->IMG_FLASH_SCREEN->SetRaycastTarget(false);
+
+  root->SetActive(false);
+  return board;
+}
+
+}  // namespace qf
