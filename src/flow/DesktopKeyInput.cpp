@@ -50,7 +50,8 @@ void DesktopKeyInput::Update(float) {
   using STATE = WorldManager::STATE;
   const STATE st = WORLD_MANAGER ? WORLD_MANAGER->GetState() : STATE::ZERO;
 
-  if (INPUT_PANEL_MANAGER) {
+  const bool blocked = boardOpen && boardOpen();
+  if (INPUT_PANEL_MANAGER && !blocked) {
     const int layout = INPUT_PANEL_MANAGER->GetTypeIndex();
     for (InputCommand c : {InputCommand::Up, InputCommand::Left, InputCommand::Right}) {
       if (!Input::CommandPressed(c)) continue;
@@ -62,7 +63,7 @@ void DesktopKeyInput::Update(float) {
       if (area == 3) panel->TouchPanel3();
     }
   }
-  if (st == STATE::RESULT_MAIN && Input::CommandPressed(InputCommand::Confirm) && retry) retry();
+  if (!blocked && st == STATE::RESULT_MAIN && Input::CommandPressed(InputCommand::Confirm) && retry) retry();
 
   const bool title = st == STATE::TITLE_OPEN || st == STATE::TITLE_MAIN;
   if (TITLE_GROUP) TITLE_GROUP->SetActive(title);

@@ -26,6 +26,7 @@ class DesktopKeyInput : public Component {
   Node* TITLE_GROUP = nullptr;  // the key hint, shown on the title only
   Node* TITLE_LOGO = nullptr;   // likewise the game's name
   std::function<void()> retry;  // the retry button's action
+  std::function<bool()> boardOpen;  // a board covers the screen: the keys steer nothing
 
   void Update(float dt) override;
 

@@ -5,6 +5,8 @@
 //   curtain        full screen, scaled down from the top edge
 //   MOST_TOP_GROUP top edge, above the curtain: the result panel
 //   MOST_BOTTOM_GROUP bottom edge, above the curtain: the result buttons
+//   RANKING_BOARD, OPTION_BOARD  full screen, hidden until opened; the option button (top
+//                  right, in MOST_TOP_GROUP) and the back key open the options in every state
 // World: the camera shows 0.2 world units across; the world node scales stage units (one unit
 // = one logical pixel) by 0.001, and the stage's base floor sits a little below the centre so
 // that more of the tower shows above the hero than below.
@@ -23,6 +25,7 @@
 #include "flow/UnitHero.h"
 #include "flow/WorldManager.h"
 #include "persistence/Global.h"
+#include "ranking/RankingBoard.h"
 #include "platform/Camera.h"
 #include "platform/Canvas.h"
 #include "platform/Node.h"
@@ -37,6 +40,7 @@
 #include "shop/ShopBoard.h"
 #include "tower/FloorManager.h"
 #include "ui/InfoBoard.h"
+#include "ui/OptionBoard.h"
 #include "ui/ResultBoard.h"
 #include "ui/ScoreProgressRing.h"
 
@@ -50,6 +54,7 @@ constexpr float kHeaderHeight = 40.0f;
 const Color kSky{0.09f, 0.08f, 0.16f, 1};
 const Color kButton{0.20f, 0.55f, 0.85f, 1};
 const Color kButtonShare{0.25f, 0.70f, 0.45f, 1};
+const Color kButtonRanking{0.80f, 0.60f, 0.20f, 1};
 
 Node* UiNode(Node* parent, const std::string& name, Vec2 size, Vec2 anchor, Vec2 pivot,
              Vec2 pos = {0, 0}) {
@@ -165,15 +170,23 @@ void BuildMainScene(Node& root) {
 
   Node* mostTop = UiNode(canvas, "MOST_TOP_GROUP", {200, 240}, {0.5f, 1}, {0.5f, 1});
   ResultBoard* resultBoard = BuildResultBoard(*mostTop);
+  // The option button, above the curtain so it answers in every state.
+  Node* optionNode = UiNode(mostTop, "option", {24, 24}, {1, 1}, {0.5f, 0.5f}, {-14, -27});
+  if (auto sprites = Resources::LoadAllSprites("Sprites/Ui/btn_option"); !sprites.empty())
+    optionNode->AddComponent<UiImage>()->SetSprite(sprites[0]);
+  else
+    optionNode->AddComponent<UiImage>()->SetColor(kButton);
+  auto* optionButton = optionNode->AddComponent<UiButton>();
 
   Node* mostBottom = UiNode(canvas, "MOST_BOTTOM_GROUP", {200, 60}, {0.5f, 0}, {0.5f, 0});
   Node* resultButtons = UiNode(mostBottom, "RESULT_BUTTONS", {200, 40}, {0.5f, 0.5f},
                                {0.5f, 0.5f}, {0, 6});
-  UiButton* retry = Button(resultButtons, "retry", eng ? "RETRY" : "リトライ", {-46, 0},
-                           {84, 24}, kButton);
-  UiButton* share = Button(resultButtons, "share", eng ? "SHARE" : "シェア", {46, 0},
-                           {84, 24}, kButtonShare);
-  // The ranking button joins the result buttons with the ranking screen.
+  UiButton* retry = Button(resultButtons, "retry", eng ? "RETRY" : "リトライ", {-64, 0},
+                           {60, 24}, kButton);
+  UiButton* ranking = Button(resultButtons, "ranking", eng ? "RANKING" : "ランキング", {0, 0},
+                             {60, 24}, kButtonRanking);
+  UiButton* share = Button(resultButtons, "share", eng ? "SHARE" : "シェア", {64, 0},
+                           {60, 24}, kButtonShare);
   // Above them: the rewarded coin offer and, once taken, the bar with the new balance.
   AdCoinButton* adCoin = BuildAdCoinButton(*resultButtons, {0, 34});
   RewardResultBar* rewardBar = BuildRewardResultBar(*resultButtons, {0, 60});
@@ -202,6 +215,16 @@ void BuildMainScene(Node& root) {
   const ShopButtonParts shopButton = BuildShopButton(*bottom, shopBoard, {18, 52});
   worldManager->SHOP_BUTTON = shopButton.button;
   worldManager->SHOP_INTRODUCTION = shopButton.hint;
+  shopBoard->BTN_OPTION = optionButton->GetNode();
+
+  // The ranking and option boards cover the whole screen above everything else, the options
+  // on top (they open from the shop and the ranking too).
+  RankingBoard* rankingBoard = BuildRankingBoard(*FullScreen(canvas, "RANKING_BOARD"), optionButton);
+  OptionBoard* optionBoard = BuildOptionBoard(*FullScreen(canvas, "OPTION_BOARD"), optionButton);
+  optionBoard->INPUT_PANEL_MANAGER = inputPanels;
+  optionButton->onClick = [optionBoard] { optionBoard->BtnOpenOptionBoard(); };
+  worldManager->OPTION_BOARD = optionBoard;
+  worldManager->RANKING_BOARD = rankingBoard;
 
   // Keys act before the world's frame step, as touches do.
   auto* keysInput = managers->AddComponent<DesktopKeyInput>();
@@ -220,9 +243,14 @@ void BuildMainScene(Node& root) {
   scene->INPUT_PANEL_MANAGER = inputPanels;
   scene->WORLD_MANAGER = worldManager;
   retry->onClick = [scene] { scene->BtnRetry(); };
+  ranking->onClick = [scene] { scene->BtnRanking(); };
   share->onClick = [scene] { scene->BtnShare(); };
 
   keysInput->retry = [scene] { scene->BtnRetry(); };
+  // Keys steer nothing while a board covers the screen.
+  keysInput->boardOpen = [optionBoard, rankingBoard] {
+    return optionBoard->IsOpenOptionBoard() || rankingBoard->IsOpenRankingBoard();
+  };
 
   // Everything of the result is hidden until a run ends; the curtain covers the first title.
   resultBoard->GetNode()->SetActive(false);

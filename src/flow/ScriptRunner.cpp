@@ -25,6 +25,7 @@
 #include "platform/System.h"
 #include "platform/Time.h"
 #include "platform/UiButton.h"
+#include "platform/UiInputField.h"
 #include "tower/Floor.h"
 #include "tower/FloorManager.h"
 #include "tower/MonsterId.h"
@@ -51,7 +52,8 @@ RunnerState& State() {
 }
 
 const char* const kActions[] = {"area1", "area2", "area3", "hop",    "left",  "right", "front",
-                                "back",  "backkey", "pause", "resume", "click", "screenshot", "ad"};
+                                "back",  "backkey", "pause", "resume", "click", "screenshot", "ad",
+                                "type"};
 
 bool IsKnownAction(const std::string& a) {
   return std::find(std::begin(kActions), std::end(kActions), a) != std::end(kActions);
@@ -76,6 +78,15 @@ UiButton* FindButton(const Node& n, const std::string& name) {
     if (auto* b = n.GetComponent<UiButton>()) return b;
   for (auto& ch : n.Children())
     if (auto* b = FindButton(*ch, name)) return b;
+  return nullptr;
+}
+
+// The first shown text input field, depth first.
+UiInputField* FindShownField(const Node& n) {
+  if (!n.ActiveSelf()) return nullptr;
+  if (auto* f = n.GetComponent<UiInputField>()) return f;
+  for (auto& ch : n.Children())
+    if (auto* f = FindShownField(*ch)) return f;
   return nullptr;
 }
 
@@ -167,7 +178,8 @@ std::optional<std::vector<ScriptCommand>> ScriptRunner::Parse(std::istream& in,
     if (!(c.time >= 0) || c.time > 1e7) return fail("the time must be a number of seconds from 0");
     if (action.empty()) return fail("an action is missing");
     if (!IsKnownAction(action)) return fail("unknown action '" + action + "'");
-    const bool named = action == "click" || action == "screenshot" || action == "ad";
+    const bool named =
+        action == "click" || action == "screenshot" || action == "ad" || action == "type";
     if (named && name.empty()) return fail("'" + action + "' needs a name");
     if (!named && !name.empty()) return fail("'" + action + "' takes no name");
     if (!extra.empty()) return fail("too many words");
@@ -275,6 +287,15 @@ bool ScriptRunner::Apply(const ScriptCommand& c) {
     if (c.name == "close") return AdNetwork::CloseInterstitial();
     RewardedVideo::Answer(*RewardedVideo::ParseResult(c.name));
     return true;
+  }
+  if (a == "type") {
+    // Into the shown text field, as typed on the keyboard.
+    if (UiInputField* field = FindShownField(Scenes::Root())) {
+      field->Focus();
+      Input::InjectText(c.name);
+      return true;
+    }
+    return false;
   }
   if (a == "area1" || a == "area2" || a == "area3") return PressArea(a.back() - '0');
 

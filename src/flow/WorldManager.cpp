@@ -8,6 +8,7 @@
 #include "flow/StageManager.h"
 #include "flow/UnitHero.h"
 #include "persistence/Global.h"
+#include "ranking/RankingBoard.h"
 #include "platform/Node.h"
 #include "platform/RewardedVideo.h"
 #include "platform/UiImage.h"
@@ -24,6 +25,7 @@
 #include "tower/UnitMonster.h"
 #include "tower/UnitSpriteMaster.h"
 #include "ui/InfoBoard.h"
+#include "ui/OptionBoard.h"
 #include "ui/ResultBoard.h"
 #include "ui/ScoreProgressRing.h"
 
@@ -64,8 +66,8 @@ const char* WorldManager::StateName(STATE state) {
 void WorldManager::InitWorldManager() { ChangeState(STATE::TITLE_OPEN); }
 
 void WorldManager::UpdateWorldManager(float deltaTime) {
-  // While the option board is open the world stands still; that board arrives with the options
-  // screen and its check goes here.
+  // While the option board is open the world stands still.
+  if (OPTION_BOARD && OPTION_BOARD->IsOpenOptionBoard()) return;
   mActionIntervalCheckTimer += deltaTime;
   UpdateByState(deltaTime);
 
@@ -82,13 +84,17 @@ void WorldManager::UpdateWorldManagerBySec() {
 }
 
 void WorldManager::BackKeyAction() {
-  // Toggles the option board; wired when the options screen exists.
+  if (!OPTION_BOARD) return;
+  if (OPTION_BOARD->IsOpenOptionBoard())
+    OPTION_BOARD->BtnCloseOptionBoard();
+  else
+    OPTION_BOARD->BtnOpenOptionBoard();
 }
 
 void WorldManager::BtnResultClose() { ChangeState(STATE::RESULT_CLOSE); }
 
 void WorldManager::OpenRankingBoard() {
-  // Opens the ranking board with mResultData; wired when the ranking screen exists.
+  if (RANKING_BOARD) RANKING_BOARD->OpenRankingBoard(mResultData);
 }
 
 void WorldManager::DoTweet() {

@@ -18,6 +18,8 @@ class AdGuardBlock;
 class FloorManager;
 class InfoBoard;
 class InputPanelManager;
+class OptionBoard;
+class RankingBoard;
 class Node;
 class ResultBoard;
 class RewardResultBar;
@@ -63,6 +65,8 @@ class WorldManager : public Component {
   FloorManager* FLOOR_MANAGER = nullptr;
   UnitHero* UNIT_HERO = nullptr;
   AdGuardBlock* AD_GUARD_BLOCK = nullptr;
+  OptionBoard* OPTION_BOARD = nullptr;
+  RankingBoard* RANKING_BOARD = nullptr;
 
   STATE GetState() const { return mState; }
   void InitWorldManager();

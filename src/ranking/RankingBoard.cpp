@@ -102,19 +102,24 @@ void RankingBoard::BtnSendHighScore() {
     SystemSaveData& record = Global::Instance().GetSystemSD();
     record.mPlayerName = name;
     record.mSentScore = mResultData->mScore;
-    RankingRecordData rrd;
-    rrd.InitRankingRecordData(
-        record.mBackendUuid1, record.mBackendUuid2, 0, name, mResultData->mScore,
-        static_cast<int>(mResultData->mPlayTime + 0.5f), mResultData->mCoin,
-        RankingRecordData::CreatePlayerInfo(record.GetSkinWeaponId(), record.GetSkinArmorId(),
-                                            mResultData->mAttackerMnsId, record.mMagmaGuardNum,
-                                            record.mInputTypeIndex));
-    MyBackendManager::Instance().UploadMyRankData(rrd);
+    MyBackendManager::Instance().UploadMyRankData(CreateSendRecord(*mResultData, record));
     mResultData->mNewRecordFlg = false;
   }
   PlaySe(SoundId::ID::SE_OK);
   if (IF_PLAYER_NAME) IF_PLAYER_NAME->EndEdit();
   if (SCORE_SEND_BOARD) SCORE_SEND_BOARD->SetActive(false);
+}
+
+RankingRecordData RankingBoard::CreateSendRecord(const ResultData& result,
+                                                const SystemSaveData& record) {
+  RankingRecordData rrd;
+  rrd.InitRankingRecordData(
+      record.mBackendUuid1, record.mBackendUuid2, 0, record.mPlayerName, result.mScore,
+      static_cast<int>(result.mPlayTime + 0.5f), result.mCoin,
+      RankingRecordData::CreatePlayerInfo(record.GetSkinWeaponId(), record.GetSkinArmorId(),
+                                          result.mAttackerMnsId, record.mMagmaGuardNum,
+                                          record.mInputTypeIndex));
+  return rrd;
 }
 
 // --- the lists ---
@@ -304,8 +309,9 @@ RankingBoard* BuildRankingBoard(Node& parent, UiButton* optionButton) {
   Node* viewport = UiChild(*panel, "ScrollView", {176, 232}, {0.5f, 1}, {0.5f, 1}, {0, -22});
   auto* scroll = viewport->AddComponent<UiScrollView>();
   board->SCROLL_VIEW = scroll;
-  Node* content = scroll->Content();
-  board->CONTENT_RECT = content->GetComponent<UiRect>();
+  board->CONTENT_RECT = scroll->Content()->GetComponent<UiRect>();
+  // Rows hang from a node a little below the content's top edge, clear of the viewport's edge.
+  Node* content = UiChild(*scroll->Content(), "List", {176, 1}, {0.5f, 1}, {0.5f, 1}, {0, -10});
 
   board->TITLE_BAR_TOP_10 = Heading(*content, "TitleBarTop10", eng ? "TOP 10" : "トップ10");
   board->TITLE_BAR_MY_RANK = Heading(*content, "TitleBarMyRank", eng ? "AROUND YOU" : "あなたの周辺");

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "flow/ResultData.h"
+#include "persistence/RankingRecordData.h"
+#include "persistence/SystemSaveData.h"
 #include "platform/Component.h"
 #include "platform/Node.h"
 
@@ -69,6 +71,9 @@ class RankingBoard : public Component {
 
   void Update(float dt) override;
 
+  // The row the form sends: the record's identity and name, rank 0, the run's score, its play
+  // time rounded to whole seconds, its coins and the packed player info.
+  static RankingRecordData CreateSendRecord(const ResultData& result, const SystemSaveData& record);
   // "5F.7step" or "5階 7歩".
   static std::string ScoreText(int score, bool eng);
   bool IsScoreSendBoardShown() const;

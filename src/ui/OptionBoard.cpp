@@ -18,6 +18,7 @@
 #include "services/AdNetworkManager.h"
 #include "services/AudioManager.h"
 #include "shop/OptionTitleBar.h"
+#include "shop/RowPool.h"
 #include "tower/RandomManager.h"
 #include "ui/InputPatternButton.h"
 #include "ui/MyImageUtil.h"
@@ -51,31 +52,10 @@ constexpr float kCreditGap[5] = {24, 24, 32, 32, 28};
 
 void PlaySe(SoundId::ID id) { AudioManager::Instance().PlayOneShotSe(id); }
 
-void SetLocalXY(Node* n, float x, float y) {
-  Vec3 p = n->LocalPosition();
-  p.x = x;
-  p.y = y;
-  n->SetLocalPosition(p);
-}
-
 void SetLocalY(Node* n, float y) {
   Vec3 p = n->LocalPosition();
   p.y = y;
   n->SetLocalPosition(p);
-}
-
-// The element `index` of a grow-only list, copying element 0 until it exists.
-template <class T>
-T* GrowList(std::vector<T*>& list, int index, float scale) {
-  if (list.empty() || index < 0) return nullptr;
-  while (static_cast<int>(list.size()) <= index) {
-    const T* tmpl = list[0];
-    T* copy = Node::Instantiate(tmpl, tmpl->GetNode()->Parent());
-    if (!copy) return nullptr;
-    copy->GetNode()->SetLocalScale({scale, scale, 1});
-    list.push_back(copy);
-  }
-  return list[static_cast<size_t>(index)];
 }
 
 }  // namespace
@@ -232,27 +212,19 @@ void OptionBoard::Update(float dt) {
 // --- the list ---
 
 OptionTitleBar* OptionBoard::GetTitleBar(int index, float posY) {
-  OptionTitleBar* bar = GrowList(LIST_TITLE_BAR, index, 1.0f);
-  if (bar) SetLocalXY(bar->GetNode(), 0, posY);
-  return bar;
+  return GetPooledRow(LIST_TITLE_BAR, index, 0, posY);
 }
 
 UiText* OptionBoard::GetLeftTextLine(int index, float posY) {
-  UiText* line = GrowList(LIST_TXT_LINE_LEFT, index, TXT_LINE_SCALE);
-  if (line) SetLocalXY(line->GetNode(), 0, posY);
-  return line;
+  return GetPooledRow(LIST_TXT_LINE_LEFT, index, 0, posY, TXT_LINE_SCALE);
 }
 
 UiText* OptionBoard::GetRightTextLine(int index, float posY) {
-  UiText* line = GrowList(LIST_TXT_LINE_RIGHT, index, TXT_LINE_SCALE);
-  if (line) SetLocalXY(line->GetNode(), 0, posY);
-  return line;
+  return GetPooledRow(LIST_TXT_LINE_RIGHT, index, 0, posY, TXT_LINE_SCALE);
 }
 
 InputPatternButton* OptionBoard::GetInputPatternButton(int index, float posX, float posY) {
-  InputPatternButton* btn = GrowList(LIST_INPUT_PATTERN_BTN, index, 1.0f);
-  if (btn) SetLocalXY(btn->GetNode(), posX, posY);
-  return btn;
+  return GetPooledRow(LIST_INPUT_PATTERN_BTN, index, posX, posY);
 }
 
 void OptionBoard::InitOptionBoard() {
@@ -428,9 +400,11 @@ OptionBoard* BuildOptionBoard(Node& parent, UiButton* optionButton) {
   Node* viewport = UiChild(*panel, "ScrollView", {176, 220}, {0.5f, 1}, {0.5f, 1}, {0, -22});
   auto* scroll = viewport->AddComponent<UiScrollView>();
   board->SCROLL_VIEW = scroll;
-  Node* content = scroll->Content();
-  board->CONTENT_RECT = content->GetComponent<UiRect>();
-  content->GetComponent<UiRect>()->SetSize({176, 800});
+  board->CONTENT_RECT = scroll->Content()->GetComponent<UiRect>();
+  board->CONTENT_RECT->SetSize({176, 800});
+  // The rows hang from a node a little below the content's top edge, so the first tilted
+  // header is not cut by the viewport.
+  Node* content = UiChild(*scroll->Content(), "List", {176, 1}, {0.5f, 1}, {0.5f, 1}, {0, -10});
 
   // Row templates: element 0 of every list.
   Node* barNode = content->CreateChild("TitleBar");
