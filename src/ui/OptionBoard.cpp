@@ -4,7 +4,7 @@
 #include <string>
 
 #include "flow/InputPanelManager.h"
-#include "flow/MainSceneManager.h"
+#include "flow/GameConst.h"
 #include "persistence/Global.h"
 #include "platform/Resources.h"
 #include "platform/Scenes.h"
@@ -97,7 +97,7 @@ void OptionBoard::BtnDataReset() {
 
 void OptionBoard::BtnReview() {
   PlaySe(SoundId::ID::SE_OK);
-  System::OpenURL(MainSceneManager::APP_URL);
+  System::OpenURL(GameConst::APP_URL);
 }
 
 void OptionBoard::BtnQuenlowsGames() {
