@@ -3,12 +3,14 @@
 #include "flow/InputPanel.h"
 #include "flow/InputPanelManager.h"
 #include "flow/WorldManager.h"
+#include "ranking/RankingBoard.h"
 #include "persistence/Global.h"
 #include "platform/Input.h"
 #include "platform/AdNetwork.h"
 #include "platform/Node.h"
 #include "platform/ShareSheet.h"
 #include "platform/UiText.h"
+#include "ui/OptionBoard.h"
 #include "shop/ShopBoard.h"
 
 namespace qf {
@@ -46,12 +48,13 @@ void DesktopKeyInput::Update(float) {
   if (ShareSheet::IsOverlayOpen()) return;
   // So do the shop over the title and a full-screen advert.
   if (SHOP_BOARD && SHOP_BOARD->IsOpenShopBoard()) return;
+  if (OPTION_BOARD && OPTION_BOARD->IsOpenOptionBoard()) return;
+  if (RANKING_BOARD && RANKING_BOARD->IsOpenRankingBoard()) return;
   if (AdNetwork::IsFullScreenAdShowing()) return;
   using STATE = WorldManager::STATE;
   const STATE st = WORLD_MANAGER ? WORLD_MANAGER->GetState() : STATE::ZERO;
 
-  const bool blocked = boardOpen && boardOpen();
-  if (INPUT_PANEL_MANAGER && !blocked) {
+  if (INPUT_PANEL_MANAGER) {
     const int layout = INPUT_PANEL_MANAGER->GetTypeIndex();
     for (InputCommand c : {InputCommand::Up, InputCommand::Left, InputCommand::Right}) {
       if (!Input::CommandPressed(c)) continue;
@@ -63,7 +66,7 @@ void DesktopKeyInput::Update(float) {
       if (area == 3) panel->TouchPanel3();
     }
   }
-  if (!blocked && st == STATE::RESULT_MAIN && Input::CommandPressed(InputCommand::Confirm) && retry) retry();
+  if (st == STATE::RESULT_MAIN && Input::CommandPressed(InputCommand::Confirm) && retry) retry();
 
   const bool title = st == STATE::TITLE_OPEN || st == STATE::TITLE_MAIN;
   if (TITLE_GROUP) TITLE_GROUP->SetActive(title);

@@ -13,6 +13,8 @@ namespace qf {
 
 class InputPanelManager;
 class Node;
+class OptionBoard;
+class RankingBoard;
 class ShopBoard;
 class UiText;
 class WorldManager;
@@ -21,12 +23,13 @@ class DesktopKeyInput : public Component {
  public:
   WorldManager* WORLD_MANAGER = nullptr;
   ShopBoard* SHOP_BOARD = nullptr;  // keys wait while the shop is open
+  OptionBoard* OPTION_BOARD = nullptr;    // and while the options
+  RankingBoard* RANKING_BOARD = nullptr;  // or the ranking are
   InputPanelManager* INPUT_PANEL_MANAGER = nullptr;
   UiText* TXT_KEYS = nullptr;   // the key hint on the title
   Node* TITLE_GROUP = nullptr;  // the key hint, shown on the title only
   Node* TITLE_LOGO = nullptr;   // likewise the game's name
   std::function<void()> retry;  // the retry button's action
-  std::function<bool()> boardOpen;  // a board covers the screen: the keys steer nothing
 
   void Update(float dt) override;
 

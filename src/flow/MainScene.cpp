@@ -247,10 +247,8 @@ void BuildMainScene(Node& root) {
   share->onClick = [scene] { scene->BtnShare(); };
 
   keysInput->retry = [scene] { scene->BtnRetry(); };
-  // Keys steer nothing while a board covers the screen.
-  keysInput->boardOpen = [optionBoard, rankingBoard] {
-    return optionBoard->IsOpenOptionBoard() || rankingBoard->IsOpenRankingBoard();
-  };
+  keysInput->OPTION_BOARD = optionBoard;
+  keysInput->RANKING_BOARD = rankingBoard;
 
   // Everything of the result is hidden until a run ends; the curtain covers the first title.
   resultBoard->GetNode()->SetActive(false);

@@ -49,8 +49,7 @@ class WorldManager : public Component {
   static constexpr float MAX_ACTION_TIME = 0.9f;
   static constexpr float MIN_ACTION_TIME = 0.3f;
 
-  // Wired by the scene. The option board and the ranking board join here when those screens
-  // exist.
+  // Wired by the scene.
   InputPanelManager* INPUT_PANEL_MANAGER = nullptr;
   ScoreProgressRing* SCORE_PROGRESS_RING = nullptr;
   InfoBoard* INFO_BOARD = nullptr;

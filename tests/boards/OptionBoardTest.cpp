@@ -6,7 +6,9 @@
 
 #include "BoardsFixture.h"
 #include "flow/InputPanelManager.h"
+#include "platform/AdNetwork.h"
 #include "platform/Files.h"
+#include "services/AdNetworkManager.h"
 #include "platform/System.h"
 #include "platform/UiButton.h"
 #include "platform/UiImage.h"
@@ -272,6 +274,38 @@ TEST_F(OptionBoardTest, DataResetDeletesTheSavesAndBootsIntoTheTutorial) {
   EXPECT_EQ(Record().mCoinNum, 0);
   app->Step(3);
   EXPECT_EQ(Scenes::Current(), "TutorialScene");
+}
+
+}  // namespace
+}  // namespace qf::test
+
+namespace qf::test {
+namespace {
+
+int CountAdCalls(const char* ad, const char* call) {
+  int n = 0;
+  for (const auto& c : AdNetwork::Calls())
+    if (c.value("ad", "") == ad && c.value("call", "") == call) ++n;
+  return n;
+}
+
+TEST_F(OptionBoardTest, BannerButtonShowsOrHidesTheBannerAtRandom) {
+  AdNetworkManager::Instance().LoadBanner(true);  // as the boot scene does
+  option->OpenOptionBoard();
+  int shows = 0, hides = 0;
+  for (int i = 0; i < 20; ++i) {
+    const int s0 = CountAdCalls("banner", "show"), h0 = CountAdCalls("banner", "hide");
+    const int oks = Plays("Sounds/se_ok");
+    option->BtnBanner();
+    EXPECT_EQ(Plays("Sounds/se_ok"), oks + 1);
+    const int s = CountAdCalls("banner", "show") - s0, h = CountAdCalls("banner", "hide") - h0;
+    EXPECT_EQ(s + h, 1) << i;  // exactly one of the two each time
+    shows += s;
+    hides += h;
+    app->Step(3);
+  }
+  EXPECT_GT(shows, 0);
+  EXPECT_GT(hides, 0);
 }
 
 }  // namespace
