@@ -44,7 +44,7 @@ class BoardsTest : public ::testing::Test {
   }
 
   // A fresh engine in `lang`; `prepare` may fill the record before the main scene is built.
-  void StartApp(const std::string& lang = "en") {
+  void StartApp(const std::string& lang = "en", float dt = kDt) {
     Log::SetQuiet(true);
     app.reset();
     std::string pattern = (std::filesystem::temp_directory_path() / "qf-boards-XXXXXX").string();
@@ -53,7 +53,7 @@ class BoardsTest : public ::testing::Test {
     dir = made;
     AppOptions o;
     o.headless = true;
-    o.dt = kDt;
+    o.dt = dt;
     o.dataDir = dir;
     o.lang = lang;
     o.seed = 4242;
