@@ -69,6 +69,7 @@ TEST_F(RewardsTest, EveryEndOfTheVideoPaysTheSoundOnlyForAFinishedOne) {
     EXPECT_EQ(Played("Sounds/se_buy"), c.sound) << RewardedVideo::ResultName(c.result);
     EXPECT_TRUE(bar->GetNode()->ActiveSelf());
     EXPECT_EQ(bar->TXT_MESSAGE->Text(), "Get the bonus!　120G → 150G");
+    EXPECT_EQ(RewardResultBar::MessageText(120, 150, false), "ボーナス獲得！　120G → 150G");
     app->StepSeconds(AdNetwork::Settings().loadSeconds + 0.05);  // the next video loads
   }
 }

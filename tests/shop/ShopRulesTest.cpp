@@ -22,10 +22,17 @@ void OwnWeapons(SystemSaveData& r, int count) {
 }
 
 TEST(ShopItemId, NamesInBothLanguages) {
-  EXPECT_EQ(ShopItemId::GetName(ShopItemId::WEAPON_SKIN, true), "+ WEAPON SKIN");
-  EXPECT_EQ(ShopItemId::GetName(ShopItemId::ARMOR_SKIN, false), "防具スキン追加");
-  EXPECT_EQ(ShopItemId::GetName(ShopItemId::MAGMA_GUARD, false), "マグマガード追加");
-  EXPECT_EQ(ShopItemId::GetName(ShopItemId::AD_GUARD, true), "+ ADS GUARD");
+  struct Case { ShopItemId::ID id; const char* eng; const char* jpn; };
+  const Case cases[] = {
+      {ShopItemId::WEAPON_SKIN, "+ WEAPON SKIN", "武器スキン追加"},
+      {ShopItemId::ARMOR_SKIN, "+ ARMOR SKIN", "防具スキン追加"},
+      {ShopItemId::MAGMA_GUARD, "+ MAGMA GUARD", "マグマガード追加"},
+      {ShopItemId::AD_GUARD, "+ ADS GUARD", "広告ガード追加"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShopItemId::GetName(c.id, true), c.eng);
+    EXPECT_EQ(ShopItemId::GetName(c.id, false), c.jpn);
+  }
   for (int bad : {0, 5, -1, 99}) EXPECT_EQ(ShopItemId::GetName(static_cast<ShopItemId::ID>(bad), true), "???");
 }
 
