@@ -224,6 +224,15 @@ int App::Main(int argc, char** argv) {
   } else {
     double last = WallClockSeconds();
     while (!e.quit) {
+      // A minimised or backgrounded game stands still, as a phone stops an app it sends away:
+      // only the window's events are read until it comes back. (A scripted run keeps its own
+      // clock going, so its pause and resume lines still come.)
+      if (e.paused && o.script.empty()) {
+        e.backend->PumpEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        last = WallClockSeconds();
+        continue;
+      }
       double now = WallClockSeconds();
       float frameTime = float(std::min(now - last, 0.1));
       last = now;
