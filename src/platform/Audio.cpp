@@ -66,11 +66,11 @@ std::shared_ptr<AudioClip> LoadClipFile(const std::string& resourcePath, const s
     chunk = c;
   } else {
     // Headless: the length from the WAV header, if it is one.
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wav;
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (SDL_LoadWAV(file.c_str(), &spec, &buf, &len)) {
-      double bytesPerSec = double(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels * spec.freq;
+    if (SDL_LoadWAV(file.c_str(), &wav, &buf, &len)) {
+      double bytesPerSec = double(SDL_AUDIO_BITSIZE(wav.format) / 8) * wav.channels * wav.freq;
       if (bytesPerSec > 0) length = len / bytesPerSec;
       SDL_FreeWAV(buf);
     }
