@@ -2,7 +2,7 @@
 // against the real ranking server on loopback: tutorial, title, a run, the result, the ranking
 // with a sent score, the share overlay, the options with a layout change, then the language
 // switch and the same screens in Japanese. Every screen is captured to
-// build/<preset>/window-shots/boards/*.png, and each must be a real picture of its own.
+// build/<preset>/boards-window-shots/*.png, and each must be a real picture of its own.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -36,7 +36,7 @@ TEST(BoardsWindowTest, NewPlayerPlaysTheWholeGameInTheWindow) {
   const std::string dir = (fs::temp_directory_path() / ("qf-boards-window-" + std::to_string(::getpid()))).string();
   fs::remove_all(dir);
   fs::create_directories(dir + "/data");
-  const std::string shots = bin + "/window-shots/boards";
+  const std::string shots = bin + "/boards-window-shots";
   fs::remove_all(shots);
   fs::create_directories(shots);
 
