@@ -194,6 +194,8 @@ TEST_F(OptionBoardTest, OpensScrolledToTheTopWithTheCloseButtonOnTheOptionButton
 }
 
 TEST_F(OptionBoardTest, WorldStandsStillWhileOpenAndTheBackKeyTogglesInEveryState) {
+  StartApp("en", 1.0f / 30.0f);  // a whole run: coarser frames
+  OpenMainScene();
   app->StepSeconds(0.8);
   ASSERT_EQ(world->GetState(), WorldManager::STATE::TITLE_MAIN);
   world->BtnHeroMove(false);
