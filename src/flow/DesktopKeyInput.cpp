@@ -38,9 +38,9 @@ int DesktopKeyInput::AreaForCommand(int typeIndex, InputCommand command) {
 
 std::string DesktopKeyInput::KeyHint(int typeIndex, bool eng) {
   if (SideLayout(typeIndex))
-    return eng ? "LEFT/RIGHT: STEP   SPACE/UP: HOP" : "←→：いどう　スペース／↑：ジャンプ";
+    return eng ? "LEFT/RIGHT: STEP   SPACE/UP: HOP" : "←→：いどう　スペース：ジャンプ";
   return eng ? "RIGHT: FRONT  LEFT: BACK  SPACE/UP: HOP"
-             : "→：まえ　←：うしろ　スペース／↑：ジャンプ";
+             : "→まえ　←うしろ　スペース：ジャンプ";
 }
 
 void DesktopKeyInput::Update(float) {
