@@ -19,6 +19,7 @@
 #include "ranking/RankingRecordPanel.h"
 #include "services/AudioManager.h"
 #include "tower/UnitMonster.h"
+#include "ui/BoardUi.h"
 #include "ui/MyImageUtil.h"
 #include "ui/UnitImageMirror.h"
 
@@ -222,36 +223,7 @@ void RankingBoard::Update(float dt) {
 
 namespace {
 
-const Sprite* UiSprite(const char* path) {
-  auto sprites = Resources::LoadAllSprites(path);
-  return sprites.empty() ? nullptr : sprites[0];
-}
-
-Node* UiChild(Node& parent, const char* name, Vec2 size, Vec2 pivot, Vec2 anchor, Vec2 pos) {
-  Node* n = parent.CreateChild(name);
-  n->AddComponent<UiRect>(size, pivot, anchor);
-  n->SetLocalPosition({pos.x, pos.y, 0});
-  return n;
-}
-
-UiImage* Picture(Node& n, const char* path, Color fallback) {
-  auto* img = n.AddComponent<UiImage>();
-  if (const Sprite* s = UiSprite(path))
-    img->SetSprite(s);
-  else
-    img->SetColor(fallback);
-  return img;
-}
-
-UiText* Label(Node& parent, const char* name, const std::string& text, Vec2 size, Vec2 pos,
-              TextAlign align, Color color = {1, 1, 1, 1}) {
-  Node* n = UiChild(parent, name, size, {0.5f, 0.5f}, {0.5f, 0.5f}, pos);
-  auto* t = n->AddComponent<UiText>();
-  t->SetText(text);
-  t->SetAlign(align);
-  t->SetColor(color);
-  return t;
-}
+using namespace boardui;
 
 UiButton* IconButton(Node& parent, const char* name, const char* sprite, Vec2 pos) {
   Node* n = UiChild(parent, name, {24, 24}, {0.5f, 0.5f}, {0.5f, 0.5f}, pos);

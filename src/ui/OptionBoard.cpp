@@ -21,6 +21,7 @@
 #include "shop/RowPool.h"
 #include "tower/RandomManager.h"
 #include "ui/InputPatternButton.h"
+#include "ui/BoardUi.h"
 #include "ui/MyImageUtil.h"
 
 namespace qf {
@@ -306,36 +307,7 @@ void OptionBoard::InitOptionBoard() {
 
 namespace {
 
-const Sprite* UiSprite(const char* path) {
-  auto sprites = Resources::LoadAllSprites(path);
-  return sprites.empty() ? nullptr : sprites[0];
-}
-
-Node* UiChild(Node& parent, const char* name, Vec2 size, Vec2 pivot, Vec2 anchor, Vec2 pos) {
-  Node* n = parent.CreateChild(name);
-  n->AddComponent<UiRect>(size, pivot, anchor);
-  n->SetLocalPosition({pos.x, pos.y, 0});
-  return n;
-}
-
-UiImage* Picture(Node& n, const char* path, Color fallback) {
-  auto* img = n.AddComponent<UiImage>();
-  if (const Sprite* s = UiSprite(path))
-    img->SetSprite(s);
-  else
-    img->SetColor(fallback);
-  return img;
-}
-
-UiText* Label(Node& parent, const char* name, const std::string& text, Vec2 size, Vec2 pos,
-              TextAlign align, Color color = {1, 1, 1, 1}) {
-  Node* n = UiChild(parent, name, size, {0.5f, 0.5f}, {0.5f, 0.5f}, pos);
-  auto* t = n->AddComponent<UiText>();
-  t->SetText(text);
-  t->SetAlign(align);
-  t->SetColor(color);
-  return t;
-}
+using namespace boardui;
 
 UiButton* TextButton(Node& parent, const char* name, const char* sprite, Vec2 size, Vec2 pivot,
                      Vec2 anchor, Vec2 pos, const std::string& text) {

@@ -1,0 +1,47 @@
+#pragma once
+// Small helpers shared by the boards that build their screens in code (options, ranking): a
+// picture from a one-cell sheet, a UI child with its rectangle, an image with a fallback colour,
+// and a label.
+#include <string>
+
+#include "platform/Math.h"
+#include "platform/Node.h"
+#include "platform/Resources.h"
+#include "platform/UiImage.h"
+#include "platform/UiRect.h"
+#include "platform/UiText.h"
+
+namespace qf::boardui {
+
+inline const Sprite* UiSprite(const char* path) {
+  auto sprites = Resources::LoadAllSprites(path);
+  return sprites.empty() ? nullptr : sprites[0];
+}
+
+inline Node* UiChild(Node& parent, const char* name, Vec2 size, Vec2 pivot, Vec2 anchor, Vec2 pos) {
+  Node* n = parent.CreateChild(name);
+  n->AddComponent<UiRect>(size, pivot, anchor);
+  n->SetLocalPosition({pos.x, pos.y, 0});
+  return n;
+}
+
+inline UiImage* Picture(Node& n, const char* path, Color fallback) {
+  auto* img = n.AddComponent<UiImage>();
+  if (const Sprite* s = UiSprite(path))
+    img->SetSprite(s);
+  else
+    img->SetColor(fallback);
+  return img;
+}
+
+inline UiText* Label(Node& parent, const char* name, const std::string& text, Vec2 size, Vec2 pos,
+                     TextAlign align, Color color = {1, 1, 1, 1}) {
+  Node* n = UiChild(parent, name, size, {0.5f, 0.5f}, {0.5f, 0.5f}, pos);
+  auto* t = n->AddComponent<UiText>();
+  t->SetText(text);
+  t->SetAlign(align);
+  t->SetColor(color);
+  return t;
+}
+
+}  // namespace qf::boardui
