@@ -181,7 +181,12 @@ const std::vector<Touch>& Input::Touches() { return S().touches; }
 void Input::SetMultiTouch(bool on) { S().multiTouch = on; }
 bool Input::MultiTouch() { return S().multiTouch; }
 
-bool Input::BackKeyHeld() { return S().backKey || S().heldCount[size_t(InputCommand::Back)] > 0; }
+// A tap shorter than a frame (down and up between two frames) still counts as held for that frame,
+// so the scene's edge check sees it.
+bool Input::BackKeyHeld() {
+  const size_t back = size_t(InputCommand::Back);
+  return S().backKey || S().heldCount[back] > 0 || S().pressed[back];
+}
 bool Input::CommandHeld(InputCommand c) { return S().heldCount[size_t(c)] > 0; }
 bool Input::CommandPressed(InputCommand c) { return S().pressed[size_t(c)]; }
 bool Input::KeyHeld(const std::string& k) { return S().keysHeld.count(k) > 0; }

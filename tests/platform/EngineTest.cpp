@@ -390,6 +390,14 @@ TEST(InputAndEvents, SecondFingerIgnoredWithoutMultiTouchAndEventsCarryTime) {
   auto j = nlohmann::json::parse(lines[0]);
   EXPECT_EQ(j["event"], "hop");
   EXPECT_NEAR(j["t"].get<double>(), 5.0 / 60.0, 1e-6);
+
+  // a tap that goes down and up between two frames is held for the frame that sees it
+  Input::InjectKey("Escape", true);
+  Input::InjectKey("Escape", false);
+  app.Step(1);
+  EXPECT_TRUE(Input::BackKeyHeld());
+  app.Step(1);
+  EXPECT_FALSE(Input::BackKeyHeld());
 }
 
 }  // namespace
