@@ -273,10 +273,7 @@ RankingBoard* BuildRankingBoard(Node& parent, UiButton* optionButton) {
   auto* board = root->AddComponent<RankingBoard>();
   board->BTN_OPTION = optionButton;
 
-  Node* panel = UiChild(*root, "Panel", {184, 300}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -6});
-  Picture(*panel, "Sprites/Ui/panel_board", {0.1f, 0.1f, 0.2f, 1});
-  Label(*panel, "TxtTitle", eng ? "RANKING" : "ランキング", {160, 10}, {0, 140},
-        TextAlign::MiddleCenter, {1, 0.9f, 0.45f, 1});
+  Node* panel = BoardPanel(*root, eng ? "RANKING" : "ランキング");
 
   Node* viewport = UiChild(*panel, "ScrollView", {176, 232}, {0.5f, 1}, {0.5f, 1}, {0, -22});
   auto* scroll = viewport->AddComponent<UiScrollView>();

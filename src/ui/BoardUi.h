@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers shared by the boards that build their screens in code (options, ranking): a
 // picture from a one-cell sheet, a UI child with its rectangle, an image with a fallback colour,
-// and a label.
+// a label, and the board's panel with its title.
 #include <string>
 
 #include "platform/Math.h"
@@ -42,6 +42,14 @@ inline UiText* Label(Node& parent, const char* name, const std::string& text, Ve
   t->SetAlign(align);
   t->SetColor(color);
   return t;
+}
+
+// The board's panel in the middle of a full-screen backdrop, with its title along the top.
+inline Node* BoardPanel(Node& root, const std::string& title) {
+  Node* panel = UiChild(root, "Panel", {184, 300}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -6});
+  Picture(*panel, "Sprites/Ui/panel_board", {0.1f, 0.1f, 0.2f, 1});
+  Label(*panel, "TxtTitle", title, {160, 10}, {0, 140}, TextAlign::MiddleCenter, {1, 0.9f, 0.45f, 1});
+  return panel;
 }
 
 }  // namespace qf::boardui

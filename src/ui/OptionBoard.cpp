@@ -363,10 +363,7 @@ OptionBoard* BuildOptionBoard(Node& parent, UiButton* optionButton) {
   auto* board = root->AddComponent<OptionBoard>();
   board->BTN_OPTION = optionButton;
 
-  Node* panel = UiChild(*root, "Panel", {184, 300}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -6});
-  Picture(*panel, "Sprites/Ui/panel_board", {0.1f, 0.1f, 0.2f, 1});
-  Label(*panel, "TxtTitle", eng ? "OPTION" : "オプション", {160, 10}, {0, 140},
-        TextAlign::MiddleCenter, {1, 0.9f, 0.45f, 1});
+  Node* panel = BoardPanel(*root, eng ? "OPTION" : "オプション");
 
   // The scrolled list.
   Node* viewport = UiChild(*panel, "ScrollView", {176, 220}, {0.5f, 1}, {0.5f, 1}, {0, -22});
