@@ -8,6 +8,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 
 #include "SqlText.h"
 #include "Store.h"
@@ -16,10 +17,19 @@ namespace qf::server {
 
 namespace {
 
+// One connection and the statements it has prepared, by their text: the same few queries come
+// again and again, and preparing one costs more than running it.
 struct Db {
+  static constexpr size_t MAX_CACHED = 128;
   sqlite3* db = nullptr;
+  std::unordered_map<std::string, sqlite3_stmt*> cache;
   ~Db() {
+    Forget();
     if (db) sqlite3_close_v2(db);
+  }
+  void Forget() {
+    for (auto& [text, st] : cache) sqlite3_finalize(st);
+    cache.clear();
   }
 };
 
@@ -36,13 +46,28 @@ void Exec(sqlite3* db, const std::string& sql) {
   }
 }
 
+// A statement of the connection's cache for one use: reset and unbound when the use ends, so the
+// next one starts clean even after an exception.
 class Stmt {
 public:
-  Stmt(sqlite3* db, const std::string& sql) : mDb(db) {
-    if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &mStmt, nullptr) != SQLITE_OK)
-      Fail(db, "prepare " + sql);
+  Stmt(Db& d, const std::string& sql) : mDb(d.db) {
+    auto it = d.cache.find(sql);
+    if (it != d.cache.end()) {
+      mStmt = it->second;
+      return;
+    }
+    if (sqlite3_prepare_v3(mDb, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &mStmt,
+                           nullptr) != SQLITE_OK)
+      Fail(mDb, "prepare " + sql);
+    if (d.cache.size() >= Db::MAX_CACHED) d.Forget();  // no statement of the cache is in use here
+    d.cache.emplace(sql, mStmt);
   }
-  ~Stmt() { sqlite3_finalize(mStmt); }
+  ~Stmt() {
+    sqlite3_reset(mStmt);
+    sqlite3_clear_bindings(mStmt);
+  }
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
   void Bind(const std::vector<BoundParam>& params) {
     for (size_t i = 0; i < params.size(); ++i) {
       const int n = static_cast<int>(i + 1);
@@ -125,7 +150,7 @@ public:
     Exec(mWriter->db, statements[0]);
     std::vector<std::string> have;
     {
-      Stmt st(mWriter->db, "PRAGMA table_info(" + SqlText::Quote(cls.name) + ")");
+      Stmt st(*mWriter, "PRAGMA table_info(" + SqlText::Quote(cls.name) + ")");
       while (st.Step()) have.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)));
     }
     for (const auto& c : cls.columns)
@@ -141,7 +166,7 @@ public:
     std::vector<BoundParam> params;
     std::string text = SqlText(cls, Dialect::Sqlite).Insert(row, objectId, now, params);
     std::lock_guard lock(mWriteMutex);
-    Stmt st(mWriter->db, text);
+    Stmt st(*mWriter, text);
     st.Bind(params);
     if (!st.Step()) throw std::runtime_error("sqlite: insert returned no row");
     return ReadObject(cls, st.get());
@@ -152,7 +177,7 @@ public:
     std::vector<BoundParam> params;
     std::string text = SqlText(cls, Dialect::Sqlite).Update(row, objectId, now, params);
     std::lock_guard lock(mWriteMutex);
-    Stmt st(mWriter->db, text);
+    Stmt st(*mWriter, text);
     st.Bind(params);
     if (!st.Step()) return std::nullopt;
     StoredObject o = ReadObject(cls, st.get());
@@ -165,7 +190,7 @@ public:
     std::vector<BoundParam> params;
     std::string text = SqlText(cls, Dialect::Sqlite).Find(q, params);
     Lease r(*this);
-    Stmt st(r.db->db, text);
+    Stmt st(*r.db, text);
     st.Bind(params);
     std::vector<StoredObject> out;
     while (st.Step()) out.push_back(ReadObject(cls, st.get()));
@@ -176,7 +201,7 @@ public:
     std::vector<BoundParam> params;
     std::string text = SqlText(cls, Dialect::Sqlite).Count(q, params);
     Lease r(*this);
-    Stmt st(r.db->db, text);
+    Stmt st(*r.db, text);
     st.Bind(params);
     return st.Step() ? sqlite3_column_int64(st.get(), 0) : 0;
   }
@@ -184,37 +209,41 @@ public:
   std::vector<StoredObject> FetchRows(const ClassDef& cls, const std::vector<int64_t>& rowIds) override {
     std::vector<StoredObject> out;
     if (rowIds.empty()) return out;
+    out.reserve(rowIds.size());
+    // one prepared seek per row: cheaper than an IN list, which SQLite first sorts into a
+    // temporary b-tree, and the rows come out in the order asked for. One read transaction
+    // around them, so the page is one consistent state.
     SqlText sql(cls, Dialect::Sqlite);
-    std::vector<BoundParam> params;
-    std::string in;
-    for (int64_t id : rowIds) {
-      if (!in.empty()) in += ", ";
-      in += sql.Placeholder(params, ColumnType::Int, id);
-    }
     Lease r(*this);
-    Stmt st(r.db->db, "SELECT " + sql.SelectList() + " FROM " + sql.Table() + " WHERE _id IN (" + in + ")");
-    st.Bind(params);
-    std::vector<StoredObject> found;
-    while (st.Step()) found.push_back(ReadObject(cls, st.get()));
-    for (int64_t id : rowIds)
-      for (auto& o : found)
-        if (o.rowId == id) {
-          out.push_back(std::move(o));
-          break;
-        }
+    Stmt begin(*r.db, "BEGIN");
+    begin.Step();
+    try {
+      Stmt st(*r.db, "SELECT " + sql.SelectList() + " FROM " + sql.Table() + " WHERE _id = ?1");
+      for (int64_t id : rowIds) {
+        sqlite3_bind_int64(st.get(), 1, id);
+        if (st.Step()) out.push_back(ReadObject(cls, st.get()));
+        sqlite3_reset(st.get());
+      }
+    } catch (...) {
+      Stmt rollback(*r.db, "ROLLBACK");
+      rollback.Step();
+      throw;
+    }
+    Stmt commit(*r.db, "COMMIT");
+    commit.Step();
     return out;
   }
 
   void ScanRank(const ClassDef& cls, const std::function<void(const RankRow&)>& sink) override {
     Lease r(*this);
-    Stmt st(r.db->db, SqlText(cls, Dialect::Sqlite).RankSelect());
+    Stmt st(*r.db, SqlText(cls, Dialect::Sqlite).RankSelect());
     while (st.Step()) sink(ReadRankRow(st.get()));
   }
 
   std::optional<RankRow> ReadRank(const ClassDef& cls, int64_t rowId) override {
     std::vector<BoundParam> params{{ColumnType::Int, rowId}};
     Lease r(*this);
-    Stmt st(r.db->db, SqlText(cls, Dialect::Sqlite).RankSelect() + " WHERE _id = ?1");
+    Stmt st(*r.db, SqlText(cls, Dialect::Sqlite).RankSelect() + " WHERE _id = ?1");
     st.Bind(params);
     if (!st.Step()) return std::nullopt;
     return ReadRankRow(st.get());
@@ -264,7 +293,7 @@ private:
   }
 
   int64_t DataVersion() {
-    Stmt st(mWriter->db, "PRAGMA data_version");
+    Stmt st(*mWriter, "PRAGMA data_version");
     return st.Step() ? sqlite3_column_int64(st.get(), 0) : 0;
   }
 
