@@ -8,6 +8,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 
 #include "SqlText.h"
 #include "Store.h"
@@ -46,19 +47,67 @@ PGconn* Connect(const std::string& url) {
   return c;
 }
 
-void Run(PGconn* c, const std::string& sql, const std::vector<BoundParam>& params, Result& out) {
+std::vector<std::string> ParamTexts(const std::vector<BoundParam>& params) {
   std::vector<std::string> texts;
   texts.reserve(params.size());
   for (const auto& p : params) texts.push_back(ParamText(p));
+  return texts;
+}
+
+std::vector<const char*> Pointers(const std::vector<std::string>& texts) {
   std::vector<const char*> ptrs;
+  ptrs.reserve(texts.size());
   for (const auto& t : texts) ptrs.push_back(t.c_str());
-  out.r = PQexecParams(c, sql.c_str(), static_cast<int>(ptrs.size()), nullptr, ptrs.data(), nullptr, nullptr, 0);
+  return ptrs;
+}
+
+// One session of the pool and the statements it has prepared, by their text.
+struct Conn {
+  static constexpr size_t MAX_PREPARED = 256;
+  PGconn* c = nullptr;
+  std::unordered_map<std::string, std::string> prepared;
+  int named = 0;
+};
+
+void Check(Conn& conn, Result& out) {
   ExecStatusType st = PQresultStatus(out.r);
-  if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
-    std::string msg = PQresultErrorMessage(out.r);
-    if (PQstatus(c) == CONNECTION_BAD) PQreset(c);  // the next request gets a fresh session
-    throw std::runtime_error("postgresql: " + msg);
+  if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) return;
+  std::string msg = PQresultErrorMessage(out.r);
+  if (PQstatus(conn.c) == CONNECTION_BAD) {
+    PQreset(conn.c);  // the next request gets a fresh session, which has prepared nothing
+    conn.prepared.clear();
   }
+  throw std::runtime_error("postgresql: " + msg);
+}
+
+void Run(Conn& conn, const std::string& sql, const std::vector<BoundParam>& params, Result& out) {
+  auto texts = ParamTexts(params);
+  auto ptrs = Pointers(texts);
+  out.r = PQexecParams(conn.c, sql.c_str(), static_cast<int>(ptrs.size()), nullptr, ptrs.data(), nullptr, nullptr, 0);
+  Check(conn, out);
+}
+
+// The hot statements (a row by id, a page of rows, a write) are parsed and planned once per
+// session; everything else is planned with its values each time.
+void RunPrepared(Conn& conn, const std::string& sql, const std::vector<BoundParam>& params, Result& out) {
+  auto it = conn.prepared.find(sql);
+  if (it == conn.prepared.end()) {
+    if (conn.prepared.size() >= Conn::MAX_PREPARED) {
+      Result gone;
+      gone.r = PQexec(conn.c, "DEALLOCATE ALL");
+      Check(conn, gone);
+      conn.prepared.clear();
+    }
+    const std::string name = "qf" + std::to_string(++conn.named);
+    Result made;
+    made.r = PQprepare(conn.c, name.c_str(), sql.c_str(), static_cast<int>(params.size()), nullptr);
+    Check(conn, made);
+    it = conn.prepared.emplace(sql, name).first;
+  }
+  auto texts = ParamTexts(params);
+  auto ptrs = Pointers(texts);
+  out.r = PQexecPrepared(conn.c, it->second.c_str(), static_cast<int>(ptrs.size()), ptrs.data(), nullptr, nullptr, 0);
+  Check(conn, out);
 }
 
 StoredObject ReadObject(const ClassDef& cls, const Result& res, int row) {
@@ -93,11 +142,15 @@ RankRow ReadRankRow(const Result& res, int row) {
 class PostgresStore final : public Store {
 public:
   PostgresStore(const std::string& url, int connections) : mUrl(url) {
-    for (int i = 0; i < connections; ++i) mFree.push_back(Connect(url));
+    for (int i = 0; i < connections; ++i) {
+      auto conn = std::make_unique<Conn>();
+      conn->c = Connect(url);
+      mFree.push_back(std::move(conn));
+    }
   }
   ~PostgresStore() override {
     StopWatching();
-    for (PGconn* c : mFree) PQfinish(c);
+    for (auto& conn : mFree) PQfinish(conn->c);
   }
 
   std::string Kind() const override { return "postgresql"; }
@@ -133,7 +186,7 @@ public:
     std::string text = Notifying(cls, SqlText(cls, Dialect::Postgres).Insert(row, objectId, now, params), params);
     Lease l(*this);
     Result res;
-    Run(l.c, text, params, res);
+    RunPrepared(l.c, text, params, res);
     if (res.Rows() != 1) throw std::runtime_error("postgresql: insert returned no row");
     return ReadObject(cls, res, 0);
   }
@@ -144,7 +197,7 @@ public:
     std::string text = Notifying(cls, SqlText(cls, Dialect::Postgres).Update(row, objectId, now, params), params);
     Lease l(*this);
     Result res;
-    Run(l.c, text, params, res);
+    RunPrepared(l.c, text, params, res);
     if (res.Rows() < 1) return std::nullopt;
     return ReadObject(cls, res, 0);
   }
@@ -181,7 +234,7 @@ public:
     list += "}";
     Lease l(*this);
     Result res;
-    Run(l.c, "SELECT " + sql.SelectList() + " FROM " + sql.Table() + " WHERE _id = ANY($1::int8[])",
+    RunPrepared(l.c, "SELECT " + sql.SelectList() + " FROM " + sql.Table() + " WHERE _id = ANY($1::int8[])",
         {{ColumnType::String, list}}, res);
     std::vector<StoredObject> found;
     for (int i = 0; i < res.Rows(); ++i) found.push_back(ReadObject(cls, res, i));
@@ -216,7 +269,8 @@ public:
   std::optional<RankRow> ReadRank(const ClassDef& cls, int64_t rowId) override {
     Lease l(*this);
     Result res;
-    Run(l.c, SqlText(cls, Dialect::Postgres).RankSelect() + " WHERE _id = $1::int8", {{ColumnType::Int, rowId}}, res);
+    RunPrepared(l.c, SqlText(cls, Dialect::Postgres).RankSelect() + " WHERE _id = $1::int8", {{ColumnType::Int, rowId}},
+                res);
     if (res.Rows() < 1) return std::nullopt;
     return ReadRankRow(res, 0);
   }
@@ -242,7 +296,7 @@ public:
   }
 
 private:
-  static void Exec(PGconn* c, const std::string& sql, const std::vector<BoundParam>& params) {
+  static void Exec(Conn& c, const std::string& sql, const std::vector<BoundParam>& params) {
     Result r;
     Run(c, sql, params, r);
   }
@@ -262,10 +316,11 @@ private:
   void Listen(const std::function<void(const std::string&, int64_t)>& onChange, const std::function<void()>& onReset) {
     bool first = true;
     while (Waiting(first ? 0 : 1000)) {
-      PGconn* c = nullptr;
+      Conn conn;
+      PGconn*& c = conn.c;
       try {
         c = Connect(mUrl);
-        Exec(c, std::string("LISTEN ") + CHANNEL, {});
+        Exec(conn, std::string("LISTEN ") + CHANNEL, {});
       } catch (const std::exception&) {
         if (c) PQfinish(c);
         continue;
@@ -300,24 +355,27 @@ private:
 
   struct Lease {
     PostgresStore& s;
-    PGconn* c;
-    explicit Lease(PostgresStore& store) : s(store) {
-      std::unique_lock lock(s.mPoolMutex);
-      s.mPoolCv.wait(lock, [&] { return !s.mFree.empty(); });
-      c = s.mFree.back();
-      s.mFree.pop_back();
-    }
+    std::unique_ptr<Conn> owned;
+    Conn& c;
+    explicit Lease(PostgresStore& store) : s(store), owned(Take(store)), c(*owned) {}
     ~Lease() {
       std::lock_guard lock(s.mPoolMutex);
-      s.mFree.push_back(c);
+      s.mFree.push_back(std::move(owned));
       s.mPoolCv.notify_one();
+    }
+    static std::unique_ptr<Conn> Take(PostgresStore& s) {
+      std::unique_lock lock(s.mPoolMutex);
+      s.mPoolCv.wait(lock, [&] { return !s.mFree.empty(); });
+      auto conn = std::move(s.mFree.back());
+      s.mFree.pop_back();
+      return conn;
     }
   };
 
   std::string mUrl;
   std::mutex mPoolMutex;
   std::condition_variable mPoolCv;
-  std::vector<PGconn*> mFree;
+  std::vector<std::unique_ptr<Conn>> mFree;
 
   std::mutex mWatchMutex;
   std::condition_variable mWatchCv;
