@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <optional>
+#include <string_view>
 
 #include "platform/BackendSignature.h"
 
@@ -40,20 +42,95 @@ nlohmann::json ParseBody(const std::string& body) {
   return j;
 }
 
+// A JSON string of text that should be UTF-8: quotes, backslashes and control characters are
+// escaped, and a byte that does not start or continue a valid sequence becomes U+FFFD, so a row
+// that reached the database by another way still gives valid JSON.
+void AppendJsonString(std::string& out, std::string_view s) {
+  static const char* hex = "0123456789abcdef";
+  out += '"';
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      if (c == '"' || c == '\\') {
+        out += '\\';
+        out += static_cast<char>(c);
+      } else if (c < 0x20) {
+        out += "\\u00";
+        out += hex[c >> 4];
+        out += hex[c & 15];
+      } else {
+        out += static_cast<char>(c);
+      }
+      ++i;
+      continue;
+    }
+    // the length of the sequence, and the range its second byte must lie in (no overlong forms,
+    // no surrogates, nothing above U+10FFFF)
+    size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+      n = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    }
+    size_t good = n == 0 ? 0 : 1;
+    while (good > 0 && good < n && i + good < s.size()) {
+      const auto d = static_cast<unsigned char>(s[i + good]);
+      if (good == 1 ? (d < lo || d > hi) : (d < 0x80 || d > 0xBF)) break;
+      ++good;
+    }
+    if (n > 0 && good == n) out.append(s.data() + i, n);
+    else out += "\xEF\xBF\xBD";
+    i += std::max<size_t>(good, 1);
+  }
+  out += '"';
+}
+
+void AppendDate(std::string& out, int64_t millis) {
+  out += '"';
+  out += BackendSignature::FormatIsoMillis(millis);
+  out += '"';
+}
+
 }  // namespace
 
-nlohmann::json ObjectToJson(const ClassDef& cls, const StoredObject& obj) {
-  nlohmann::json j;
-  j[OBJECT_ID] = obj.objectId;
-  j[CREATE_DATE] = BackendSignature::FormatIsoMillis(obj.createDate);
-  j[UPDATE_DATE] = BackendSignature::FormatIsoMillis(obj.updateDate);
+void AppendObjectJson(std::string& out, const ClassDef& cls, const StoredObject& obj) {
+  out += '{';
+  AppendJsonString(out, OBJECT_ID);
+  out += ':';
+  AppendJsonString(out, obj.objectId);
+  out += ',';
+  AppendJsonString(out, CREATE_DATE);
+  out += ':';
+  AppendDate(out, obj.createDate);
+  out += ',';
+  AppendJsonString(out, UPDATE_DATE);
+  out += ':';
+  AppendDate(out, obj.updateDate);
   for (size_t i = 0; i < cls.columns.size(); ++i) {
     const auto& v = obj.values[i];
     if (v.is_null()) continue;
-    if (cls.columns[i].type == ColumnType::Date) j[cls.columns[i].name] = BackendSignature::FormatIsoMillis(v.get<int64_t>());
-    else j[cls.columns[i].name] = v;
+    out += ',';
+    AppendJsonString(out, cls.columns[i].name);
+    out += ':';
+    if (cls.columns[i].type == ColumnType::Date) AppendDate(out, v.get<int64_t>());
+    else if (v.is_string()) AppendJsonString(out, v.get_ref<const std::string&>());
+    else if (v.is_boolean()) out += v.get<bool>() ? "true" : "false";
+    else out += std::to_string(v.get<int64_t>());
   }
-  return j;
+  out += '}';
+}
+
+std::string ObjectJson(const ClassDef& cls, const StoredObject& obj) {
+  std::string out;
+  AppendObjectJson(out, cls, obj);
+  return out;
 }
 
 DataServer::DataServer(ServerConfig config, std::unique_ptr<Store> store, Options options)
@@ -157,6 +234,9 @@ void DataServer::Start(const std::string& host, int port) {
   mHttp->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   mHttp->set_payload_max_length(mConfig.maxBodyBytes);
   mHttp->set_keep_alive_max_count(1000);
+  // a player's requests come a frame apart and then stop for minutes: a short keep-alive frees
+  // the thread an idle game holds soon after its last request
+  mHttp->set_keep_alive_timeout(2);
   mHttp->set_tcp_nodelay(true);  // small answers must not wait for the peer's delayed ACK
   mHttp->set_read_timeout(10, 0);
   mHttp->set_write_timeout(10, 0);
@@ -320,20 +400,29 @@ void DataServer::Find(const httplib::Request& req, httplib::Response& res) {
     given[k] = &values[k];
   }
   Query q = ParseQuery(*cs.def, given[0], given[1], given[2], given[3], given[4], mConfig.maxLimit);
-  nlohmann::json out;
-  out["results"] = nlohmann::json::array();
   RankIndex::Plan plan;
   if (cs.index) plan = cs.index->PlanFor(q);
   std::vector<StoredObject> rows;
+  std::optional<int64_t> count;
   if (plan.usable) {
     if (q.limit > 0) rows = mStore->FetchRows(*cs.def, cs.index->Page(plan, q.skip, q.limit));
-    if (q.count) out["count"] = cs.index->Count(plan);
+    if (q.count) count = cs.index->Count(plan);
   } else {
     if (q.limit > 0) rows = mStore->Find(*cs.def, q);
-    if (q.count) out["count"] = mStore->Count(*cs.def, q);
+    if (q.count) count = mStore->Count(*cs.def, q);
   }
-  for (const auto& r : rows) out["results"].push_back(ObjectToJson(*cs.def, r));
-  SendJson(res, 200, out);
+  // written straight out: a page of thirty rows is the answer the game asks for most
+  std::string out = "{\"results\":[";
+  out.reserve(64 + rows.size() * 512);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i) out += ',';
+    AppendObjectJson(out, *cs.def, rows[i]);
+  }
+  out += ']';
+  if (count) out += ",\"count\":" + std::to_string(*count);
+  out += '}';
+  res.status = 200;
+  res.set_content(std::move(out), "application/json");
 }
 
 }  // namespace qf::server

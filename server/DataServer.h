@@ -29,7 +29,7 @@ namespace qf::server {
 class DataServer {
 public:
   struct Options {
-    int threads = 8;
+    int threads = 32;  // one per open connection: an idle keep-alive client holds its thread
     bool rankIndex = true;  // off: every query goes to SQL (for comparisons)
     std::function<void(const std::string&)> log;  // one line per request; stderr when empty
   };

@@ -25,7 +25,10 @@ struct StoredObject {
   std::vector<nlohmann::json> values;  // one per declared column, null when unset
 };
 
-nlohmann::json ObjectToJson(const ClassDef& cls, const StoredObject& obj);
+// The object as the HTTP interface shows it: objectId, createDate, updateDate, then every set
+// column in declared order, dates as ISO 8601 text.
+void AppendObjectJson(std::string& out, const ClassDef& cls, const StoredObject& obj);
+std::string ObjectJson(const ClassDef& cls, const StoredObject& obj);
 
 class Store {
 public:

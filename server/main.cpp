@@ -1,6 +1,7 @@
 // quilbyfardon-server: the game's backend data service, and its admin commands for operators.
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -34,7 +35,7 @@ int Usage(const std::string& why) {
 
 struct Args {
   std::string listen = "127.0.0.1:8080", db, config, portFile, className;
-  int threads = 8;
+  int threads = 32;
   bool rankIndex = true;
   std::vector<std::string> rest;
 };
@@ -92,7 +93,7 @@ int Admin(const Args& a) {
       std::cerr << "quilbyfardon-server: no object " << a.rest[1] << " in " << cls->name << "\n";
       return 1;
     }
-    std::cout << ObjectToJson(*cls, *obj).dump() << "\n";
+    std::cout << ObjectJson(*cls, *obj) << "\n";
     return 0;
   };
   if (cmd == "set-ng") {
@@ -118,7 +119,7 @@ int Admin(const Args& a) {
     if (level) q.where.push_back({ResolveColumn(*cls, cls->rankIndex->level), Op::Lte, *level});
     for (const auto& k : cls->rankIndex->order) q.order.emplace_back(ResolveColumn(*cls, k.column), k.descending);
     int rank = 0;
-    for (const auto& obj : store->Find(*cls, q)) std::cout << ++rank << "\t" << ObjectToJson(*cls, obj).dump() << "\n";
+    for (const auto& obj : store->Find(*cls, q)) std::cout << ++rank << "\t" << ObjectJson(*cls, obj) << "\n";
     return 0;
   }
   return Usage("unknown admin command " + cmd);
@@ -147,7 +148,8 @@ int Serve(const Args& a) {
   DataServer::Options opt;
   opt.threads = a.threads;
   opt.rankIndex = a.rankIndex;
-  DataServer server(cfg, OpenStore(a.db, a.threads), opt);
+  // every open keep-alive connection holds an HTTP thread; the database needs far fewer sessions
+  DataServer server(cfg, OpenStore(a.db, std::min(a.threads, 8)), opt);
   server.Start(host, port);
   if (!a.portFile.empty()) {
     std::ofstream(a.portFile + ".tmp") << server.Port() << "\n";

@@ -80,6 +80,35 @@ TEST_P(ServerTest, CreateChangeAndFindARow) {
   EXPECT_EQ(client->Send("GET", "/v1/health").status, 200);
 }
 
+// Answers are written out by hand, so every name must come back as valid JSON: escaped quotes,
+// backslashes and control characters, and bytes that are not UTF-8 (written by another way than
+// this server) shown as U+FFFD, through the rank index and through SQL alike.
+TEST_P(ServerTest, EveryNameComesBackAsValidJson) {
+  const std::string tricky = "a\"b\\c\nd\te\x01" "f/ユーザー";
+  const std::string id = CreateRow(RankingRow(1111111111, 5, 1, tricky));
+  const std::string raw = CreateRow(RankingRow(1111111112, 4, 1));
+  const auto cfg = TestConfig();
+  const auto& cls = *cfg.Class("RankingDataClass");
+  if (GetParam() == "sqlite") {  // PostgreSQL itself refuses text that is not UTF-8
+    auto& store = server->Server().GetStore();
+    ASSERT_TRUE(store.Update(cls, raw, {{server::ResolveColumn(cls, "name").slot, std::string("x\xff\xe3\x81y\xed\xa0\x80")}},
+                             std::nullopt));
+  }
+  for (const auto& query : {std::map<std::string, std::string>{{"where", R"({"ng_flg":false,"penalty_level":{"$lte":0}})"},
+                                                               {"order", RANK_ORDER}},
+                            std::map<std::string, std::string>{{"where", R"({"coin":1})"}, {"order", "-score"}}}) {
+    Reply r = client->Find(query);
+    ASSERT_EQ(r.status, 200) << r.raw;
+    ASSERT_FALSE(r.body.is_discarded()) << r.raw;
+    ASSERT_EQ(r.body["results"].size(), 2u) << r.raw;
+    EXPECT_EQ(r.body["results"][0]["objectId"], id);
+    EXPECT_EQ(r.body["results"][0]["name"], tricky);
+    if (GetParam() == "sqlite") {
+      EXPECT_EQ(r.body["results"][1]["name"], "x\uFFFD\uFFFDy\uFFFD\uFFFD\uFFFD") << r.raw;
+    }
+  }
+}
+
 // The rank index must answer exactly as SQL does: counts above a score and pages in ranking
 // order, under every penalty level, with ties, hidden rows and rows moved by updates.
 TEST_P(ServerTest, RankIndexAnswersLikeSql) {
