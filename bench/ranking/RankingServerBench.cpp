@@ -15,6 +15,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -151,7 +153,8 @@ void RunStore(const std::string& kind, const Options& o) {
   std::printf("filled in %.1f s\n", Since(t0) / 1000);
 
   t0 = Clock::now();
-  ServerHarness srv(db.Url());
+  // as many HTTP threads as the shipped server: an idle keep-alive client holds one
+  ServerHarness srv(db.Url(), cfg, true, {}, server::DataServer::Options{}.threads);
   std::printf("server start with rank index load: %.0f ms (%zu rows in the index)\n", Since(t0),
               srv.Server().Index("RankingDataClass")->Size());
   ServerHarness sqlOnly(db.Url(), cfg, false);
@@ -192,6 +195,52 @@ void RunStore(const std::string& kind, const Options& o) {
     Stats sqlChain = Time(30, 4000, [&] { Chain(p, score, nullptr); });
     std::printf("rank %-22d | %9.3f | %9.3f | %12.3f | %12.3f\n", rank, withIndex.Pct(0.5), withIndex.Pct(0.99),
                 sqlChain.Pct(0.5), sqlChain.Pct(0.99));
+  }
+
+  // each request of the chain on its own, at the deepest rank measured, from one client: what the
+  // client waits for against what the server spends between reading the request and answering
+  if (!scoreAt.empty()) {
+    std::mutex phaseMutex;
+    std::vector<Stats> serverSide(5);
+    std::atomic<int> phase{-1};
+    ServerHarness timed(db.Url(), cfg, true, [&](const std::string& line) {
+      const int k = phase.load();
+      auto ms = line.find("ms ");
+      auto sp = line.rfind(' ', ms);
+      if (k < 0 || ms == std::string::npos || sp == std::string::npos) return;
+      std::lock_guard lock(phaseMutex);
+      serverSide[static_cast<size_t>(k)].Add(std::atof(line.c_str() + sp + 1));
+    });
+    TestClient c(timed.Port());
+    const int score = scoreAt.rbegin()->second;
+    const std::string above =
+        R"({"ng_flg":false,"penalty_level":{"$lte":0},"score":{"$gt":)" + std::to_string(score) + "}}";
+    const std::string skip = std::to_string(std::max(scoreAt.rbegin()->first - 16, 10));
+    const char* names[] = {"health (no signature)", "top ten", "rank count", "thirty around the rank", "upload"};
+    std::mt19937 rng(7);
+    std::function<void()> requests[] = {
+        [&] { c.Send("GET", "/v1/health"); },
+        [&] { c.Find({{"where", FILTER}, {"order", RANK_ORDER}, {"limit", "10"}, {"nonce", Nonce()}}); },
+        [&] { c.Find({{"where", above}, {"limit", "0"}, {"count", "1"}, {"nonce", Nonce()}}); },
+        [&] {
+          c.Find({{"where", FILTER}, {"order", RANK_ORDER}, {"skip", skip}, {"limit", "30"}, {"nonce", Nonce()}});
+        },
+        [&] {
+          c.Change("bench" + std::to_string(1 + rng() % static_cast<unsigned>(o.rows)),
+                   {{"score", score}, {"coin", 1}, {"name", "timed"}, {"time", 61}});
+        },
+    };
+    std::printf("\neach request alone at rank %d  | client p50 | client p99 | server p50 | server p99 (ms)\n",
+                scoreAt.rbegin()->first);
+    for (int k = 0; k < 5; ++k) {
+      phase = k;
+      Stats client = Time(1000, 3000, requests[k]);
+      phase = -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the last log line lands
+      std::lock_guard lock(phaseMutex);
+      std::printf("%-30s | %10.3f | %10.3f | %10.3f | %10.3f\n", names[k], client.Pct(0.5), client.Pct(0.99),
+                  serverSide[static_cast<size_t>(k)].Pct(0.5), serverSide[static_cast<size_t>(k)].Pct(0.99));
+    }
   }
 
   // the load: chains at random ranks and one upload (an update of a random row) per chain

@@ -104,11 +104,12 @@ inline server::ServerConfig TestConfig() {
 
 class ServerHarness {
 public:
-  ServerHarness(const std::string& url, server::ServerConfig cfg = TestConfig(), bool rankIndex = true) {
+  ServerHarness(const std::string& url, server::ServerConfig cfg = TestConfig(), bool rankIndex = true,
+                std::function<void(const std::string&)> log = {}, int threads = 4) {
     server::DataServer::Options opt;
-    opt.threads = 4;
+    opt.threads = threads;
     opt.rankIndex = rankIndex;
-    opt.log = [](const std::string&) {};  // quiet tests
+    opt.log = log ? std::move(log) : [](const std::string&) {};  // quiet tests
     mServer = std::make_unique<server::DataServer>(cfg, server::OpenStore(url, 4), opt);
     mServer->Start("127.0.0.1", 0);
   }
