@@ -4,7 +4,7 @@ SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
           LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
           UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: play test deps test-deps build-release build-test bench clean
+.PHONY: play test deps test-deps bench-deps build-release build-test bench clean
 
 play: deps build-release
 	scripts/play
@@ -22,6 +22,9 @@ deps:
 test-deps:
 	scripts/install-deps --test
 
+bench-deps:
+	scripts/install-deps --bench
+
 build-release:
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
@@ -30,7 +33,7 @@ build-test:
 	cmake --preset test
 	cmake --build --preset test -j $(JOBS)
 
-bench: test-deps
+bench: bench-deps
 	cmake --preset bench
 	cmake --build --preset bench -j $(JOBS)
 	scripts/run-benchmarks

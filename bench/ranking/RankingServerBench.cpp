@@ -15,6 +15,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -126,6 +128,78 @@ bool Chain(TestClient& c, int rankScore, Stats* perRequest) {
   return timed({{"where", FILTER}, {"order", RANK_ORDER}, {"skip", std::to_string(start)}, {"limit", "30"},
                 {"nonce", Nonce()}},
                unused);
+}
+
+// ---- wrk, from a second process ----
+// wrk cannot sign, and every signature is good only once, so each wrk thread gets a file of
+// requests signed beforehand (CR LF written as TAB, one request a line) and a small script sends
+// them in turn. Its latencies are per request; the chain is measured by our own client above.
+struct Signed {
+  std::string method, path, query, body;
+};
+
+std::string RawRequest(int port, const Signed& r) {
+  const std::string host = "127.0.0.1:" + std::to_string(port);
+  const std::string ts = BackendSignature::FormatIsoMillis(BackendSignature::NowMillis());
+  const std::string sig =
+      BackendSignature::Sign(TEST_CLIENT_KEY, BackendSignature::CanonicalString(r.method, host, r.path, r.query, ts, r.body));
+  std::string s = r.method + " " + r.path + (r.query.empty() ? "" : "?" + r.query) + " HTTP/1.1\t";
+  s += "Host: " + host + "\tX-Application-Key: " + TEST_APP_KEY + "\tX-Timestamp: " + ts + "\tX-Signature: " + sig + "\t";
+  if (!r.body.empty()) s += "Content-Type: application/json\tContent-Length: " + std::to_string(r.body.size()) + "\t";
+  return s + "\t" + r.body;
+}
+
+const char* WRK_SCRIPT = R"(local n = 0
+function setup(thread) thread:set("id", n); n = n + 1 end
+function init(args)
+  reqs = {}
+  for line in io.lines(args[1] .. "/thread" .. id .. ".txt") do reqs[#reqs + 1] = (line:gsub("\t", "\r\n")) end
+  i = 0
+end
+function request()
+  if i < #reqs then i = i + 1 end
+  return reqs[i]
+end
+function done(summary, latency, requests)
+  io.write(string.format("WRK %d %d %d %d %d\n", summary.requests, summary.duration, latency:percentile(50),
+                         latency:percentile(99), summary.errors.status))
+end
+)";
+
+bool HaveWrk() { return std::system("command -v wrk >/dev/null 2>&1") == 0; }
+
+// Runs wrk with `threads` threads and as many connections for `seconds`; make(thread, i) gives
+// the i-th request of a thread.
+void RunWrk(const char* what, int port, int threads, int seconds, const std::function<Signed(int, int)>& make) {
+  const auto dir = std::filesystem::temp_directory_path() / ("qf-wrk-" + RandomSuffix());
+  std::filesystem::create_directories(dir);
+  const int perThread = 12000 * seconds;  // more than one connection gets through in that time
+  for (int t = 0; t < threads; ++t) {
+    std::ofstream out(dir / ("thread" + std::to_string(t) + ".txt"), std::ios::binary);
+    for (int i = 0; i < perThread; ++i) out << RawRequest(port, make(t, i)) << '\n';
+  }
+  std::ofstream(dir / "replay.lua") << WRK_SCRIPT;
+  const std::string cmd = "wrk -t" + std::to_string(threads) + " -c" + std::to_string(threads) + " -d" +
+                          std::to_string(seconds) + "s -s " + (dir / "replay.lua").string() + " http://127.0.0.1:" +
+                          std::to_string(port) + " -- " + dir.string() + " 2>&1";
+  std::string line, found;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p))
+      if (std::strncmp(buf, "WRK ", 4) == 0) found = buf;
+    pclose(p);
+  }
+  std::filesystem::remove_all(dir);
+  long long requests = 0, durationUs = 0, p50 = 0, p99 = 0, bad = 0;
+  if (found.empty() || std::sscanf(found.c_str(), "WRK %lld %lld %lld %lld %lld", &requests, &durationUs, &p50, &p99, &bad) != 5) {
+    std::printf("%-34s | wrk gave no figures\n", what);
+    return;
+  }
+  std::printf("%-34s | %2d | %9.0f | %8.3f | %8.3f | %s\n", what, threads,
+              static_cast<double>(requests) / (static_cast<double>(durationUs) / 1e6), static_cast<double>(p50) / 1000,
+              static_cast<double>(p99) / 1000,
+              bad == 0 ? (requests >= static_cast<long long>(perThread) * threads ? "ran out of requests" : "all 2xx")
+                       : (std::to_string(bad) + " not 2xx").c_str());
 }
 
 struct Options {
@@ -241,6 +315,62 @@ void RunStore(const std::string& kind, const Options& o) {
       std::printf("%-30s | %10.3f | %10.3f | %10.3f | %10.3f\n", names[k], client.Pct(0.5), client.Pct(0.99),
                   serverSide[static_cast<size_t>(k)].Pct(0.5), serverSide[static_cast<size_t>(k)].Pct(0.99));
     }
+  }
+
+  if (HaveWrk() && !scoreAt.empty()) {
+    const int score = scoreAt.rbegin()->second;
+    const std::string above =
+        R"({"ng_flg":false,"penalty_level":{"$lte":0},"score":{"$gt":)" + std::to_string(score) + "}}";
+    const std::string skip = std::to_string(std::max(scoreAt.rbegin()->first - 16, 10));
+    const std::string path = "/v1/classes/RankingDataClass";
+    auto nonce = [](int t, int i) { return std::to_string(t) + "-" + std::to_string(i) + "-" + Nonce(); };
+    auto topTen = [&](int t, int i) {
+      return Signed{"GET", path, TestClient::Query({{"where", FILTER}, {"order", RANK_ORDER}, {"limit", "10"}, {"nonce", nonce(t, i)}}), ""};
+    };
+    auto rankCount = [&](int t, int i) {
+      return Signed{"GET", path, TestClient::Query({{"where", above}, {"limit", "0"}, {"count", "1"}, {"nonce", nonce(t, i)}}), ""};
+    };
+    auto around = [&](int t, int i) {
+      return Signed{"GET", path,
+                    TestClient::Query({{"where", FILTER}, {"order", RANK_ORDER}, {"skip", skip}, {"limit", "30"}, {"nonce", nonce(t, i)}}),
+                    ""};
+    };
+    std::mt19937 urng(11);
+    auto upload = [&](int, int) {
+      const int row = 1 + static_cast<int>(urng() % static_cast<unsigned>(o.rows));
+      const nlohmann::json body = {{"score", static_cast<int>(urng() % 5000)}, {"coin", static_cast<int>(urng() % 500)},
+                                   {"name", "wrk"}, {"time", 62}};
+      return Signed{"PUT", path + "/bench" + std::to_string(row), "", body.dump()};
+    };
+    // the whole chain at random ranks, then an upload: the skip comes from the index, as the
+    // rank count would give it
+    auto chainMix = [&](int t, int i) {
+      const int step = i % 4;
+      thread_local int chainScore = 0;
+      if (step == 0) chainScore = static_cast<int>(std::pow(std::uniform_real_distribution<double>(0, 1)(urng), 3) * 5000);
+      const std::string over = R"({"ng_flg":false,"penalty_level":{"$lte":0},"score":{"$gt":)" + std::to_string(chainScore) + "}}";
+      if (step == 0) return topTen(t, i);
+      if (step == 1)
+        return Signed{"GET", path, TestClient::Query({{"where", over}, {"limit", "0"}, {"count", "1"}, {"nonce", nonce(t, i)}}), ""};
+      if (step == 2) {
+        const std::string zero = "0", one = "1";
+        const int64_t count = index.Count(index.PlanFor(server::ParseQuery(cls, &over, nullptr, nullptr, &zero, &one, 100)));
+        const std::string from = std::to_string(std::max<int64_t>(count + 1 - 16, 10));
+        return Signed{"GET", path,
+                      TestClient::Query({{"where", FILTER}, {"order", RANK_ORDER}, {"skip", from}, {"limit", "30"}, {"nonce", nonce(t, i)}}),
+                      ""};
+      }
+      return upload(t, i);
+    };
+    std::printf("\nwrk, pre-signed requests, rank %d       | c  | req/s     | p50 ms   | p99 ms\n", scoreAt.rbegin()->first);
+    RunWrk("top ten", srv.Port(), 1, 3, topTen);
+    RunWrk("rank count", srv.Port(), 1, 3, rankCount);
+    RunWrk("thirty around the rank", srv.Port(), 1, 3, around);
+    RunWrk("upload", srv.Port(), 1, 3, upload);
+    RunWrk("chain + upload, random ranks", srv.Port(), 1, 3, chainMix);
+    RunWrk("chain + upload, random ranks", srv.Port(), o.threads, 3, chainMix);
+  } else if (!HaveWrk()) {
+    std::printf("\nwrk is not installed (make bench installs it): no wrk figures\n");
   }
 
   // the load: chains at random ranks and one upload (an update of a random row) per chain
