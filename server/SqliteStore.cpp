@@ -137,9 +137,23 @@ public:
     mWriter = Open(false);
     Exec(mWriter->db, "PRAGMA journal_mode=WAL");
     Exec(mWriter->db, "PRAGMA synchronous=FULL");
+    // The log is copied back into the database by a thread of its own, not by whichever upload
+    // happens to fill it: that copy and its sync took an upload from half a millisecond to 14.
+    Exec(mWriter->db, "PRAGMA wal_autocheckpoint=0");
     for (int i = 0; i < readers; ++i) mReaders.push_back(Open(true));
+    mCheckpointDb = Open(false);
+    Exec(mCheckpointDb->db, "PRAGMA journal_mode=WAL");  // a connection that never looked would not checkpoint
+    mCheckpointer = std::thread([this] { Checkpoints(); });
   }
-  ~SqliteStore() override { StopWatching(); }
+  ~SqliteStore() override {
+    StopWatching();
+    {
+      std::lock_guard lock(mCheckpointMutex);
+      mClosing = true;
+    }
+    mCheckpointCv.notify_all();
+    mCheckpointer.join();
+  }
 
   std::string Kind() const override { return "sqlite"; }
 
@@ -292,6 +306,19 @@ private:
     return d;
   }
 
+  // A passive checkpoint waits for nobody: it copies what no reader still needs, and the log
+  // starts over from the front once everything is copied.
+  void Checkpoints() {
+    std::unique_lock lock(mCheckpointMutex);
+    while (!mClosing) {
+      mCheckpointCv.wait_for(lock, std::chrono::milliseconds(200));
+      if (mClosing) break;
+      lock.unlock();
+      sqlite3_wal_checkpoint_v2(mCheckpointDb->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      lock.lock();
+    }
+  }
+
   int64_t DataVersion() {
     Stmt st(*mWriter, "PRAGMA data_version");
     return st.Step() ? sqlite3_column_int64(st.get(), 0) : 0;
@@ -321,6 +348,12 @@ private:
   std::mutex mPoolMutex;
   std::condition_variable mPoolCv;
   std::vector<std::unique_ptr<Db>> mReaders;
+
+  std::unique_ptr<Db> mCheckpointDb;
+  std::thread mCheckpointer;
+  std::mutex mCheckpointMutex;
+  std::condition_variable mCheckpointCv;
+  bool mClosing = false;
 
   std::mutex mWatchMutex;
   std::condition_variable mWatchCv;
