@@ -142,7 +142,10 @@ DataServer::DataServer(ServerConfig config, std::unique_ptr<Store> store, Option
   for (const auto& cls : mConfig.classes) {
     auto cs = std::make_unique<ClassState>();
     cs->def = &cls;
-    if (cls.rankIndex && mOptions.rankIndex) cs->index = std::make_unique<RankIndex>(cls);
+    if (cls.rankIndex && mOptions.rankIndex) {
+      cs->index = std::make_unique<RankIndex>(cls);
+      cs->rows = std::make_unique<RowCache>(mOptions.rowCacheRows);
+    }
     mClasses.emplace(cls.name, std::move(cs));
   }
 }
@@ -158,6 +161,7 @@ void DataServer::RebuildIndex(const std::string& name) {
   auto it = mClasses.find(name);
   if (it == mClasses.end() || !it->second->index) return;
   ClassState& cs = *it->second;
+  cs.rows->Reset();
   {
     std::lock_guard lock(cs.pendingMutex);
     cs.rebuilding = true;
@@ -184,6 +188,7 @@ void DataServer::RebuildIndex(const std::string& name) {
 
 void DataServer::Track(ClassState& cs, const StoredObject& obj) {
   if (!cs.index) return;
+  cs.rows->Changed(obj.rowId);
   cs.index->Apply(cs.index->FromObject(obj));
   std::lock_guard lock(cs.pendingMutex);
   if (cs.rebuilding) cs.pending.push_back(obj.rowId);
@@ -193,6 +198,7 @@ void DataServer::OnChange(const std::string& cls, int64_t rowId) {
   auto it = mClasses.find(cls);
   if (it == mClasses.end() || !it->second->index) return;
   ClassState& cs = *it->second;
+  cs.rows->Changed(rowId);
   {
     std::lock_guard lock(cs.pendingMutex);
     if (cs.rebuilding) cs.pending.push_back(rowId);
@@ -402,27 +408,53 @@ void DataServer::Find(const httplib::Request& req, httplib::Response& res) {
   Query q = ParseQuery(*cs.def, given[0], given[1], given[2], given[3], given[4], mConfig.maxLimit);
   RankIndex::Plan plan;
   if (cs.index) plan = cs.index->PlanFor(q);
-  std::vector<StoredObject> rows;
+  std::vector<std::string> rows;
   std::optional<int64_t> count;
   if (plan.usable) {
-    if (q.limit > 0) rows = mStore->FetchRows(*cs.def, cs.index->Page(plan, q.skip, q.limit));
+    if (q.limit > 0) rows = PageRows(cs, cs.index->Page(plan, q.skip, q.limit));
     if (q.count) count = cs.index->Count(plan);
   } else {
-    if (q.limit > 0) rows = mStore->Find(*cs.def, q);
+    if (q.limit > 0)
+      for (const auto& r : mStore->Find(*cs.def, q)) rows.push_back(ObjectJson(*cs.def, r));
     if (q.count) count = mStore->Count(*cs.def, q);
   }
   // written straight out: a page of thirty rows is the answer the game asks for most
   std::string out = "{\"results\":[";
-  out.reserve(64 + rows.size() * 512);
+  size_t size = 64;
+  for (const auto& r : rows) size += r.size() + 1;
+  out.reserve(size);
   for (size_t i = 0; i < rows.size(); ++i) {
     if (i) out += ',';
-    AppendObjectJson(out, *cs.def, rows[i]);
+    out += rows[i];
   }
   out += ']';
   if (count) out += ",\"count\":" + std::to_string(*count);
   out += '}';
   res.status = 200;
   res.set_content(std::move(out), "application/json");
+}
+
+std::vector<std::string> DataServer::PageRows(ClassState& cs, const std::vector<int64_t>& rowIds) {
+  std::vector<std::optional<std::string>> found;
+  const RowCache::Ticket ticket = cs.rows->Lookup(rowIds, found);
+  std::vector<int64_t> missing;
+  for (size_t i = 0; i < rowIds.size(); ++i)
+    if (!found[i]) missing.push_back(rowIds[i]);
+  if (!missing.empty()) {
+    // in the order asked for, rows that are gone left out
+    const std::vector<StoredObject> read = mStore->FetchRows(*cs.def, missing);
+    size_t k = 0;
+    for (size_t i = 0; i < rowIds.size() && k < read.size(); ++i) {
+      if (found[i] || read[k].rowId != rowIds[i]) continue;
+      found[i] = ObjectJson(*cs.def, read[k++]);
+      cs.rows->Store(ticket, i, rowIds[i], *found[i]);
+    }
+  }
+  std::vector<std::string> out;
+  out.reserve(rowIds.size());
+  for (auto& f : found)
+    if (f) out.push_back(std::move(*f));
+  return out;
 }
 
 }  // namespace qf::server

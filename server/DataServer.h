@@ -15,6 +15,7 @@
 #include "ClassConfig.h"
 #include "RankIndex.h"
 #include "RateLimiter.h"
+#include "RowCache.h"
 #include "ReplayGuard.h"
 #include "Store.h"
 
@@ -31,6 +32,7 @@ public:
   struct Options {
     int threads = 32;  // one per open connection: an idle keep-alive client holds its thread
     bool rankIndex = true;  // off: every query goes to SQL (for comparisons)
+    size_t rowCacheRows = 50000;  // answers' text of recently read ranked rows; 0: none
     std::function<void(const std::string&)> log;  // one line per request; stderr when empty
   };
 
@@ -53,6 +55,7 @@ private:
   struct ClassState {
     const ClassDef* def;
     std::unique_ptr<RankIndex> index;
+    std::unique_ptr<RowCache> rows;  // with the index only
     std::mutex pendingMutex;
     bool rebuilding = false;
     std::vector<int64_t> pending;
@@ -65,6 +68,8 @@ private:
   void Create(const httplib::Request& req, httplib::Response& res);
   void Update(const httplib::Request& req, httplib::Response& res);
   void Find(const httplib::Request& req, httplib::Response& res);
+  // The rows of a page of the rank index, as answered, from the row cache or the store.
+  std::vector<std::string> PageRows(ClassState& cs, const std::vector<int64_t>& rowIds);
   ClassState& ClassOf(const std::string& name);
   void Track(ClassState& cs, const StoredObject& obj);
   void OnChange(const std::string& cls, int64_t rowId);

@@ -228,10 +228,15 @@ void RunStore(const std::string& kind, const Options& o) {
 
   t0 = Clock::now();
   // as many HTTP threads as the shipped server: an idle keep-alive client holds one
-  ServerHarness srv(db.Url(), cfg, true, {}, server::DataServer::Options{}.threads);
+  auto shipped = TestServerOptions();
+  shipped.threads = server::DataServer::Options{}.threads;
+  ServerHarness srv(db.Url(), cfg, shipped);
   std::printf("server start with rank index load: %.0f ms (%zu rows in the index)\n", Since(t0),
               srv.Server().Index("RankingDataClass")->Size());
-  ServerHarness sqlOnly(db.Url(), cfg, false);
+  ServerHarness sqlOnly(db.Url(), cfg, ServerHarness::SqlOnly());
+  auto uncachedOptions = TestServerOptions();
+  uncachedOptions.rowCacheRows = 0;
+  ServerHarness uncached(db.Url(), cfg, uncachedOptions);
 
   const auto& cls = *cfg.Class("RankingDataClass");
   server::RankIndex& index = *srv.Server().Index("RankingDataClass");
@@ -262,13 +267,17 @@ void RunStore(const std::string& kind, const Options& o) {
                 sp.Pct(0.5), a == b ? "same count" : "COUNTS DIFFER");
   }
 
-  std::printf("\nchain over HTTP, one client | index p50 | index p99 | SQL only p50 | SQL only p99 (ms)\n");
+  // the same player asking again and again: after the first chain its rows come from the row
+  // cache; "no cache" reads every row from the database
+  std::printf("\nchain over HTTP, one client | index p50 | index p99 | no cache p50 | no cache p99 | SQL only p50 | "
+              "SQL only p99 (ms)\n");
   for (auto [rank, score] : scoreAt) {
-    TestClient c(srv.Port()), p(sqlOnly.Port());
-    Stats withIndex = Time(300, 3000, [&] { Chain(c, score, nullptr); });
+    TestClient c(srv.Port()), u(uncached.Port()), p(sqlOnly.Port());
+    Stats withIndex = Time(1000, 3000, [&] { Chain(c, score, nullptr); });
+    Stats noCache = Time(1000, 3000, [&] { Chain(u, score, nullptr); });
     Stats sqlChain = Time(30, 4000, [&] { Chain(p, score, nullptr); });
-    std::printf("rank %-22d | %9.3f | %9.3f | %12.3f | %12.3f\n", rank, withIndex.Pct(0.5), withIndex.Pct(0.99),
-                sqlChain.Pct(0.5), sqlChain.Pct(0.99));
+    std::printf("rank %-22d | %9.3f | %9.3f | %12.3f | %12.3f | %12.3f | %12.3f\n", rank, withIndex.Pct(0.5),
+                withIndex.Pct(0.99), noCache.Pct(0.5), noCache.Pct(0.99), sqlChain.Pct(0.5), sqlChain.Pct(0.99));
   }
 
   // each request of the chain on its own, at the deepest rank measured, from one client: what the
@@ -277,14 +286,16 @@ void RunStore(const std::string& kind, const Options& o) {
     std::mutex phaseMutex;
     std::vector<Stats> serverSide(5);
     std::atomic<int> phase{-1};
-    ServerHarness timed(db.Url(), cfg, true, [&](const std::string& line) {
+    auto timedOptions = TestServerOptions();
+    timedOptions.log = [&](const std::string& line) {
       const int k = phase.load();
       auto ms = line.find("ms ");
       auto sp = line.rfind(' ', ms);
       if (k < 0 || ms == std::string::npos || sp == std::string::npos) return;
       std::lock_guard lock(phaseMutex);
       serverSide[static_cast<size_t>(k)].Add(std::atof(line.c_str() + sp + 1));
-    });
+    };
+    ServerHarness timed(db.Url(), cfg, timedOptions);
     TestClient c(timed.Port());
     const int score = scoreAt.rbegin()->second;
     const std::string above =

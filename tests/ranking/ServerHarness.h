@@ -102,16 +102,26 @@ inline server::ServerConfig TestConfig() {
   return cfg;
 }
 
+// Small and quiet: four HTTP threads, no request log.
+inline server::DataServer::Options TestServerOptions() {
+  server::DataServer::Options opt;
+  opt.threads = 4;
+  opt.log = [](const std::string&) {};
+  return opt;
+}
+
 class ServerHarness {
 public:
-  ServerHarness(const std::string& url, server::ServerConfig cfg = TestConfig(), bool rankIndex = true,
-                std::function<void(const std::string&)> log = {}, int threads = 4) {
-    server::DataServer::Options opt;
-    opt.threads = threads;
-    opt.rankIndex = rankIndex;
-    opt.log = log ? std::move(log) : [](const std::string&) {};  // quiet tests
+  explicit ServerHarness(const std::string& url, server::ServerConfig cfg = TestConfig(),
+                         server::DataServer::Options opt = TestServerOptions()) {
     mServer = std::make_unique<server::DataServer>(cfg, server::OpenStore(url, 4), opt);
     mServer->Start("127.0.0.1", 0);
+  }
+  // Every query in SQL: what the rank index must agree with.
+  static server::DataServer::Options SqlOnly() {
+    auto opt = TestServerOptions();
+    opt.rankIndex = false;
+    return opt;
   }
   int Port() const { return mServer->Port(); }
   std::string Url() const { return "http://127.0.0.1:" + std::to_string(Port()); }

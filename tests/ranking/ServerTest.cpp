@@ -126,7 +126,7 @@ TEST_P(ServerTest, RankIndexAnswersLikeSql) {
   server = std::make_unique<ServerHarness>(db->Url());
   client = std::make_unique<TestClient>(server->Port());
 
-  ServerHarness sqlOnly(db->Url(), TestConfig(), false);
+  ServerHarness sqlOnly(db->Url(), TestConfig(), ServerHarness::SqlOnly());
   TestClient plain(sqlOnly.Port());
   for (int level : {-1, 0, 1, 2, 5}) {
     const std::string filter = R"({"ng_flg":false,"penalty_level":{"$lte":)" + std::to_string(level) + "}}";
@@ -364,6 +364,48 @@ TEST_P(ServerTest, OtherWritersReachTheRankIndexQuickly) {
     EXPECT_EQ(count(c2), 1);
     CreateRow(RankingRow(1600000003, 40, 0));
     EXPECT_EQ(waitFor(c2, 2), 2);
+  }
+}
+
+// Pages come from a cache of rows once read: every change of a row it served before must show,
+// whoever made it (this server, the admin tool, another instance on the same database).
+TEST_P(ServerTest, PagesShowEveryChangeOfRowsTheyServedBefore) {
+  const std::string a = CreateRow(RankingRow(1700000001, 30, 0, "Alpha"));
+  const std::string b = CreateRow(RankingRow(1700000002, 20, 0, "Beta"));
+  const std::map<std::string, std::string> page{
+      {"where", R"({"ng_flg":false,"penalty_level":{"$lte":5}})"}, {"order", RANK_ORDER}, {"limit", "10"}};
+  auto field = [&](TestClient& c, const std::string& id, const std::string& column) {
+    const Reply r = c.Find(page);
+    for (const json& row : r.body["results"])
+      if (row["objectId"] == id) return row[column];
+    return json();
+  };
+  auto waitFor = [&](TestClient& c, const std::string& id, const std::string& column, const json& expected) {
+    for (int i = 0; i < 100 && field(c, id, column) != expected; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return field(c, id, column);
+  };
+  ASSERT_EQ(field(*client, b, "name"), "Beta");
+  ASSERT_EQ(field(*client, b, "name"), "Beta");  // now from the cache
+
+  ASSERT_EQ(client->Change(b, {{"name", "Renamed"}, {"score", 20}}).status, 200);
+  EXPECT_EQ(field(*client, b, "name"), "Renamed");
+
+  // the admin tool: a penalty that keeps the row on this board, so only its text can tell
+  {
+    auto admin = server::OpenStore(db->Url(), 1);
+    const auto cfg = TestConfig();
+    const auto& cls = *cfg.Class("RankingDataClass");
+    ASSERT_TRUE(admin->Update(cls, a, {{server::ResolveColumn(cls, "penalty_level").slot, 3}}, std::nullopt));
+  }
+  EXPECT_EQ(waitFor(*client, a, "penalty_level", 3), 3);
+
+  if (GetParam() == "postgresql") {
+    ServerHarness second(db->Url());
+    TestClient c2(second.Port());
+    ASSERT_EQ(field(c2, b, "name"), "Renamed");  // the second instance has it cached now
+    ASSERT_EQ(client->Change(b, {{"name", "Again"}}).status, 200);
+    EXPECT_EQ(waitFor(c2, b, "name", "Again"), "Again");
   }
 }
 
