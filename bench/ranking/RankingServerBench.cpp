@@ -279,6 +279,17 @@ void RunStore(const std::string& kind, const Options& o) {
     std::printf("rank %-22d | %9.3f | %9.3f | %12.3f | %12.3f | %12.3f | %12.3f\n", rank, withIndex.Pct(0.5),
                 withIndex.Pct(0.99), noCache.Pct(0.5), noCache.Pct(0.99), sqlChain.Pct(0.5), sqlChain.Pct(0.99));
   }
+  {
+    // every chain at another random rank, as players far apart would ask: the top ten stays
+    // cached, the page around the rank mostly is not
+    TestClient c(srv.Port()), u(uncached.Port());
+    std::mt19937 rng(3);
+    auto randomScore = [&] { return static_cast<int>(std::pow(std::uniform_real_distribution<double>(0, 1)(rng), 3) * 5000); };
+    Stats withIndex = Time(1000, 3000, [&] { Chain(c, randomScore(), nullptr); });
+    Stats noCache = Time(1000, 3000, [&] { Chain(u, randomScore(), nullptr); });
+    std::printf("%-27s | %9.3f | %9.3f | %12.3f | %12.3f |\n", "random ranks", withIndex.Pct(0.5), withIndex.Pct(0.99),
+                noCache.Pct(0.5), noCache.Pct(0.99));
+  }
 
   // each request of the chain on its own, at the deepest rank measured, from one client: what the
   // client waits for against what the server spends between reading the request and answering
