@@ -18,7 +18,8 @@ namespace qf::server {
 namespace {
 
 // One connection and the statements it has prepared, by their text: the same few queries come
-// again and again, and preparing one costs more than running it.
+// again and again, and preparing one costs more than running it. Statements are finalized only
+// when the connection closes.
 struct Db {
   static constexpr size_t MAX_CACHED = 128;
   sqlite3* db = nullptr;
@@ -57,12 +58,19 @@ public:
       return;
     }
     if (sqlite3_prepare_v3(mDb, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &mStmt,
-                           nullptr) != SQLITE_OK)
+                           nullptr) != SQLITE_OK) {
+      sqlite3_finalize(mStmt);
       Fail(mDb, "prepare " + sql);
-    if (d.cache.size() >= Db::MAX_CACHED) d.Forget();  // no statement of the cache is in use here
-    d.cache.emplace(sql, mStmt);
+    }
+    // a full cache keeps what it has (some of it may be in use further up): this one is used once
+    if (d.cache.size() >= Db::MAX_CACHED) mOwned = true;
+    else d.cache.emplace(sql, mStmt);
   }
   ~Stmt() {
+    if (mOwned) {
+      sqlite3_finalize(mStmt);
+      return;
+    }
     sqlite3_reset(mStmt);
     sqlite3_clear_bindings(mStmt);
   }
@@ -96,6 +104,7 @@ public:
 private:
   sqlite3* mDb;
   sqlite3_stmt* mStmt = nullptr;
+  bool mOwned = false;
 };
 
 StoredObject ReadObject(const ClassDef& cls, sqlite3_stmt* st) {
@@ -225,26 +234,15 @@ public:
     if (rowIds.empty()) return out;
     out.reserve(rowIds.size());
     // one prepared seek per row: cheaper than an IN list, which SQLite first sorts into a
-    // temporary b-tree, and the rows come out in the order asked for. One read transaction
-    // around them, so the page is one consistent state.
+    // temporary b-tree, and the rows come out in the order asked for
     SqlText sql(cls, Dialect::Sqlite);
     Lease r(*this);
-    Stmt begin(*r.db, "BEGIN");
-    begin.Step();
-    try {
-      Stmt st(*r.db, "SELECT " + sql.SelectList() + " FROM " + sql.Table() + " WHERE _id = ?1");
-      for (int64_t id : rowIds) {
-        sqlite3_bind_int64(st.get(), 1, id);
-        if (st.Step()) out.push_back(ReadObject(cls, st.get()));
-        sqlite3_reset(st.get());
-      }
-    } catch (...) {
-      Stmt rollback(*r.db, "ROLLBACK");
-      rollback.Step();
-      throw;
+    Stmt st(*r.db, "SELECT " + sql.SelectList() + " FROM " + sql.Table() + " WHERE _id = ?1");
+    for (int64_t id : rowIds) {
+      sqlite3_bind_int64(st.get(), 1, id);
+      if (st.Step()) out.push_back(ReadObject(cls, st.get()));
+      sqlite3_reset(st.get());
     }
-    Stmt commit(*r.db, "COMMIT");
-    commit.Step();
     return out;
   }
 

@@ -1,5 +1,5 @@
-// The SQLite store copies its write-ahead log back into the database on a thread of its own
-// (uploads never do it), so the log must still start over while players keep uploading.
+// The SQLite store keeps its prepared statements, and copies its write-ahead log back into the
+// database on a thread of its own (uploads never do it).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -41,6 +41,41 @@ TEST(SqliteStoreTest, TheLogStartsOverWhileUploadsGoOn) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_TRUE(restarted) << "the log was never copied back, so it would grow without end";
+}
+
+// More query shapes than a connection keeps prepared: the ones past the limit are prepared for
+// one use, and every answer stays what it was the first time.
+TEST(SqliteStoreTest, MoreQueryShapesThanTheStatementCacheHoldAnswerAlike) {
+  TestDatabase db("sqlite");
+  const auto cfg = TestConfig();
+  const auto& cls = *cfg.Class("RankingDataClass");
+  auto store = server::OpenStore(db.Url(), 1);
+  store->EnsureClass(cls);
+  for (int i = 0; i < 40; ++i)
+    store->Insert(cls, server::ParseWrite(cls, RankingRow(1000000000 + i, i % 7, i % 3), true), "row" + std::to_string(i),
+                  BackendSignature::NowMillis());
+  std::vector<server::Query> shapes;
+  for (const char* column : {"score", "coin", "uuid1", "time", "total_play_num", "version_code", "info"})
+    for (auto op : {server::Op::Eq, server::Op::Ne, server::Op::Gt, server::Op::Gte, server::Op::Lt, server::Op::Lte})
+      for (const char* by : {"score", "coin", "uuid1", "updateDate"}) {
+        server::Query q;
+        q.where.push_back({server::ResolveColumn(cls, column), op, 2});
+        q.order.emplace_back(server::ResolveColumn(cls, by), op == server::Op::Gt);
+        q.limit = 50;
+        shapes.push_back(q);
+      }
+  ASSERT_GT(shapes.size(), 150u);
+  auto answer = [&](const server::Query& q) {
+    std::string ids;
+    for (const auto& o : store->Find(cls, q)) ids += o.objectId + ",";
+    return ids + std::to_string(store->Count(cls, q));
+  };
+  std::vector<std::string> first;
+  for (const auto& q : shapes) first.push_back(answer(q));
+  for (size_t i = 0; i < shapes.size(); ++i) EXPECT_EQ(answer(shapes[i]), first[i]) << i;
+  // and they are right: scores are i % 7 for i below 40
+  EXPECT_EQ(store->Count(cls, shapes[0]), 6);   // score == 2
+  EXPECT_EQ(store->Count(cls, shapes[8]), 22);  // score > 2
 }
 
 }  // namespace
