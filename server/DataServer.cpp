@@ -339,15 +339,17 @@ void DataServer::Authenticate(const httplib::Request& req) {
       BackendSignature::CanonicalString(req.method, req.get_header_value("Host"), path, query, ts, req.body);
   if (!BackendSignature::Verify(mConfig.clientKey, canonical, sig))
     throw ApiError(401, "BAD_SIGNATURE", "the signature does not match the request");
-  switch (mReplay.Check(sig, *when, now)) {
-    case ReplayGuard::Verdict::Fresh: break;
-    case ReplayGuard::Verdict::Replayed: throw ApiError(401, "REPLAYED", "this request was already received");
-    case ReplayGuard::Verdict::Full: throw ApiError(503, "BUSY", "too many requests in the window");
-  }
+  // the rate limit comes first: a flood slowed here never fills the memory of signatures that
+  // every other player's requests are checked against
   int retry = 1;
   if (!mLimiter.Allow(app + "|" + req.remote_addr, now, retry)) {
     ApiError e(429, "RATE_LIMITED", "too many requests; try again in " + std::to_string(retry) + " s");
     throw e;
+  }
+  switch (mReplay.Check(sig, *when, now)) {
+    case ReplayGuard::Verdict::Fresh: break;
+    case ReplayGuard::Verdict::Replayed: throw ApiError(401, "REPLAYED", "this request was already received");
+    case ReplayGuard::Verdict::Full: throw ApiError(503, "BUSY", "too many requests in the window");
   }
 }
 

@@ -5,20 +5,24 @@
 namespace qf::server {
 
 void ReplayGuard::Prune(int64_t now) {
-  for (auto it = mSeen.begin(); it != mSeen.end();)
-    it = it->second < now ? mSeen.erase(it) : std::next(it);
-  mNextPrune = now + 10'000;
+  while (!mDue.empty() && mDue.top().first < now) {
+    auto it = mSeen.find(mDue.top().second);
+    if (it != mSeen.end() && it->second == mDue.top().first) mSeen.erase(it);
+    mDue.pop();
+  }
 }
 
 ReplayGuard::Verdict ReplayGuard::Check(const std::string& signature, int64_t timestamp, int64_t now) {
   std::lock_guard lock(mMutex);
-  if (now >= mNextPrune || mSeen.size() >= mCapacity) Prune(now);
+  Prune(now);
   const uint64_t key = std::hash<std::string>{}(signature);
   auto it = mSeen.find(key);
   if (it != mSeen.end() && it->second >= now) return Verdict::Replayed;
   if (mSeen.size() >= mCapacity) return Verdict::Full;
   // accepted while |now - timestamp| <= window, so it must be remembered until timestamp + window
-  mSeen[key] = timestamp + mWindow;
+  const int64_t until = timestamp + mWindow;
+  mSeen[key] = until;
+  mDue.emplace(until, key);
   return Verdict::Fresh;
 }
 

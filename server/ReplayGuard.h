@@ -3,8 +3,11 @@
 // copied off the wire is refused when sent again.
 #include <cstdint>
 #include <mutex>
+#include <queue>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace qf::server {
 
@@ -24,7 +27,10 @@ private:
   // a 64-bit digest of the signature -> when it can be forgotten; signatures are HMACs nobody
   // can aim without the key, so a digest collision is as unlikely as a forged signature
   std::unordered_map<uint64_t, int64_t> mSeen;
-  int64_t mNextPrune = 0;
+  // (when it can be forgotten, digest), soonest first: forgetting costs only what is forgotten,
+  // never a walk over millions of signatures while every request waits
+  using Due = std::pair<int64_t, uint64_t>;
+  std::priority_queue<Due, std::vector<Due>, std::greater<>> mDue;
 };
 
 }  // namespace qf::server

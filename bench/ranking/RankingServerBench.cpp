@@ -227,10 +227,10 @@ void RunStore(const std::string& kind, const Options& o) {
   std::printf("filled in %.1f s\n", Since(t0) / 1000);
 
   t0 = Clock::now();
-  // as many HTTP threads as the shipped server: an idle keep-alive client holds one
+  // as many HTTP threads and database sessions as the shipped server
   auto shipped = TestServerOptions();
   shipped.threads = server::DataServer::Options{}.threads;
-  ServerHarness srv(db.Url(), cfg, shipped);
+  ServerHarness srv(db.Url(), cfg, shipped, 8);
   std::printf("server start with rank index load: %.0f ms (%zu rows in the index)\n", Since(t0),
               srv.Server().Index("RankingDataClass")->Size());
   ServerHarness sqlOnly(db.Url(), cfg, ServerHarness::SqlOnly());

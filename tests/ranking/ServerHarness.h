@@ -113,8 +113,8 @@ inline server::DataServer::Options TestServerOptions() {
 class ServerHarness {
 public:
   explicit ServerHarness(const std::string& url, server::ServerConfig cfg = TestConfig(),
-                         server::DataServer::Options opt = TestServerOptions()) {
-    mServer = std::make_unique<server::DataServer>(cfg, server::OpenStore(url, 4), opt);
+                         server::DataServer::Options opt = TestServerOptions(), int connections = 4) {
+    mServer = std::make_unique<server::DataServer>(cfg, server::OpenStore(url, connections), opt);
     mServer->Start("127.0.0.1", 0);
   }
   // Every query in SQL: what the rank index must agree with.
