@@ -1,8 +1,11 @@
 // Objects in one SQLite file: WAL mode, every commit synced before it is acknowledged. One
-// connection writes (SQLite takes one writer at a time anyway), a few more read in parallel.
+// connection writes (SQLite takes one writer at a time anyway), committing the writes that
+// arrive together in one transaction; a few more connections read in parallel.
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <exception>
+#include <functional>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -188,24 +191,29 @@ public:
   StoredObject Insert(const ClassDef& cls, const RowValues& row, const std::string& objectId, int64_t now) override {
     std::vector<BoundParam> params;
     std::string text = SqlText(cls, Dialect::Sqlite).Insert(row, objectId, now, params);
-    std::lock_guard lock(mWriteMutex);
-    Stmt st(*mWriter, text);
-    st.Bind(params);
-    if (!st.Step()) throw std::runtime_error("sqlite: insert returned no row");
-    return ReadObject(cls, st.get());
+    StoredObject o;
+    Write([&] {
+      Stmt st(*mWriter, text);
+      st.Bind(params);
+      if (!st.Step()) throw std::runtime_error("sqlite: insert returned no row");
+      o = ReadObject(cls, st.get());
+    });
+    return o;
   }
 
   std::optional<StoredObject> Update(const ClassDef& cls, const std::string& objectId, const RowValues& row,
                                      std::optional<int64_t> now) override {
     std::vector<BoundParam> params;
     std::string text = SqlText(cls, Dialect::Sqlite).Update(row, objectId, now, params);
-    std::lock_guard lock(mWriteMutex);
-    Stmt st(*mWriter, text);
-    st.Bind(params);
-    if (!st.Step()) return std::nullopt;
-    StoredObject o = ReadObject(cls, st.get());
-    while (st.Step()) {
-    }
+    std::optional<StoredObject> o;
+    Write([&] {
+      Stmt st(*mWriter, text);
+      st.Bind(params);
+      if (!st.Step()) return;
+      o = ReadObject(cls, st.get());
+      while (st.Step()) {
+      }
+    });
     return o;
   }
 
@@ -296,6 +304,73 @@ public:
   }
 
 private:
+  // Group commit. Each write waits in a queue; whoever finds no batch running takes everything
+  // queued and runs it in one transaction, each write in a savepoint of its own, so the whole
+  // batch costs one sync of the log. A write is answered only once its batch is committed; one
+  // that fails is undone alone and gets its own error.
+  struct WriteJob {
+    const std::function<void()>* run;
+    std::exception_ptr error;
+    bool done = false;
+  };
+
+  void Write(const std::function<void()>& run) {
+    WriteJob job{&run};
+    std::unique_lock lock(mQueueMutex);
+    mQueue.push_back(&job);
+    while (!job.done) {
+      if (mLeading) {
+        mQueueCv.wait(lock);
+        continue;
+      }
+      mLeading = true;
+      std::vector<WriteJob*> batch;
+      batch.swap(mQueue);
+      lock.unlock();
+      RunBatch(batch);
+      lock.lock();
+      for (WriteJob* j : batch) j->done = true;
+      mLeading = false;
+      mQueueCv.notify_all();
+    }
+    if (job.error) std::rethrow_exception(job.error);
+  }
+
+  void RunBatch(const std::vector<WriteJob*>& batch) {
+    std::lock_guard lock(mWriteMutex);
+    auto step = [&](const char* sql) {
+      Stmt st(*mWriter, sql);
+      st.Step();
+    };
+    try {
+      step("BEGIN IMMEDIATE");
+    } catch (...) {
+      for (WriteJob* j : batch) j->error = std::current_exception();
+      return;
+    }
+    for (WriteJob* j : batch) {
+      try {
+        step("SAVEPOINT w");
+        (*j->run)();
+        step("RELEASE w");
+      } catch (...) {
+        j->error = std::current_exception();
+        try {
+          step("ROLLBACK TO w");
+          step("RELEASE w");
+        } catch (...) {
+        }
+      }
+    }
+    try {
+      step("COMMIT");
+    } catch (...) {
+      for (WriteJob* j : batch)
+        if (!j->error) j->error = std::current_exception();
+      sqlite3_exec(mWriter->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+  }
+
   std::unique_ptr<Db> Open(bool readOnly) {
     auto d = std::make_unique<Db>();
     int flags = SQLITE_OPEN_NOMUTEX | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
@@ -341,6 +416,10 @@ private:
   };
 
   std::string mPath;
+  std::mutex mQueueMutex;
+  std::condition_variable mQueueCv;
+  std::vector<WriteJob*> mQueue;
+  bool mLeading = false;
   std::mutex mWriteMutex;
   std::unique_ptr<Db> mWriter;
   std::mutex mPoolMutex;

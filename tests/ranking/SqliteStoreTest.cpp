@@ -1,7 +1,9 @@
-// The SQLite store keeps its prepared statements, and copies its write-ahead log back into the
-// database on a thread of its own (uploads never do it).
+// The SQLite store commits the writes that arrive together in one transaction, keeps its
+// prepared statements, and copies its write-ahead log back into the database on a thread of its
+// own (uploads never do it).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -41,6 +43,52 @@ TEST(SqliteStoreTest, TheLogStartsOverWhileUploadsGoOn) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_TRUE(restarted) << "the log was never copied back, so it would grow without end";
+}
+
+// Writes from many threads at once share their commits; one that fails (an object id taken
+// twice) fails alone, and every other write is there, also for a reader that comes later.
+TEST(SqliteStoreTest, WritesCommittedTogetherStillSucceedOrFailOneByOne) {
+  TestDatabase db("sqlite");
+  const auto cfg = TestConfig();
+  const auto& cls = *cfg.Class("RankingDataClass");
+  {
+    auto store = server::OpenStore(db.Url(), 2);
+    store->EnsureClass(cls);
+    const int score = server::ResolveColumn(cls, "score").slot;
+    std::atomic<int> failed{0};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 8; ++t)
+      writers.emplace_back([&, t] {
+        for (int i = 0; i < 25; ++i) {
+          const int n = t * 25 + i;
+          // thread 3 takes thread 2's ids a second time
+          const std::string id = "row" + std::to_string(t == 3 ? n - 25 : n);
+          try {
+            store->Insert(cls, server::ParseWrite(cls, RankingRow(1000000000 + n, n % 10, 1), true), id,
+                          BackendSignature::NowMillis());
+          } catch (const std::exception&) {
+            ++failed;
+          }
+          if (t != 3) {
+            auto changed = store->Update(cls, id, {{score, n}}, BackendSignature::NowMillis());
+            EXPECT_TRUE(changed && changed->values[static_cast<size_t>(score)] == n) << id;
+          }
+        }
+      });
+    for (auto& w : writers) w.join();
+    EXPECT_EQ(failed.load(), 25);
+  }
+  auto reopened = server::OpenStore(db.Url(), 1);
+  server::Query all;
+  all.limit = 1000;
+  EXPECT_EQ(reopened->Count(cls, all), 175);
+  for (const auto& o : reopened->Find(cls, all)) {
+    const int n = std::stoi(o.objectId.substr(3));
+    EXPECT_EQ(o.values[static_cast<size_t>(server::ResolveColumn(cls, "score").slot)], n) << o.objectId;
+    // threads 2 and 3 raced for rows 50 to 74: either may have made them
+    const int uuid1 = o.values[static_cast<size_t>(server::ResolveColumn(cls, "uuid1").slot)];
+    EXPECT_TRUE(uuid1 == 1000000000 + n || (n >= 50 && n < 75 && uuid1 == 1000000025 + n)) << o.objectId;
+  }
 }
 
 // More query shapes than a connection keeps prepared: the ones past the limit are prepared for
