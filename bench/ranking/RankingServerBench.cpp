@@ -366,8 +366,8 @@ void RunStore(const std::string& kind, const Options& o) {
     };
     // the whole chain at random ranks, then an upload: the skip comes from the index, as the
     // rank count would give it
-    auto chainMix = [&](int t, int i) {
-      const int step = i % 4;
+    auto chainMix = [&](int t, int i, bool withUpload) {
+      const int step = i % (withUpload ? 4 : 3);
       thread_local int chainScore = 0;
       if (step == 0) chainScore = static_cast<int>(std::pow(std::uniform_real_distribution<double>(0, 1)(urng), 3) * 5000);
       const std::string over = R"({"ng_flg":false,"penalty_level":{"$lte":0},"score":{"$gt":)" + std::to_string(chainScore) + "}}";
@@ -389,8 +389,12 @@ void RunStore(const std::string& kind, const Options& o) {
     RunWrk("rank count", srv.Port(), 1, 3, rankCount);
     RunWrk("thirty around the rank", srv.Port(), 1, 3, around);
     RunWrk("upload", srv.Port(), 1, 3, upload);
-    RunWrk("chain + upload, random ranks", srv.Port(), 1, 3, chainMix);
-    RunWrk("chain + upload, random ranks", srv.Port(), o.threads, 3, chainMix);
+    auto chain = [&](int t, int i) { return chainMix(t, i, false); };
+    auto chainUpload = [&](int t, int i) { return chainMix(t, i, true); };
+    RunWrk("chain, random ranks", srv.Port(), 1, 3, chain);
+    RunWrk("chain, random ranks", srv.Port(), o.threads, 3, chain);
+    RunWrk("chain + upload, random ranks", srv.Port(), 1, 3, chainUpload);
+    RunWrk("chain + upload, random ranks", srv.Port(), o.threads, 3, chainUpload);
   } else if (!HaveWrk()) {
     std::printf("\nwrk is not installed (make bench installs it): no wrk figures\n");
   }
