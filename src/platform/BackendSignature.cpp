@@ -33,6 +33,26 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
   return era * 146097 + static_cast<int64_t>(doe) - 719468;
 }
 
+// The civil date of a day since 1970-01-01, the inverse of DaysFromCivil.
+void CivilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y = static_cast<int64_t>(yoe) + era * 400 + (m <= 2);
+}
+
+void PutDigits(char* at, unsigned value, int n) {
+  for (int i = n - 1; i >= 0; --i) {
+    at[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+}
+
 bool Digits(std::string_view s, size_t pos, size_t n, int& out) {
   if (pos + n > s.size()) return false;
   int v = 0;
@@ -115,20 +135,34 @@ std::string BackendSignature::Sha256Hex(std::string_view data) {
   return out;
 }
 
+// Written by hand: a page of the ranking carries sixty dates, and gmtime with snprintf cost more
+// than the rest of its text.
 std::string BackendSignature::FormatIsoMillis(int64_t unixMillis) {
-  int64_t secs = unixMillis / 1000;
-  int64_t ms = unixMillis % 1000;
-  if (ms < 0) {
-    ms += 1000;
-    secs -= 1;
+  int64_t days = unixMillis / 86400000;
+  int64_t rest = unixMillis % 86400000;
+  if (rest < 0) {
+    rest += 86400000;
+    days -= 1;
   }
-  std::time_t t = static_cast<std::time_t>(secs);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[80];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
-  return buf;
+  int64_t y;
+  unsigned mo, d;
+  CivilFromDays(days, y, mo, d);
+  const auto ms = static_cast<unsigned>(rest);
+  if (y < 0 || y > 9999) {  // not four digits: spelled out as C would
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02u:%02u:%02u.%03uZ", static_cast<long long>(y), mo, d,
+                  ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
+    return buf;
+  }
+  std::string out = "0000-00-00T00:00:00.000Z";
+  PutDigits(&out[0], static_cast<unsigned>(y), 4);
+  PutDigits(&out[5], mo, 2);
+  PutDigits(&out[8], d, 2);
+  PutDigits(&out[11], ms / 3600000, 2);
+  PutDigits(&out[14], ms / 60000 % 60, 2);
+  PutDigits(&out[17], ms / 1000 % 60, 2);
+  PutDigits(&out[20], ms % 1000, 3);
+  return out;
 }
 
 std::optional<int64_t> BackendSignature::ParseIsoMillis(std::string_view s) {
