@@ -190,6 +190,7 @@ void RunWrk(const char* what, int port, int threads, int seconds, const std::fun
     pclose(p);
   }
   std::filesystem::remove_all(dir);
+  if (!what) return;
   long long requests = 0, durationUs = 0, p50 = 0, p99 = 0, bad = 0;
   if (found.empty() || std::sscanf(found.c_str(), "WRK %lld %lld %lld %lld %lld", &requests, &durationUs, &p50, &p99, &bad) != 5) {
     std::printf("%-34s | wrk gave no figures\n", what);
@@ -384,13 +385,14 @@ void RunStore(const std::string& kind, const Options& o) {
       }
       return upload(t, i);
     };
+    auto chain = [&](int t, int i) { return chainMix(t, i, false); };
+    auto chainUpload = [&](int t, int i) { return chainMix(t, i, true); };
     std::printf("\nwrk, pre-signed requests, rank %d       | c  | req/s     | p50 ms   | p99 ms\n", scoreAt.rbegin()->first);
+    RunWrk(nullptr, srv.Port(), 1, 1, chain);  // warm-up, not shown
     RunWrk("top ten", srv.Port(), 1, 3, topTen);
     RunWrk("rank count", srv.Port(), 1, 3, rankCount);
     RunWrk("thirty around the rank", srv.Port(), 1, 3, around);
     RunWrk("upload", srv.Port(), 1, 3, upload);
-    auto chain = [&](int t, int i) { return chainMix(t, i, false); };
-    auto chainUpload = [&](int t, int i) { return chainMix(t, i, true); };
     RunWrk("chain, random ranks", srv.Port(), 1, 3, chain);
     RunWrk("chain, random ranks", srv.Port(), o.threads, 3, chain);
     RunWrk("chain + upload, random ranks", srv.Port(), 1, 3, chainUpload);
