@@ -161,8 +161,8 @@ function request()
   return reqs[i]
 end
 function done(summary, latency, requests)
-  io.write(string.format("WRK %d %d %d %d %d\n", summary.requests, summary.duration, latency:percentile(50),
-                         latency:percentile(99), summary.errors.status))
+  io.write(string.format("WRK %d %d %d %d %d %d\n", summary.requests, summary.duration, latency:percentile(50),
+                         latency:percentile(99), latency.max, summary.errors.status))
 end
 )";
 
@@ -191,14 +191,15 @@ void RunWrk(const char* what, int port, int threads, int seconds, const std::fun
   }
   std::filesystem::remove_all(dir);
   if (!what) return;
-  long long requests = 0, durationUs = 0, p50 = 0, p99 = 0, bad = 0;
-  if (found.empty() || std::sscanf(found.c_str(), "WRK %lld %lld %lld %lld %lld", &requests, &durationUs, &p50, &p99, &bad) != 5) {
+  long long requests = 0, durationUs = 0, p50 = 0, p99 = 0, max = 0, bad = 0;
+  if (found.empty() ||
+      std::sscanf(found.c_str(), "WRK %lld %lld %lld %lld %lld %lld", &requests, &durationUs, &p50, &p99, &max, &bad) != 6) {
     std::printf("%-34s | wrk gave no figures\n", what);
     return;
   }
-  std::printf("%-34s | %2d | %9.0f | %8.3f | %8.3f | %s\n", what, threads,
+  std::printf("%-34s | %2d | %9.0f | %8.3f | %8.3f | %8.3f | %s\n", what, threads,
               static_cast<double>(requests) / (static_cast<double>(durationUs) / 1e6), static_cast<double>(p50) / 1000,
-              static_cast<double>(p99) / 1000,
+              static_cast<double>(p99) / 1000, static_cast<double>(max) / 1000,
               bad == 0 ? (requests >= static_cast<long long>(perThread) * threads ? "ran out of requests" : "all 2xx")
                        : (std::to_string(bad) + " not 2xx").c_str());
 }
@@ -387,7 +388,7 @@ void RunStore(const std::string& kind, const Options& o) {
     };
     auto chain = [&](int t, int i) { return chainMix(t, i, false); };
     auto chainUpload = [&](int t, int i) { return chainMix(t, i, true); };
-    std::printf("\nwrk, pre-signed requests, rank %d       | c  | req/s     | p50 ms   | p99 ms\n", scoreAt.rbegin()->first);
+    std::printf("\nwrk, pre-signed requests, rank %d       | c  | req/s     | p50 ms   | p99 ms   | max ms\n", scoreAt.rbegin()->first);
     RunWrk(nullptr, srv.Port(), 1, 1, chain);  // warm-up, not shown
     RunWrk("top ten", srv.Port(), 1, 3, topTen);
     RunWrk("rank count", srv.Port(), 1, 3, rankCount);
