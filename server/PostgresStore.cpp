@@ -235,7 +235,7 @@ public:
     Lease l(*this);
     Result res;
     RunPrepared(l.c, "SELECT " + sql.SelectList() + " FROM " + sql.Table() + " WHERE _id = ANY($1::int8[])",
-        {{ColumnType::String, list}}, res);
+                {{ColumnType::String, list}}, res);
     std::vector<StoredObject> found;
     for (int i = 0; i < res.Rows(); ++i) found.push_back(ReadObject(cls, res, i));
     for (int64_t id : rowIds)

@@ -327,7 +327,12 @@ private:
       std::vector<WriteJob*> batch;
       batch.swap(mQueue);
       lock.unlock();
-      RunBatch(batch);
+      try {
+        RunBatch(batch);
+      } catch (...) {
+        for (WriteJob* j : batch)
+          if (!j->error) j->error = std::current_exception();
+      }
       lock.lock();
       for (WriteJob* j : batch) j->done = true;
       mLeading = false;
@@ -355,6 +360,13 @@ private:
         step("RELEASE w");
       } catch (...) {
         j->error = std::current_exception();
+        if (sqlite3_get_autocommit(mWriter->db)) {
+          // SQLite undid the whole transaction (a full disk, an I/O error): nothing of this
+          // batch is written, and no write of it may be answered as if it were
+          for (WriteJob* other : batch)
+            if (!other->error) other->error = j->error;
+          return;
+        }
         try {
           step("ROLLBACK TO w");
           step("RELEASE w");
