@@ -22,16 +22,29 @@ uint32_t LogGeneration(const std::filesystem::path& wal) {
   return (uint32_t{h[12]} << 24) | (uint32_t{h[13]} << 16) | (uint32_t{h[14]} << 8) | h[15];
 }
 
-TEST(SqliteStoreTest, TheLogStartsOverWhileUploadsGoOn) {
-  TestDatabase db("sqlite");
-  const auto cfg = TestConfig();
-  const auto& cls = *cfg.Class("RankingDataClass");
-  auto store = server::OpenStore(db.Url(), 2);
-  store->EnsureClass(cls);
-  auto write = [&](int i) {
-    const server::RowValues row = server::ParseWrite(cls, RankingRow(1000000000 + i, i % 100, 1), true);
-    store->Insert(cls, row, "row" + std::to_string(i), BackendSignature::NowMillis());
-  };
+// A fresh SQLite file with the ranking class.
+class SqliteStoreTest : public ::testing::Test {
+protected:
+  std::unique_ptr<server::Store> Open(int connections) {
+    auto store = server::OpenStore(db.Url(), connections);
+    store->EnsureClass(cls);
+    return store;
+  }
+  // Row n, as the game would create it, under the object id given.
+  void Create(server::Store& store, const std::string& id, int n, int score, int coin) {
+    store.Insert(cls, server::ParseWrite(cls, RankingRow(1000000000 + n, score, coin), true), id,
+                 BackendSignature::NowMillis());
+  }
+  int Slot(const char* column) { return server::ResolveColumn(cls, column).slot; }
+
+  TestDatabase db{"sqlite"};
+  const server::ServerConfig cfg = TestConfig();
+  const server::ClassDef& cls = *cfg.Class("RankingDataClass");
+};
+
+TEST_F(SqliteStoreTest, TheLogStartsOverWhileUploadsGoOn) {
+  auto store = Open(2);
+  auto write = [&](int i) { Create(*store, "row" + std::to_string(i), i, i % 100, 1); };
   for (int i = 0; i < 50; ++i) write(i);
   const auto wal = db.Dir() / "ranking.db-wal";
   const uint32_t first = LogGeneration(wal);
@@ -47,14 +60,10 @@ TEST(SqliteStoreTest, TheLogStartsOverWhileUploadsGoOn) {
 
 // Writes from many threads at once share their commits; one that fails (an object id taken
 // twice) fails alone, and every other write is there, also for a reader that comes later.
-TEST(SqliteStoreTest, WritesCommittedTogetherStillSucceedOrFailOneByOne) {
-  TestDatabase db("sqlite");
-  const auto cfg = TestConfig();
-  const auto& cls = *cfg.Class("RankingDataClass");
+TEST_F(SqliteStoreTest, WritesCommittedTogetherStillSucceedOrFailOneByOne) {
+  const int score = Slot("score");
   {
-    auto store = server::OpenStore(db.Url(), 2);
-    store->EnsureClass(cls);
-    const int score = server::ResolveColumn(cls, "score").slot;
+    auto store = Open(2);
     std::atomic<int> failed{0};
     std::vector<std::thread> writers;
     for (int t = 0; t < 8; ++t)
@@ -64,8 +73,7 @@ TEST(SqliteStoreTest, WritesCommittedTogetherStillSucceedOrFailOneByOne) {
           // thread 3 takes thread 2's ids a second time
           const std::string id = "row" + std::to_string(t == 3 ? n - 25 : n);
           try {
-            store->Insert(cls, server::ParseWrite(cls, RankingRow(1000000000 + n, n % 10, 1), true), id,
-                          BackendSignature::NowMillis());
+            Create(*store, id, n, n % 10, 1);
           } catch (const std::exception&) {
             ++failed;
           }
@@ -78,30 +86,24 @@ TEST(SqliteStoreTest, WritesCommittedTogetherStillSucceedOrFailOneByOne) {
     for (auto& w : writers) w.join();
     EXPECT_EQ(failed.load(), 25);
   }
-  auto reopened = server::OpenStore(db.Url(), 1);
+  auto reopened = Open(1);
   server::Query all;
   all.limit = 1000;
   EXPECT_EQ(reopened->Count(cls, all), 175);
   for (const auto& o : reopened->Find(cls, all)) {
     const int n = std::stoi(o.objectId.substr(3));
-    EXPECT_EQ(o.values[static_cast<size_t>(server::ResolveColumn(cls, "score").slot)], n) << o.objectId;
+    EXPECT_EQ(o.values[static_cast<size_t>(score)], n) << o.objectId;
     // threads 2 and 3 raced for rows 50 to 74: either may have made them
-    const int uuid1 = o.values[static_cast<size_t>(server::ResolveColumn(cls, "uuid1").slot)];
+    const int uuid1 = o.values[static_cast<size_t>(Slot("uuid1"))];
     EXPECT_TRUE(uuid1 == 1000000000 + n || (n >= 50 && n < 75 && uuid1 == 1000000025 + n)) << o.objectId;
   }
 }
 
 // More query shapes than a connection keeps prepared: the ones past the limit are prepared for
 // one use, and every answer stays what it was the first time.
-TEST(SqliteStoreTest, MoreQueryShapesThanTheStatementCacheHoldAnswerAlike) {
-  TestDatabase db("sqlite");
-  const auto cfg = TestConfig();
-  const auto& cls = *cfg.Class("RankingDataClass");
-  auto store = server::OpenStore(db.Url(), 1);
-  store->EnsureClass(cls);
-  for (int i = 0; i < 40; ++i)
-    store->Insert(cls, server::ParseWrite(cls, RankingRow(1000000000 + i, i % 7, i % 3), true), "row" + std::to_string(i),
-                  BackendSignature::NowMillis());
+TEST_F(SqliteStoreTest, MoreQueryShapesThanTheStatementCacheHoldAnswerAlike) {
+  auto store = Open(1);
+  for (int i = 0; i < 40; ++i) Create(*store, "row" + std::to_string(i), i, i % 7, i % 3);
   std::vector<server::Query> shapes;
   for (const char* column : {"score", "coin", "uuid1", "time", "total_play_num", "version_code", "info"})
     for (auto op : {server::Op::Eq, server::Op::Ne, server::Op::Gt, server::Op::Gte, server::Op::Lt, server::Op::Lte})
