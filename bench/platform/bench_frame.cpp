@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/DemoScene.h"
+#include "debug/DemoScene.h"
 #include "platform/App.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"

@@ -5,8 +5,8 @@
 #include "platform/App.h"
 #include "platform/Scenes.h"
 #include "tower/FloorManager.h"
-#include "tower/RandomManager.h"
-#include "ui/BitmapFont.h"
+#include "core/RandomManager.h"
+#include "core/BitmapFont.h"
 
 namespace qf {
 namespace {

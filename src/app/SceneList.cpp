@@ -1,6 +1,8 @@
 // Every scene of the game is registered here: one line per scene, added by whoever builds it.
 #include "app/SceneList.h"
-#include "tower/GalleryScene.h"
+#include "debug/DemoScene.h"
+#include "debug/GalleryScene.h"
+#include "debug/SampleSceneManager.h"
 
 #include "flow/TutorialSceneManager.h"
 #include "platform/Scenes.h"

@@ -1,6 +1,6 @@
 #include "app/SceneList.h"
 #include "platform/App.h"
-#include "tower/RandomManager.h"
+#include "core/RandomManager.h"
 
 int main(int argc, char** argv) {
   qf::RegisterGameScenes();

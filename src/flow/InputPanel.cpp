@@ -4,7 +4,7 @@
 
 #include "flow/InputPanelManager.h"
 #include "persistence/Global.h"
-#include "ui/MyImageUtil.h"
+#include "core/MyImageUtil.h"
 
 namespace qf {
 

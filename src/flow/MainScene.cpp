@@ -15,14 +15,13 @@
 #include <string>
 
 #include "flow/DesktopKeyInput.h"
-#include "flow/GameCalcUtil.h"
+#include "core/GameCalcUtil.h"
 #include "flow/InputPanelManager.h"
 #include "flow/MainCamera.h"
 #include "flow/MainSceneManager.h"
 #include "flow/PreTitleSceneManager.h"
-#include "flow/SampleSceneManager.h"
 #include "flow/StageManager.h"
-#include "flow/UnitHero.h"
+#include "tower/UnitHero.h"
 #include "flow/WorldManager.h"
 #include "persistence/Global.h"
 #include "ranking/RankingBoard.h"
@@ -94,22 +93,6 @@ void BuildPreTitleScene(Node& root) {
   Node* cam = root.CreateChild("MainCamera");
   cam->AddComponent<Camera>()->SetBackgroundColor({0, 0, 0, 1});
   root.CreateChild("PreTitleSceneManager")->AddComponent<PreTitleSceneManager>();
-}
-
-void BuildSampleScene(Node& root) {
-  const bool eng = Global::Instance().IsEnglish();
-  root.CreateChild("MainCamera")->AddComponent<Camera>()->SetBackgroundColor(kSky);
-  Node* canvas = root.CreateChild("Canvas");
-  canvas->AddComponent<Canvas>();
-  Node* top = UiNode(canvas, "TOP_GROUP", {200, 40}, {0.5f, 1}, {0.5f, 1});
-  Label(top, "TXT_TITLE", eng ? "SAMPLE" : "サンプル", {200, 12}, {0, 0});
-  Node* bottom = UiNode(canvas, "BOTTOM_GROUP", {200, 60}, {0.5f, 0}, {0.5f, 0});
-  UiButton* action = Button(bottom, "action", eng ? "ACTION" : "アクション", {0, 0}, {84, 24},
-                             kButton);
-  auto* scene = root.CreateChild("SceneManager")->AddComponent<SampleSceneManager>();
-  scene->TOP_GROUP = top;
-  scene->BOTTOM_GROUP = bottom;
-  action->onClick = [scene] { scene->BtnAction(); };
 }
 
 void BuildMainScene(Node& root) {
@@ -221,7 +204,7 @@ void BuildMainScene(Node& root) {
   // on top (they open from the shop and the ranking too).
   RankingBoard* rankingBoard = BuildRankingBoard(*FullScreen(canvas, "RANKING_BOARD"), optionButton);
   OptionBoard* optionBoard = BuildOptionBoard(*FullScreen(canvas, "OPTION_BOARD"), optionButton);
-  optionBoard->INPUT_PANEL_MANAGER = inputPanels;
+  optionBoard->onInputTypeChosen = [inputPanels](int typeIndex) { inputPanels->InitPanelManager(typeIndex); };
   optionButton->onClick = [optionBoard] { optionBoard->BtnOpenOptionBoard(); };
   worldManager->OPTION_BOARD = optionBoard;
   worldManager->RANKING_BOARD = rankingBoard;

@@ -7,7 +7,5 @@ class Node;
 
 void BuildPreTitleScene(Node& root);
 void BuildMainScene(Node& root);
-// "SampleScene": a test scene with one button ("action") that sounds OK or NG at random.
-void BuildSampleScene(Node& root);
 
 }  // namespace qf

@@ -1,6 +1,6 @@
 #include "flow/MainSceneManager.h"
 
-#include "flow/GameConst.h"
+#include "core/GameConst.h"
 #include "flow/InputPanelManager.h"
 #include "flow/WorldManager.h"
 #include "persistence/Global.h"

@@ -1,6 +1,6 @@
 #include "flow/PreTitleSceneManager.h"
 
-#include "flow/GameConst.h"
+#include "core/GameConst.h"
 #include "persistence/Global.h"
 #include "platform/Input.h"
 #include "platform/RewardedVideo.h"

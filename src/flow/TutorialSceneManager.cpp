@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "flow/GameConst.h"
+#include "core/GameConst.h"
 #include "flow/MainCamera.h"
-#include "flow/UnitHero.h"
+#include "tower/UnitHero.h"
 #include "persistence/Global.h"
 #include "platform/Camera.h"
 #include "platform/Canvas.h"
@@ -20,8 +20,8 @@
 #include "services/AudioManager.h"
 #include "tower/MonsterId.h"
 #include "tower/UnitMonster.h"
-#include "ui/MyImageUtil.h"
-#include "ui/MyNodeUtil.h"
+#include "core/MyImageUtil.h"
+#include "core/MyNodeUtil.h"
 
 namespace qf {
 

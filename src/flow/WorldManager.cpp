@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "flow/GameCalcUtil.h"
-#include "flow/GameConst.h"
+#include "core/GameCalcUtil.h"
+#include "core/GameConst.h"
 #include "flow/InputPanelManager.h"
 #include "flow/StageManager.h"
-#include "flow/UnitHero.h"
+#include "tower/UnitHero.h"
 #include "persistence/Global.h"
 #include "ranking/RankingBoard.h"
 #include "platform/Node.h"
@@ -21,7 +21,7 @@
 #include "shop/ShopItemId.h"
 #include "tower/Floor.h"
 #include "tower/FloorManager.h"
-#include "tower/RandomManager.h"
+#include "core/RandomManager.h"
 #include "tower/UnitMonster.h"
 #include "tower/UnitSpriteMaster.h"
 #include "ui/InfoBoard.h"
@@ -609,6 +609,15 @@ void WorldManager::SetNodeScaleXY(Node* node, float x, float y) {
   s.x = x;
   s.y = y;
   node->SetLocalScale(s);
+}
+
+void WorldManager::RelayAfterShop(int restPlayNumForAd) {
+  if (FLOOR_MANAGER) {
+    FLOOR_MANAGER->InitFloorManager(1);
+    if (onFloorsInitialised) onFloorsInitialised(1 - 5, 1 + 5);
+  }
+  if (AD_GUARD_BLOCK) AD_GUARD_BLOCK->InitAdGuardBlock(restPlayNumForAd);
+  if (SHOP_INTRODUCTION) SHOP_INTRODUCTION->SetActive(false);
 }
 
 }  // namespace qf

@@ -8,7 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "flow/ResultData.h"
+#include "run/ResultData.h"
+#include "shop/ShopWorld.h"
 #include "platform/Component.h"
 
 namespace qf {
@@ -28,7 +29,7 @@ class StageManager;
 class UiImage;
 class UnitHero;
 
-class WorldManager : public Component {
+class WorldManager : public Component, public ShopWorld {
  public:
   enum class STATE : int {
     ZERO = 0,
@@ -68,6 +69,11 @@ class WorldManager : public Component {
   RankingBoard* RANKING_BOARD = nullptr;
 
   STATE GetState() const { return mState; }
+
+  // What the shop asks of the world.
+  bool IsShopAllowed() const override { return mState == STATE::TITLE_MAIN; }
+  UnitHero* GetShopHero() const override { return UNIT_HERO; }
+  void RelayAfterShop(int restPlayNumForAd) override;
   void InitWorldManager();
   void UpdateWorldManager(float deltaTime);
   void UpdateWorldManagerBySec();

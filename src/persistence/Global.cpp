@@ -7,8 +7,8 @@
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/System.h"
-#include "services/AudioManager.h"
 #include "tower/ArmorId.h"
+#include "tower/TowerSettings.h"
 #include "tower/WeaponId.h"
 
 namespace qf {
@@ -33,6 +33,15 @@ bool Decode(const NrbfValue& root, SystemSaveData& out, std::string& error) {
 bool Decode(const NrbfValue& root, RankingSaveData& out, std::string& error) {
   return SaveDataCodec::FromObject(root, out, error);
 }
+
+// The tower reads the worn skins' leanings and the magma guards from the record, loading it on
+// first use as every other reader of the record does.
+TowerSettings RecordTowerSettings() {
+  Global& g = Global::Instance();
+  return {g.GetShareData().mFavariteMonsterId, g.GetShareData().mHateMonsterId,
+          g.GetSystemSD().mMagmaGuardNum};
+}
+[[maybe_unused]] const bool kTowerReadsTheRecord = (TowerSettings::SetSource(&RecordTowerSettings), true);
 }  // namespace
 
 Global& Global::Instance() {
@@ -83,9 +92,7 @@ Global::Global() {
   if (mSystemSaveData.mLanguage == 1) mEnglishFlg = true;
   if (mSystemSaveData.mLanguage == 2) mEnglishFlg = false;
 
-  AudioManager& audio = AudioManager::Instance();
-  audio.SetSeVolume(static_cast<float>(mSystemSaveData.mSeVolume) / 100.0f);
-  audio.SetBgmVolume(static_cast<float>(mSystemSaveData.mBgmVolume) / 100.0f);
+  if (msRecordLoadedHook) msRecordLoadedHook(mSystemSaveData);
 
   mShareData.SetFlashSetting(mSystemSaveData.mFlashTime, mSystemSaveData.mFlashBrightness);
   mShareData.mHateMonsterId = WeaponId::GetHateMonster(mSystemSaveData.GetSkinWeaponId());

@@ -30,6 +30,10 @@ class Global {
   static Global& Instance();
   // Forgets the instance; the next access reads the save files again.
   static void ResetInstance();
+  // Runs every time the record has been read (at the first access and after a reset). The audio
+  // service sets it, to take its volumes from the record, since the store lies below the services.
+  using RecordLoadedHook = void (*)(const SystemSaveData& record);
+  static void SetRecordLoadedHook(RecordLoadedHook hook) { msRecordLoadedHook = hook; }
 
   // Debug mode stays off whatever it is given.
   bool IsDebug() const { return mDebugFlg; }
@@ -79,6 +83,7 @@ class Global {
   void DeleteSaveData(const std::string& filePath);
 
   static std::unique_ptr<Global> mInstance;
+  static inline RecordLoadedHook msRecordLoadedHook = nullptr;
 
   bool mDebugFlg = false;
   bool mEnglishFlg = true;

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <limits>
 
-#include "flow/GameConst.h"
+#include "core/GameConst.h"
 #include "persistence/Global.h"
 #include "platform/BackendService.h"
 #include "platform/Log.h"
-#include "tower/RandomManager.h"
+#include "core/RandomManager.h"
 
 namespace qf {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "flow/UnitHero.h"
+#include "tower/UnitHero.h"
 #include "persistence/Global.h"
 #include "persistence/RankingRecordData.h"
 #include "persistence/RankingSaveData.h"
@@ -20,7 +20,7 @@
 #include "services/AudioManager.h"
 #include "tower/UnitMonster.h"
 #include "ui/BoardUi.h"
-#include "ui/MyImageUtil.h"
+#include "core/MyImageUtil.h"
 #include "ui/UnitImageMirror.h"
 
 namespace qf {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/ResultData.h"
+#include "run/ResultData.h"
 #include "persistence/RankingRecordData.h"
 #include "persistence/SystemSaveData.h"
 #include "platform/Component.h"

@@ -1,6 +1,6 @@
 #include "ranking/RankingRecordPanel.h"
 
-#include "flow/UnitHero.h"
+#include "tower/UnitHero.h"
 #include "persistence/Global.h"
 #include "platform/UiText.h"
 #include "tower/EncountMaster.h"

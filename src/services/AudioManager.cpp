@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "persistence/Global.h"
 #include "platform/AudioSource.h"
 #include "platform/Component.h"
 #include "platform/Node.h"
@@ -13,6 +14,14 @@ namespace qf {
 
 namespace {
 constexpr float SE_REPEAT_WINDOW = 0.03f;  // seconds of game time
+
+// The volumes follow the record whenever it is read (boot, data reset, a new language).
+void ApplyRecordVolumes(const SystemSaveData& record) {
+  AudioManager& audio = AudioManager::Instance();
+  audio.SetSeVolume(static_cast<float>(record.mSeVolume) / 100.0f);
+  audio.SetBgmVolume(static_cast<float>(record.mBgmVolume) / 100.0f);
+}
+[[maybe_unused]] const bool kVolumesFollowTheRecord = (Global::SetRecordLoadedHook(&ApplyRecordVolumes), true);
 }  // namespace
 
 // Sits on the carrier node and tells the service when the node is destroyed, so that the

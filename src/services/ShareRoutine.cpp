@@ -3,7 +3,7 @@
 #include <exception>
 #include <memory>
 
-#include "flow/GameConst.h"
+#include "core/GameConst.h"
 #include "persistence/Global.h"
 #include "platform/Files.h"
 #include "platform/Log.h"

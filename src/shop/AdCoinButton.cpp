@@ -1,6 +1,6 @@
 #include "shop/AdCoinButton.h"
 
-#include "flow/GameConst.h"
+#include "core/GameConst.h"
 #include "persistence/Global.h"
 #include "platform/Node.h"
 #include "platform/Resources.h"

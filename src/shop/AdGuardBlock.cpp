@@ -7,7 +7,7 @@
 #include "platform/Node.h"
 #include "platform/Resources.h"
 #include "platform/SpriteRenderer.h"
-#include "ui/BitmapFont.h"
+#include "core/BitmapFont.h"
 
 namespace qf {
 

@@ -10,8 +10,8 @@
 #include "platform/UiText.h"
 #include "services/AudioManager.h"
 #include "tower/UnitSpriteMaster.h"
-#include "ui/MyImageUtil.h"
-#include "ui/MyTextUtil.h"
+#include "core/MyImageUtil.h"
+#include "core/MyTextUtil.h"
 
 namespace qf {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "flow/UnitHero.h"
-#include "flow/WorldManager.h"
+#include "shop/ShopWorld.h"
+#include "tower/UnitHero.h"
 #include "persistence/Global.h"
 #include "platform/Node.h"
 #include "platform/Resources.h"
@@ -15,15 +15,15 @@
 #include "services/AudioManager.h"
 #include "shop/AdGuardBlock.h"
 #include "shop/NewItemBoard.h"
-#include "shop/OptionTitleBar.h"
-#include "shop/RowPool.h"
+#include "core/OptionTitleBar.h"
+#include "core/RowPool.h"
 #include "shop/ShopBuyButton.h"
 #include "shop/ShopItemId.h"
 #include "shop/SkinSelectButton.h"
 #include "tower/FloorManager.h"
-#include "ui/BitmapFont.h"
+#include "core/BitmapFont.h"
 #include "ui/InfoBoard.h"
-#include "ui/MyImageUtil.h"
+#include "core/MyImageUtil.h"
 
 namespace qf {
 
@@ -180,7 +180,7 @@ void ShopBoard::InitShopBoard() {
 
 void ShopBoard::BtnOpenShopBoard() {
   AudioManager& audio = AudioManager::Instance();
-  if (WORLD_MANAGER && WORLD_MANAGER->GetState() == WorldManager::STATE::TITLE_MAIN) {
+  if (WORLD_MANAGER && WORLD_MANAGER->IsShopAllowed()) {
     audio.PlayOneShotSe(SoundId::SE_OK);
     OpenShopBoard(false);
   } else {
@@ -232,15 +232,7 @@ void ShopBoard::CloseShopBoard() {
   share.mHateMonsterId = WeaponId::GetHateMonster(record.GetSkinWeaponId());
   share.mFavariteMonsterId = ArmorId::GetFavoriteMonster(record.GetSkinArmorId());
 
-  if (WORLD_MANAGER) {
-    if (WORLD_MANAGER->FLOOR_MANAGER) {
-      WORLD_MANAGER->FLOOR_MANAGER->InitFloorManager(1);
-      if (WORLD_MANAGER->onFloorsInitialised) WORLD_MANAGER->onFloorsInitialised(1 - 5, 1 + 5);
-    }
-    if (WORLD_MANAGER->AD_GUARD_BLOCK)
-      WORLD_MANAGER->AD_GUARD_BLOCK->InitAdGuardBlock(record.CalcRestPlayNumForAd());
-    if (WORLD_MANAGER->SHOP_INTRODUCTION) WORLD_MANAGER->SHOP_INTRODUCTION->SetActive(false);
-  }
+  if (WORLD_MANAGER) WORLD_MANAGER->RelayAfterShop(record.CalcRestPlayNumForAd());
   if (SCROLL_VIEW) SCROLL_VIEW->SetNormalizedPosition(1);
   mOpenFlg = false;
   GetNode()->SetActive(false);
@@ -264,7 +256,7 @@ bool ShopBoard::SelectWeaponSkin(WeaponId::ID id) {
   SkinSelectButton* b = FindWeaponButton(id);
   if (!b) return false;
   SetLocalXY(IMG_WEAPON_SKIN_FRAME, b->GetNode()->LocalPosition());
-  if (WORLD_MANAGER && WORLD_MANAGER->UNIT_HERO) WORLD_MANAGER->UNIT_HERO->SetWeaponSkin(id);
+  if (UnitHero* hero = WORLD_MANAGER ? WORLD_MANAGER->GetShopHero() : nullptr) hero->SetWeaponSkin(id);
   SystemSaveData& record = Record();
   record.SetSkinWeaponId(id);
   if (record.GetNewWeaponId() == id) {
@@ -278,7 +270,7 @@ bool ShopBoard::SelectArmorSkin(ArmorId::ID id) {
   SkinSelectButton* b = FindArmorButton(id);
   if (!b) return false;
   SetLocalXY(IMG_ARMOR_SKIN_FRAME, b->GetNode()->LocalPosition());
-  if (WORLD_MANAGER && WORLD_MANAGER->UNIT_HERO) WORLD_MANAGER->UNIT_HERO->SetArmorSkin(id);
+  if (UnitHero* hero = WORLD_MANAGER ? WORLD_MANAGER->GetShopHero() : nullptr) hero->SetArmorSkin(id);
   SystemSaveData& record = Record();
   record.SetSkinArmorId(id);
   if (record.GetNewArmorId() == id) {
@@ -397,7 +389,7 @@ NewItemBoard* BuildNewItemBoard(Node* parent) {
 
 }  // namespace
 
-ShopBoard* BuildShopBoard(Node& parent, WorldManager* world, InfoBoard* infoBoard) {
+ShopBoard* BuildShopBoard(Node& parent, ShopWorld* world, InfoBoard* infoBoard) {
   Node* root = parent.CreateChild("ShopBoard");
   root->AddComponent<UiRect>()->SetStretch(true);
   auto* board = root->AddComponent<ShopBoard>();

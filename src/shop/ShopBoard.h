@@ -31,7 +31,7 @@ class UiImage;
 class UiRect;
 class UiScrollView;
 class UiText;
-class WorldManager;
+class ShopWorld;
 
 class ShopBoard : public Component {
  public:
@@ -46,7 +46,7 @@ class ShopBoard : public Component {
   static constexpr float SHOP_BUY_BTN_HEIGHT = 22;
   static constexpr float SHOP_BUY_BTN_X = 46;
 
-  WorldManager* WORLD_MANAGER = nullptr;
+  ShopWorld* WORLD_MANAGER = nullptr;
   Node* BTN_OPTION = nullptr;
   Node* BTN_CLOSE = nullptr;
   UiImage* IMG_FLASH_SCREEN = nullptr;
@@ -102,7 +102,7 @@ class ShopBoard : public Component {
   UiText* mTxtCoin = nullptr;
 };
 
-ShopBoard* BuildShopBoard(Node& parent, WorldManager* world, InfoBoard* infoBoard);
+ShopBoard* BuildShopBoard(Node& parent, ShopWorld* world, InfoBoard* infoBoard);
 
 struct ShopButtonParts {
   Node* button = nullptr;  // SHOP_BUTTON

@@ -9,7 +9,7 @@
 #include "shop/NewItemBoard.h"
 #include "shop/ShopBoard.h"
 #include "tower/ArmorId.h"
-#include "tower/RandomManager.h"
+#include "core/RandomManager.h"
 #include "tower/WeaponId.h"
 #include "ui/InfoBoard.h"
 

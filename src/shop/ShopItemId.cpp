@@ -1,6 +1,6 @@
 #include "shop/ShopItemId.h"
 
-#include "flow/GameConst.h"
+#include "core/GameConst.h"
 #include "persistence/SystemSaveData.h"
 #include "tower/ArmorId.h"
 #include "tower/WeaponId.h"

@@ -1,6 +1,6 @@
 #include "tower/ArmorId.h"
 
-#include "tower/RandomManager.h"
+#include "core/RandomManager.h"
 
 namespace qf {
 

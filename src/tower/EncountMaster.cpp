@@ -1,6 +1,6 @@
 #include "tower/EncountMaster.h"
 
-#include "tower/RandomManager.h"
+#include "core/RandomManager.h"
 
 namespace qf {
 

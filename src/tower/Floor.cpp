@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "flow/GameCalcUtil.h"
-#include "persistence/Global.h"
+#include "core/GameCalcUtil.h"
 #include "tower/EncountMaster.h"
 #include "tower/FloorLook.h"
+#include "tower/TowerSettings.h"
 
 namespace qf {
 
@@ -15,9 +15,9 @@ namespace {
 constexpr float STEP_WIDTH = 12.0f;
 
 // What the worn skins and the player's record bring to a floor.
-MonsterId::ID FavoriteMonster() { return Global::Instance().GetShareData().mFavariteMonsterId; }
-MonsterId::ID HateMonster() { return Global::Instance().GetShareData().mHateMonsterId; }
-int MagmaGuardNum() { return Global::Instance().GetSystemSD().mMagmaGuardNum; }
+MonsterId::ID FavoriteMonster() { return TowerSettings::Current().favoriteMonster; }
+MonsterId::ID HateMonster() { return TowerSettings::Current().hateMonster; }
+int MagmaGuardNum() { return TowerSettings::Current().magmaGuardNum; }
 
 void SetShown(SpriteRenderer* img, bool shown) {
   if (img && img->GetNode()) img->GetNode()->SetActive(shown);

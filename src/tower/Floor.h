@@ -14,7 +14,7 @@
 #include "platform/SpriteRenderer.h"
 #include "tower/MonsterId.h"
 #include "tower/UnitMonster.h"
-#include "ui/BitmapFont.h"
+#include "core/BitmapFont.h"
 
 namespace qf {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "flow/BaseObj.h"
+#include "core/BaseObj.h"
 #include "platform/Node.h"
 #include "platform/Resources.h"
 #include "tower/Floor.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tower/RandomManager.h"
+#include "core/RandomManager.h"
 #include "tower/UnitSpriteMaster.h"
 
 namespace qf {

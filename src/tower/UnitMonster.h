@@ -5,7 +5,7 @@
 // animates its body picture as a fixed function of the action ratio, its kind and its turn.
 //
 // Nesting inside BODY_GROUP: BODY_ROTATER > IMG_BODY's node.
-#include "flow/BaseObj.h"
+#include "core/BaseObj.h"
 #include "platform/Math.h"
 #include "platform/SpriteRenderer.h"
 #include "tower/MonsterId.h"

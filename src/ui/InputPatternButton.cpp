@@ -5,7 +5,7 @@
 #include "platform/UiImage.h"
 #include "services/AudioManager.h"
 #include "ui/OptionBoard.h"
-#include "ui/OtherSpriteMaster.h"
+#include "core/OtherSpriteMaster.h"
 
 namespace qf {
 

@@ -1,7 +1,7 @@
 #include "ui/KirakiraImage.h"
 
-#include "tower/RandomManager.h"
-#include "ui/MyImageUtil.h"
+#include "core/RandomManager.h"
+#include "core/MyImageUtil.h"
 
 namespace qf {
 

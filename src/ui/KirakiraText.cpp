@@ -1,7 +1,7 @@
 #include "ui/KirakiraText.h"
 
-#include "tower/RandomManager.h"
-#include "ui/MyTextUtil.h"
+#include "core/RandomManager.h"
+#include "core/MyTextUtil.h"
 
 namespace qf {
 

@@ -3,8 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "flow/InputPanelManager.h"
-#include "flow/GameConst.h"
+#include "core/GameConst.h"
 #include "persistence/Global.h"
 #include "platform/Resources.h"
 #include "platform/Scenes.h"
@@ -17,12 +16,12 @@
 #include "platform/UiText.h"
 #include "services/AdNetworkManager.h"
 #include "services/AudioManager.h"
-#include "shop/OptionTitleBar.h"
-#include "shop/RowPool.h"
-#include "tower/RandomManager.h"
+#include "core/OptionTitleBar.h"
+#include "core/RowPool.h"
+#include "core/RandomManager.h"
 #include "ui/InputPatternButton.h"
 #include "ui/BoardUi.h"
-#include "ui/MyImageUtil.h"
+#include "core/MyImageUtil.h"
 
 namespace qf {
 
@@ -141,8 +140,7 @@ void OptionBoard::OpenOptionBoard() {
 }
 
 void OptionBoard::CloseOptionBoard() {
-  if (INPUT_PANEL_MANAGER)
-    INPUT_PANEL_MANAGER->InitPanelManager(Global::Instance().GetSystemSD().mInputTypeIndex);
+  if (onInputTypeChosen) onInputTypeChosen(Global::Instance().GetSystemSD().mInputTypeIndex);
   mOpenFlg = false;
   GetNode()->SetActive(false);
 }

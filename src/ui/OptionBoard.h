@@ -9,7 +9,8 @@
 //
 // BuildOptionBoard(parent, optionButton) makes the board under `parent`, a full-screen canvas
 // node drawn above everything else; the board's close button is moved onto `optionButton`
-// whenever the board opens. Set INPUT_PANEL_MANAGER on the result.
+// whenever the board opens. Set onInputTypeChosen on the result.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,6 @@
 
 namespace qf {
 
-class InputPanelManager;
 class InputPatternButton;
 class OptionTitleBar;
 class UiButton;
@@ -61,7 +61,9 @@ class OptionBoard : public Component {
   UiButton* BTN_OPTION = nullptr;
   UiButton* BTN_CLOSE = nullptr;
   Node* DEBUG_BUTTONS = nullptr;
-  InputPanelManager* INPUT_PANEL_MANAGER = nullptr;
+  // Lays the touch panels out for the layout chosen, when the board closes (the panels are the
+  // scene's, above this board's folder).
+  std::function<void(int inputTypeIndex)> onInputTypeChosen;
   UiImage* IMG_FLASH_SCREEN = nullptr;
   UiScrollView* SCROLL_VIEW = nullptr;
   UiRect* CONTENT_RECT = nullptr;

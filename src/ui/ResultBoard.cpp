@@ -1,6 +1,6 @@
 #include "ui/ResultBoard.h"
 
-#include "flow/UnitHero.h"
+#include "tower/UnitHero.h"
 #include "persistence/Global.h"
 #include "platform/UiImage.h"
 #include "platform/UiRect.h"

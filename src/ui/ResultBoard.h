@@ -10,7 +10,7 @@
 // through UnitImageMirror (the canvas draws UI pictures only).
 #include <string>
 
-#include "flow/ResultData.h"
+#include "run/ResultData.h"
 #include "platform/Component.h"
 #include "platform/Node.h"
 #include "platform/UiText.h"

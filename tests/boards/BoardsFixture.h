@@ -17,7 +17,7 @@
 #include "platform/Scenes.h"
 #include "ranking/RankingBoard.h"
 #include "services/AudioManager.h"
-#include "tower/RandomManager.h"
+#include "core/RandomManager.h"
 #include "ui/OptionBoard.h"
 
 namespace qf::test {

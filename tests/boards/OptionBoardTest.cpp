@@ -16,7 +16,7 @@
 #include "platform/UiScrollView.h"
 #include "platform/UiSlider.h"
 #include "platform/UiText.h"
-#include "shop/OptionTitleBar.h"
+#include "core/OptionTitleBar.h"
 #include "ui/InputPatternButton.h"
 
 namespace qf::test {

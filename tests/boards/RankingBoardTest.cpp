@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "BoardsFixture.h"
-#include "flow/UnitHero.h"
+#include "tower/UnitHero.h"
 #include "platform/UiImage.h"
 #include "platform/UiInputField.h"
 #include "platform/UiRect.h"

@@ -8,9 +8,9 @@
 #include "GameFixture.h"
 #include "app/SceneList.h"
 #include "flow/InputPanelManager.h"
-#include "flow/UnitHero.h"
+#include "tower/UnitHero.h"
 #include "flow/WorldManager.h"
-#include "flow/GameConst.h"
+#include "core/GameConst.h"
 #include "platform/Input.h"
 #include "platform/Scenes.h"
 #include "platform/ShareSheet.h"
@@ -18,7 +18,7 @@
 #include "tower/Floor.h"
 #include "tower/FloorManager.h"
 #include "tower/MonsterId.h"
-#include "tower/RandomManager.h"
+#include "core/RandomManager.h"
 #include "tower/UnitMonster.h"
 
 namespace qf {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GameFixture.h"
-#include "flow/UnitHero.h"
+#include "tower/UnitHero.h"
 #include "platform/Camera.h"
 #include "platform/Canvas.h"
 #include "platform/Node.h"

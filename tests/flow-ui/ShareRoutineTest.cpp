@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "GameFixture.h"
-#include "flow/GameConst.h"
+#include "core/GameConst.h"
 #include "platform/Files.h"
 #include "platform/Node.h"
 #include "platform/Routine.h"

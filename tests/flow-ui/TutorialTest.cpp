@@ -7,7 +7,7 @@
 #include "GameFixture.h"
 #include "app/SceneList.h"
 #include "flow/TutorialSceneManager.h"
-#include "flow/UnitHero.h"
+#include "tower/UnitHero.h"
 #include "platform/AudioLog.h"
 #include "platform/Input.h"
 #include "platform/Resources.h"

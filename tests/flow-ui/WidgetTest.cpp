@@ -13,10 +13,10 @@
 #include "ui/InfoBoard.h"
 #include "ui/InitEngText.h"
 #include "ui/KirakiraText.h"
-#include "ui/MyImageUtil.h"
-#include "ui/MyNodeUtil.h"
-#include "ui/MySpriteUtil.h"
-#include "ui/MyTextUtil.h"
+#include "core/MyImageUtil.h"
+#include "core/MyNodeUtil.h"
+#include "core/MySpriteUtil.h"
+#include "core/MyTextUtil.h"
 #include "ui/ScoreProgressRing.h"
 
 namespace qf {

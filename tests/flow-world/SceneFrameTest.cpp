@@ -9,7 +9,7 @@
 #include "flow/MainCamera.h"
 #include "flow/MainSceneManager.h"
 #include "flow/PreTitleSceneManager.h"
-#include "flow/SampleSceneManager.h"
+#include "debug/SampleSceneManager.h"
 #include "flow/StageManager.h"
 #include "platform/Files.h"
 #include "platform/Input.h"

@@ -8,7 +8,7 @@
 #include "flow/InputPanel.h"
 #include "flow/InputPanelManager.h"
 #include "flow/StageManager.h"
-#include "flow/UnitHero.h"
+#include "tower/UnitHero.h"
 #include "platform/AudioLog.h"
 #include "platform/UiButton.h"
 #include "tower/UnitSpriteMaster.h"

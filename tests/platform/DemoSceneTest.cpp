@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/DemoScene.h"
+#include "debug/DemoScene.h"
 #include "app/SceneList.h"
 #include "platform/App.h"
 #include "platform/Input.h"

@@ -11,7 +11,7 @@
 
 #include <sys/wait.h>
 
-#include "app/DemoScene.h"
+#include "debug/DemoScene.h"
 #include "app/SceneList.h"
 #include "platform/App.h"
 #include "platform/Engine.h"

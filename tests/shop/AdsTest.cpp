@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "ShopFixture.h"
-#include "flow/GameConst.h"
+#include "core/GameConst.h"
 #include "platform/Events.h"
 #include "platform/Files.h"
 #include "platform/RewardedVideo.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ShopFixture.h"
-#include "flow/GameConst.h"
+#include "core/GameConst.h"
 #include "platform/RewardedVideo.h"
 #include "shop/AdCoinButton.h"
 

@@ -2,14 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "ShopFixture.h"
-#include "flow/GameConst.h"
+#include "core/GameConst.h"
 #include "platform/Node.h"
 #include "platform/RewardedVideo.h"
 #include "platform/UiText.h"
 #include "shop/AdCoinButton.h"
 #include "shop/AdGuardBlock.h"
 #include "shop/RewardResultBar.h"
-#include "ui/BitmapFont.h"
+#include "core/BitmapFont.h"
 #include "ui/InfoBoard.h"
 
 namespace qf::test {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ShopFixture.h"
-#include "flow/UnitHero.h"
+#include "tower/UnitHero.h"
 #include "platform/Input.h"
 #include "platform/Node.h"
 #include "platform/SpriteRenderer.h"
@@ -13,11 +13,11 @@
 #include "platform/UiText.h"
 #include "shop/AdGuardBlock.h"
 #include "shop/NewItemBoard.h"
-#include "shop/OptionTitleBar.h"
+#include "core/OptionTitleBar.h"
 #include "shop/ShopBuyButton.h"
 #include "shop/SkinSelectButton.h"
 #include "tower/UnitSpriteMaster.h"
-#include "ui/BitmapFont.h"
+#include "core/BitmapFont.h"
 #include "ui/InfoBoard.h"
 
 namespace qf::test {

@@ -25,7 +25,7 @@
 #include "tower/Floor.h"
 #include "tower/FloorManager.h"
 #include "tower/MonsterId.h"
-#include "tower/RandomManager.h"
+#include "core/RandomManager.h"
 #include "tower/UnitMonster.h"
 
 namespace qf::test {

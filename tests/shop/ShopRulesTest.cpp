@@ -6,7 +6,7 @@
 #include "persistence/SystemSaveData.h"
 #include "shop/ShopBuyButton.h"
 #include "shop/ShopItemId.h"
-#include "tower/RandomManager.h"
+#include "core/RandomManager.h"
 
 namespace qf {
 namespace {

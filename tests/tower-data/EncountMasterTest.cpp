@@ -9,7 +9,7 @@
 #include "persistence/ShareData.h"
 #include "persistence/SystemSaveData.h"
 #include "tower/ArmorId.h"
-#include "tower/RandomManager.h"
+#include "core/RandomManager.h"
 #include "tower/WeaponId.h"
 
 namespace qf {

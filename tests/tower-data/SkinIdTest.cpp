@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tower/ArmorId.h"
-#include "tower/RandomManager.h"
+#include "core/RandomManager.h"
 #include "tower/WeaponId.h"
 
 namespace qf {

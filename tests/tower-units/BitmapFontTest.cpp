@@ -5,8 +5,8 @@
 #include "platform/Screen.h"
 #include "platform/UiImage.h"
 #include "platform/UiRect.h"
-#include "ui/AsciiMaster.h"
-#include "ui/BitmapFont.h"
+#include "core/AsciiMaster.h"
+#include "core/BitmapFont.h"
 
 namespace qf::test {
 namespace {

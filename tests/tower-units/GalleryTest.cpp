@@ -2,8 +2,8 @@
 #include <filesystem>
 
 #include "UnitsFixture.h"
-#include "tower/GalleryScene.h"
-#include "tower/GalleryStrips.h"
+#include "debug/GalleryScene.h"
+#include "debug/GalleryStrips.h"
 
 namespace qf::test {
 namespace {

@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "UnitsFixture.h"
-#include "flow/GameCalcUtil.h"
-#include "flow/UnitHero.h"
+#include "core/GameCalcUtil.h"
+#include "tower/UnitHero.h"
 
 namespace qf::test {
 namespace {

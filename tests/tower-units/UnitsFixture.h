@@ -13,9 +13,9 @@
 #include "platform/App.h"
 #include "platform/Resources.h"
 #include "platform/Scenes.h"
-#include "tower/RandomManager.h"
+#include "core/RandomManager.h"
 #include "tower/UnitSpriteMaster.h"
-#include "ui/OtherSpriteMaster.h"
+#include "core/OtherSpriteMaster.h"
 
 namespace qf::test {
 

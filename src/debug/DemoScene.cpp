@@ -1,12 +1,11 @@
 // The widget demo: shows every widget of the engine layer and a few world sprites under the
 // camera. Its controller keeps the labels in step with the widgets.
-#include "app/DemoScene.h"
+#include "debug/DemoScene.h"
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "app/SceneList.h"
 #include "platform/App.h"
 #include "platform/Camera.h"
 #include "platform/Canvas.h"

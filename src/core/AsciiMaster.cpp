@@ -1,4 +1,4 @@
-#include "ui/AsciiMaster.h"
+#include "core/AsciiMaster.h"
 
 namespace qf {
 

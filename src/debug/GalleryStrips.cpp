@@ -1,9 +1,9 @@
-#include "tower/GalleryStrips.h"
+#include "debug/GalleryStrips.h"
 
 #include <string>
 #include <vector>
 
-#include "flow/UnitHero.h"
+#include "tower/UnitHero.h"
 #include "platform/App.h"
 #include "platform/Node.h"
 #include "platform/Resources.h"
@@ -12,10 +12,10 @@
 #include "platform/System.h"
 #include "tower/ArmorId.h"
 #include "tower/FloorManager.h"
-#include "tower/GalleryScene.h"
+#include "debug/GalleryScene.h"
 #include "tower/UnitMonster.h"
 #include "tower/WeaponId.h"
-#include "ui/BitmapFont.h"
+#include "core/BitmapFont.h"
 
 namespace qf {
 

@@ -1,4 +1,4 @@
-#include "ui/OtherSpriteMaster.h"
+#include "core/OtherSpriteMaster.h"
 
 #include "platform/Resources.h"
 

@@ -33,4 +33,7 @@ void BuildDemoScene(Node& root, const DemoOptions& options = {});
 // The sheet the demo draws with, made in code: 4 cells of 12 x 12 (red, green, blue, yellow).
 void MakeDemoSheet();
 
+// Registers the widget demo ("DemoScene").
+void RegisterDemoScene();
+
 }  // namespace qf

@@ -1,4 +1,4 @@
-#include "ui/MyNodeUtil.h"
+#include "core/MyNodeUtil.h"
 
 namespace qf {
 

@@ -1,4 +1,4 @@
-#include "tower/RandomManager.h"
+#include "core/RandomManager.h"
 
 #include <climits>
 #include <cmath>

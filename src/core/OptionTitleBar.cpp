@@ -1,4 +1,4 @@
-#include "shop/OptionTitleBar.h"
+#include "core/OptionTitleBar.h"
 
 #include "platform/Node.h"
 #include "platform/UiText.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "flow/UnitHero.h"
+#include "tower/UnitHero.h"
 #include "platform/Component.h"
 #include "tower/MonsterId.h"
 #include "tower/UnitMonster.h"
-#include "ui/BitmapFont.h"
+#include "core/BitmapFont.h"
 
 namespace qf {
 

@@ -19,4 +19,7 @@ class SampleSceneManager : public BaseSceneManager {
   void SubUpdate(float deltaTime) override { (void)deltaTime; }
 };
 
+// "SampleScene": a test scene with one button ("action") that sounds OK or NG at random.
+void BuildSampleScene(Node& root);
+
 }  // namespace qf

@@ -1,6 +1,6 @@
-#include "flow/GameCalcUtil.h"
+#include "core/GameCalcUtil.h"
 
-#include "flow/GameConst.h"
+#include "core/GameConst.h"
 
 namespace qf {
 

@@ -1,4 +1,4 @@
-#include "ui/MySpriteUtil.h"
+#include "core/MySpriteUtil.h"
 
 namespace qf {
 

@@ -1,6 +1,6 @@
-#include "flow/BaseObj.h"
+#include "core/BaseObj.h"
 
-#include "flow/GameCalcUtil.h"
+#include "core/GameCalcUtil.h"
 
 namespace qf {
 

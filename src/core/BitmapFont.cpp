@@ -1,10 +1,10 @@
-#include "ui/BitmapFont.h"
+#include "core/BitmapFont.h"
 
 #include "platform/SpriteRenderer.h"
 #include "platform/UiImage.h"
 #include "platform/UiRect.h"
-#include "ui/AsciiMaster.h"
-#include "ui/OtherSpriteMaster.h"
+#include "core/AsciiMaster.h"
+#include "core/OtherSpriteMaster.h"
 
 namespace qf {
 

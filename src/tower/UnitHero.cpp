@@ -1,4 +1,4 @@
-#include "flow/UnitHero.h"
+#include "tower/UnitHero.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ui/MyImageUtil.h"
+#include "core/MyImageUtil.h"
 
 namespace qf {
 

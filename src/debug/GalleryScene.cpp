@@ -1,9 +1,9 @@
-#include "tower/GalleryScene.h"
+#include "debug/GalleryScene.h"
 
 #include <algorithm>
 #include <string>
 
-#include "flow/GameConst.h"
+#include "core/GameConst.h"
 #include "platform/App.h"
 #include "platform/Camera.h"
 #include "platform/Node.h"
@@ -12,7 +12,7 @@
 #include "platform/Screen.h"
 #include "platform/SpriteRenderer.h"
 #include "tower/ArmorId.h"
-#include "tower/GalleryStrips.h"
+#include "debug/GalleryStrips.h"
 #include "tower/UnitSpriteMaster.h"
 #include "tower/WeaponId.h"
 

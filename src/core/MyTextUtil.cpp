@@ -1,4 +1,4 @@
-#include "ui/MyTextUtil.h"
+#include "core/MyTextUtil.h"
 
 namespace qf {
 
