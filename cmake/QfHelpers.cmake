@@ -14,12 +14,14 @@ if(QF_SANITIZE)
   target_link_options(qf_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# qf_test(NAME SOURCES... [LIBS libs...] [LABELS labels...] [TIMEOUT s] [ENV k=v...])
-# A GoogleTest executable whose tests are registered with CTest one by one.
+# qf_test(NAME SOURCES... [LIBS libs...] [LABELS labels...] [TIMEOUT s] [ENV k=v...] [FIRST regex])
+# A GoogleTest executable whose tests are registered with CTest one by one. Tests whose names
+# match FIRST are the long ones: CTest starts them before the others (a high COST), so that a
+# parallel run does not end waiting for one of them.
 function(qf_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;FIRST" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
-  target_link_libraries(${name} PRIVATE qf_options GTest::gtest_main GTest::gmock ${T_LIBS})
+  target_link_libraries(${name} PRIVATE qf_options GTest::gtest_main GTest::gmock qf_test_support ${T_LIBS})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -29,6 +31,10 @@ function(qf_test name)
   # after the list of discovered tests.
   set(env "QF_ASSET_DIR=${QF_ASSET_DIR}" "QF_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "QF_BINARY_DIR=${CMAKE_BINARY_DIR}" ${T_ENV})
   set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_env.cmake)
-  file(WRITE ${env_file} "foreach(t IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT [==[${env}]==] LABELS [==[${T_LABELS}]==])\nendforeach()\n")
+  set(first "")
+  if(T_FIRST)
+    set(first "  if(t MATCHES [==[${T_FIRST}]==])\n    set_tests_properties(\"\${t}\" PROPERTIES COST 1000)\n  endif()\n")
+  endif()
+  file(WRITE ${env_file} "foreach(t IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT [==[${env}]==] LABELS [==[${T_LABELS}]==])\n${first}endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()
