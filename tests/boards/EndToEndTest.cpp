@@ -7,7 +7,7 @@
 #include <string>
 
 #include "BoardsFixture.h"
-#include "ServerProcess.h"
+#include "support/ServerProcess.h"
 #include "flow/InputPanelManager.h"
 #include "flow/TutorialSceneManager.h"
 #include "platform/AdNetwork.h"

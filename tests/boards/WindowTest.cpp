@@ -1,103 +1,194 @@
 // The whole game in the real SDL window (under Xvfb in `make test`), as a new player plays it,
 // against the real ranking server on loopback: tutorial, title, a run, the result, the ranking
-// with a sent score, the share overlay, the options with a layout change, then the language
-// switch and the same screens in Japanese. Every screen is captured to
-// build/<preset>/boards-window-shots/*.png, and each must be a real picture of its own.
+// with a sent score, the share overlay, the options, then the language switch and the same
+// screens in Japanese. The game is played in stretches that each start from a fresh data folder
+// (so that they run side by side); every screen is captured to
+// build/<preset>/boards-window-shots/*.png, must show what that screen shows, and once every
+// stretch has run, each picture must be one of its own.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-
-#include "ServerProcess.h"
+#include "support/GameProgram.h"
+#include "support/Picture.h"
+#include "support/Screenshots.h"
+#include "support/ServerProcess.h"
+#include "support/TempDir.h"
 
 namespace qf::test {
 namespace {
 
-std::vector<char> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+namespace fs = std::filesystem;
 
-std::string Slurp(const std::string& path) {
-  const auto bytes = ReadFile(path);
-  return {bytes.begin(), bytes.end()};
-}
+// Colours of the game's screens.
+constexpr Rgb kTutorialGround{23, 20, 41};  // the tutorial's background
+constexpr Rgb kTowerWall{35, 32, 52};       // the tower behind the title and the run
+constexpr Rgb kPanelInk{16, 14, 32};        // the result panel and the ranking form
+constexpr Rgb kBoardBlue{41, 54, 111};      // the ranking and option boards
+constexpr Rgb kOptionRow{51, 60, 87};       // the option board's section rows
+constexpr Rgb kShareShade{29, 29, 39};      // the share overlay's shade over the result
 
-TEST(BoardsWindowTest, NewPlayerPlaysTheWholeGameInTheWindow) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (make test runs this under Xvfb)";
-  namespace fs = std::filesystem;
-  const std::string bin = std::getenv("QF_BINARY_DIR");
-  const std::string dir = (fs::temp_directory_path() / ("qf-boards-window-" + std::to_string(::getpid()))).string();
-  fs::remove_all(dir);
-  fs::create_directories(dir + "/data");
-  const std::string shots = bin + "/boards-window-shots";
-  fs::remove_all(shots);
-  fs::create_directories(shots);
+std::string ShotDir() { return BuildDir() + "/boards-window-shots"; }
 
-  ServerProcess server(dir);
-  ASSERT_TRUE(server.Running()) << "the ranking server did not start";
+class BoardsWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (make test runs this under Xvfb)";
+    fs::create_directories(ShotDir());
+    fs::create_directories(dir_.Path() + "/data");
+  }
 
-  // Times are game seconds; the magma ends each run about 12 s after its first step.
-  std::ofstream(dir + "/script.txt") <<
+  // Plays `script` from a fresh data folder; `shots` are the screenshots it takes, removed
+  // beforehand so that a picture left by an earlier run never passes for this one's.
+  GameRun Play(const std::string& script, const std::vector<std::string>& shots, const std::string& options) {
+    for (const auto& s : shots) fs::remove(ShotDir() + "/" + s + ".png");
+    return RunGameProgram(dir_.Path(), script,
+                          "--seed 5 " + options + " --server " + server_.Url() + " --data-dir " + dir_.Path() +
+                              "/data --screenshot-dir " + ShotDir(),
+                          "QF_APP_KEY=" + std::string(E2E_APP_KEY) + " QF_CLIENT_KEY=" + E2E_CLIENT_KEY);
+  }
+
+  static Picture Shot(const std::string& name) {
+    Picture p = Picture::Load(ShotDir() + "/" + name + ".png");
+    EXPECT_FALSE(p.Empty()) << name << ".png is not a picture";
+    return p;
+  }
+
+  static int Count(const std::string& events, const std::string& what) {
+    int n = 0;
+    for (size_t at = events.find(what); at != std::string::npos; at = events.find(what, at + 1)) ++n;
+    return n;
+  }
+
+  // A title, one step forward, and the magma ends the run about 15 s after the scene starts.
+  static constexpr const char* kMagmaRun = "1.2 right\n";
+
+  // The program ran to its end, with the server beside it.
+  ::testing::AssertionResult Ran(const GameRun& run) const {
+    if (!server_.Running()) return ::testing::AssertionFailure() << "the ranking server did not start";
+    if (!run.exited || run.code != 0)
+      return ::testing::AssertionFailure() << "the game ended with " << run.code << ": " << run.errors;
+    return ::testing::AssertionSuccess();
+  }
+
+  TempDir dir_{"boards-window"};
+  ServerProcess server_{dir_.Path()};
+};
+
+TEST_F(BoardsWindowTest, FirstLaunchPlaysTheTutorialIntoTheTitle) {
+  const GameRun run = Play(
       "0.8 screenshot tutorial_en\n"
       "1.0 right\n1.4 left\n1.8 hop\n"
       "2.2 click start\n"
-      "3.2 screenshot title_en\n"
-      "3.4 right\n"
-      "5.0 screenshot play_en\n"
-      "22 screenshot result_en\n"
-      "22.2 click ranking\n"
-      "22.6 type くるみ\n"
-      "22.9 screenshot ranking_form_en\n"
-      "23.0 click send\n"
-      "26.0 screenshot ranking_en\n"
-      "26.2 click rankingclose\n"
-      "26.4 click share\n"
-      "28.0 screenshot share_en\n"
-      "28.2 backkey\n"
-      "28.6 click option\n"
-      "29.0 screenshot option_en\n"
-      "29.2 click optionclose\n"
-      "29.4 click retry\n"
-      "32.0 click option\n"
-      "32.2 click language\n"
-      "33.4 screenshot tutorial_ja\n"
-      "33.6 click start\n"
-      "34.6 screenshot title_ja\n"
-      "34.8 right\n"
-      "53 screenshot result_ja\n"
-      "53.2 click ranking\n"
-      "53.8 screenshot ranking_ja\n"
-      "54 click rankingclose\n"
-      "54.2 click option\n"
-      "54.6 screenshot option_ja\n"
-      "55 click optionclose\n";
-  // Display and sound libraries keep a few blocks to the end; leaks are the headless tests' job.
-  const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 QF_APP_KEY=" + std::string(E2E_APP_KEY) +
-                          " QF_CLIENT_KEY=" + E2E_CLIENT_KEY + " " + bin +
-                          "/quilbyfardon --seed 5 --lang en --server " + server.Url() +
-                          " --data-dir " + dir + "/data --screenshot-dir " + shots +
-                          " --script " + dir + "/script.txt >" + dir + "/out.jsonl 2>" + dir +
-                          "/err.txt";
-  const int rc = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(rc));
-  ASSERT_EQ(WEXITSTATUS(rc), 0) << Slurp(dir + "/err.txt");
+      "3.2 screenshot title_en\n",
+      {"tutorial_en", "title_en"}, "--lang en");
+  ASSERT_TRUE(Ran(run));
+  EXPECT_NE(run.events.find(R"("name":"TutorialScene")"), std::string::npos);
+  EXPECT_NE(run.events.find(R"("name":"MainScene")"), std::string::npos);
+  EXPECT_GT(Shot("tutorial_en").Share(0, 0, 200, 356, kTutorialGround), 0.6);
+  const Picture title = Shot("title_en");
+  EXPECT_GT(title.Share(20, 60, 160, 140, kTowerWall), 0.2);
+  EXPECT_LT(title.Share(20, 60, 160, 140, kPanelInk), 0.1);
+}
 
-  const std::string events = Slurp(dir + "/out.jsonl");
-  EXPECT_NE(events.find("\"name\":\"TutorialScene\""), std::string::npos);
-  EXPECT_NE(events.find("\"event\":\"share\""), std::string::npos);
+TEST_F(BoardsWindowTest, ARunEndsInTheMagmaAndItsScoreIsSentToTheRanking) {
+  const GameRun run = Play(std::string(kMagmaRun) +
+                               "2.8 screenshot play_en\n"
+                               "16.0 screenshot result_en\n"
+                               "16.2 click ranking\n"
+                               "16.6 type くるみ\n"
+                               "16.9 screenshot ranking_form_en\n"
+                               "17.0 click send\n"
+                               "19.5 screenshot ranking_en\n"
+                               "19.7 click rankingclose\n",
+                           {"play_en", "result_en", "ranking_form_en", "ranking_en"}, "--scene MainScene --lang en");
+  ASSERT_TRUE(Ran(run));
+  EXPECT_NE(run.events.find(R"("mAttackerMnsId":"MAGMA")"), std::string::npos);
+  const Picture play = Shot("play_en");
+  EXPECT_GT(play.Share(20, 60, 160, 140, kTowerWall), 0.2);
+  EXPECT_LT(play.Share(20, 60, 160, 140, kPanelInk), 0.1);
+  EXPECT_GT(Shot("result_en").Share(20, 60, 160, 140, kPanelInk), 0.8);
+  const Picture form = Shot("ranking_form_en");
+  EXPECT_GT(form.Share(20, 60, 160, 140, kPanelInk), 0.3);
+  EXPECT_GT(form.Share(0, 0, 200, 356, kBoardBlue), 0.3);
+  const Picture list = Shot("ranking_en");
+  EXPECT_GT(list.Share(20, 60, 160, 140, kBoardBlue), 0.6);
+  EXPECT_LT(list.Share(20, 60, 160, 140, kPanelInk), 0.05) << "the form did not give way to the list";
+}
 
+TEST_F(BoardsWindowTest, TheResultIsSharedThenTheOptionsOpenAndTheRetryReturnsToTheTitle) {
+  std::string script;
+  // Forward all the way: the wall needle on step 9 ends the run soon.
+  for (int i = 0; i < 40; ++i) script += std::to_string(1.4 + 0.15 * i) + " front\n";
+  script +=
+      "10.5 click share\n"
+      "12.1 screenshot share_en\n"
+      "12.3 backkey\n"
+      "12.7 click option\n"
+      "13.1 screenshot option_en\n"
+      "13.3 click optionclose\n"
+      "13.5 click retry\n"
+      "16.0 screenshot retry_en\n";
+  const GameRun run = Play(script, {"share_en", "option_en", "retry_en"}, "--scene MainScene --lang en");
+  ASSERT_TRUE(Ran(run));
+  EXPECT_NE(run.events.find(R"("event":"share")"), std::string::npos);
+  EXPECT_EQ(Count(run.events, R"("state":"TITLE_OPEN")"), 2) << "the retry did not reach the title";
+  EXPECT_GT(Shot("share_en").Share(0, 0, 200, 356, kShareShade), 0.3);
+  const Picture option = Shot("option_en");
+  EXPECT_GT(option.Share(0, 0, 200, 356, kBoardBlue), 0.4);
+  EXPECT_GT(option.Share(20, 60, 160, 140, kOptionRow), 0.1);
+  const Picture title = Shot("retry_en");
+  EXPECT_GT(title.Share(20, 60, 160, 140, kTowerWall), 0.2);
+  EXPECT_LT(title.Share(20, 60, 160, 140, kPanelInk), 0.1);
+}
+
+TEST_F(BoardsWindowTest, TheLanguageSwitchRestartsInJapaneseFromTheTutorial) {
+  const GameRun run = Play(
+      "1.0 click option\n"
+      "1.2 click language\n"
+      "2.4 screenshot tutorial_ja\n"
+      "2.6 click start\n"
+      "3.6 screenshot title_ja\n",
+      {"tutorial_ja", "title_ja"}, "--scene MainScene --lang en");
+  ASSERT_TRUE(Ran(run));
+  EXPECT_NE(run.events.find(R"("name":"TutorialScene")"), std::string::npos);
+  EXPECT_GT(Shot("tutorial_ja").Share(0, 0, 200, 356, kTutorialGround), 0.6);
+  EXPECT_GT(Shot("title_ja").Share(20, 60, 160, 140, kTowerWall), 0.2);
+}
+
+TEST_F(BoardsWindowTest, AJapaneseRunEndsOnTheJapaneseBoards) {
+  const GameRun run = Play(std::string(kMagmaRun) +
+                               "16.0 screenshot result_ja\n"
+                               "16.2 click ranking\n"
+                               "16.6 type くるみ\n"
+                               "16.9 click send\n"
+                               "19.4 screenshot ranking_ja\n"
+                               "19.6 click rankingclose\n"
+                               "19.8 click option\n"
+                               "20.2 screenshot option_ja\n"
+                               "20.4 click optionclose\n",
+                           {"result_ja", "ranking_ja", "option_ja"}, "--scene MainScene --lang ja");
+  ASSERT_TRUE(Ran(run));
+  EXPECT_GT(Shot("result_ja").Share(20, 60, 160, 140, kPanelInk), 0.8);
+  const Picture list = Shot("ranking_ja");
+  EXPECT_GT(list.Share(20, 60, 160, 140, kBoardBlue), 0.6);
+  EXPECT_LT(list.Share(20, 60, 160, 140, kPanelInk), 0.05) << "the form did not give way to the list";
+  const Picture option = Shot("option_ja");
+  EXPECT_GT(option.Share(0, 0, 200, 356, kBoardBlue), 0.4);
+  EXPECT_GT(option.Share(20, 60, 160, 140, kOptionRow), 0.1);
+}
+
+// Runs after every stretch above (a CTest fixture; in one run of the binary, after them too).
+TEST(BoardsWindowShotsTest, EveryScreenIsAPictureOfItsOwn) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (make test runs this under Xvfb)";
   std::vector<std::vector<char>> pictures;
   for (const char* name :
-       {"tutorial_en", "title_en", "play_en", "result_en", "ranking_form_en", "ranking_en",
-        "share_en", "option_en", "tutorial_ja", "title_ja", "result_ja", "ranking_ja", "option_ja"}) {
-    const auto bytes = ReadFile(shots + "/" + name + ".png");
+       {"tutorial_en", "title_en", "play_en", "result_en", "ranking_form_en", "ranking_en", "share_en", "option_en",
+        "tutorial_ja", "title_ja", "result_ja", "ranking_ja", "option_ja"}) {
+    const auto bytes = ReadFile(ShotDir() + "/" + name + ".png");
     ASSERT_GT(bytes.size(), 1000u) << name;
     EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG") << name;
     for (const auto& other : pictures) EXPECT_NE(other, bytes) << name;
