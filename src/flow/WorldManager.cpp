@@ -1,6 +1,8 @@
 #include "flow/WorldManager.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 
 #include "core/GameCalcUtil.h"
 #include "core/GameConst.h"
@@ -42,23 +44,6 @@ SystemSaveData& Record() { return Global::Instance().GetSystemSD(); }
 void PlaySe(SoundId::ID id) { AudioManager::Instance().PlayOneShotSe(id); }
 
 }  // namespace
-
-const char* WorldManager::StateName(STATE state) {
-  switch (state) {
-    case STATE::ZERO: return "ZERO";
-    case STATE::TITLE_OPEN: return "TITLE_OPEN";
-    case STATE::TITLE_MAIN: return "TITLE_MAIN";
-    case STATE::GAME_START: return "GAME_START";
-    case STATE::GAME_MAIN: return "GAME_MAIN";
-    case STATE::GAME_DAMAGE: return "GAME_DAMAGE";
-    case STATE::GAME_OVER: return "GAME_OVER";
-    case STATE::RESULT_OPEN: return "RESULT_OPEN";
-    case STATE::RESULT_MAIN: return "RESULT_MAIN";
-    case STATE::RESULT_CLOSE: return "RESULT_CLOSE";
-    case STATE::RETRY: return "RETRY";
-  }
-  return "ZERO";
-}
 
 // ---------------------------------------------------------------------------------------------
 // Frame step
@@ -109,132 +94,32 @@ void WorldManager::Tweet() { ShareRoutine::Start(GetNode()); }
 // ---------------------------------------------------------------------------------------------
 // States
 
+const WorldManager::StateRow& WorldManager::Row(STATE state) {
+  using W = WorldManager;
+  static constexpr StateRow ROWS[] = {
+      {"ZERO", nullptr, nullptr},
+      {"TITLE_OPEN", &W::EnterTitleOpen, &W::UpdateTitleOpen},
+      {"TITLE_MAIN", &W::EnterTitleMain, &W::UpdateTitleMain},
+      {"GAME_START", &W::EnterGameStart, &W::UpdateGameStart},
+      {"GAME_MAIN", nullptr, &W::UpdateGameMain},
+      {"GAME_DAMAGE", &W::EnterGameDamage, &W::UpdateGameDamage},
+      {"GAME_OVER", &W::EnterGameOver, &W::UpdateGameOver},
+      {"RESULT_OPEN", &W::EnterResultOpen, &W::UpdateResultOpen},
+      {"RESULT_MAIN", nullptr, nullptr},  // waits for a button
+      {"RESULT_CLOSE", &W::EnterResultClose, &W::UpdateResultClose},
+      {"RETRY", &W::EnterRetry, &W::UpdateRetry},
+  };
+  static_assert(std::size(ROWS) == static_cast<size_t>(STATE::RETRY) + 1);
+  const auto i = static_cast<size_t>(state);
+  return i < std::size(ROWS) ? ROWS[i] : ROWS[0];
+}
+
+const char* WorldManager::StateName(STATE state) { return Row(state).name; }
+
 void WorldManager::ChangeState(STATE state) {
   mState = state;
   mStateTime = 0;
-  SystemSaveData& record = Record();
-
-  switch (state) {
-    case STATE::ZERO:
-      break;
-
-    case STATE::TITLE_OPEN: {
-      // A player named after the hidden visual gets it, checked at every title.
-      const std::string& name = record.mPlayerName;
-      const bool pelmora = name.find("ペルモラ") != std::string::npos ||
-                           name.find("胡桃餅") != std::string::npos;
-      UnitSpriteMaster::SetPelmoraVisual(pelmora);
-
-      SetCurtainScaleY(1);
-      mStateTime = 0.6f;
-
-      UNIT_HERO->InitObj();
-      UNIT_HERO->SetWeaponSkin(static_cast<WeaponId::ID>(record.mSkinWeaponId));
-      UNIT_HERO->SetArmorSkin(static_cast<ArmorId::ID>(record.mSkinArmorId));
-      UNIT_HERO->SetLeftFlg(false);  // floor 1 is walked to the right
-
-      mResultData.InitResultData();
-      mMagmaPosition = 0;
-      mMagmaCache = 0;
-      mProgressBunbo = static_cast<float>(std::max(8, record.mBestScore - 10));
-
-      mFloorNum = 1;
-      mStepNum = 0;
-      FLOOR_MANAGER->InitFloorManager(1);
-      if (onFloorsInitialised) onFloorsInitialised(1 - 5, 1 + 5);
-      UNIT_HERO->SetPos(1, 0, 0);
-      if (STAGE_MANAGER) STAGE_MANAGER->InitStageManager();
-
-      if (SCORE_PROGRESS_RING) SCORE_PROGRESS_RING->InitProgressRing();
-      if (INFO_BOARD) {
-        INFO_BOARD->UpdatePlayTime(record.mTotalPlayTime);
-        INFO_BOARD->UpdateBestScore(record.mBestScore);
-        INFO_BOARD->UpdateCoinNum(record.mCoinNum);
-      }
-      if (RESULT_BOARD) RESULT_BOARD->GetNode()->SetActive(false);
-      if (RESULT_BUTTONS) RESULT_BUTTONS->SetActive(false);
-      if (SHOP_BUTTON) SHOP_BUTTON->SetActive(true);
-      UpdateShopIntroduction();
-      SetNodeScaleXY(SHOP_BUTTON, 0, 0);
-      if (AD_GUARD_BLOCK) AD_GUARD_BLOCK->InitAdGuardBlock(record.CalcRestPlayNumForAd());
-      // The next full-screen advert loads in the background during the run.
-      if (!AdNetworkManager::Instance().IsLoadedInterstitial()) AdNetworkManager::Instance().LoadInterstitial(0);
-      break;
-    }
-
-    case STATE::TITLE_MAIN:
-      mStateTime = 0.8f;
-      mActionTimeNow = mActionTimeMax;
-      break;
-
-    case STATE::GAME_START:
-      mMagmaGuardNum = static_cast<float>(record.mMagmaGuardNum);
-      mStateTime = 0.3f;
-      if (AD_GUARD_BLOCK) AD_GUARD_BLOCK->DoAction();
-      PlaySe(SoundId::ID::SE_THROW_BLOCK);
-      record.AddTotalPlayNum();
-      AudioManager::Instance().PlayBgm(SoundId::ID::BGM_BATTLE, true);
-      break;
-
-    case STATE::GAME_MAIN:
-      break;
-
-    case STATE::GAME_DAMAGE:
-      mStateTime = 1.0f;
-      AudioManager::Instance().StopBgm();
-      if (SHOP_BUTTON) SHOP_BUTTON->SetActive(false);
-      break;
-
-    case STATE::GAME_OVER:
-      SetCurtainScaleY(0);
-      SetCurtainOpacity(RESULT_CURTAIN_OPACITY);
-      mStateTime = 0.6f;
-      AudioManager::Instance().PlayBgm(SoundId::ID::JINGLE_GAME_OVER, false);
-      break;
-
-    case STATE::RESULT_OPEN:
-      mStateTime = 0.6f;
-      if (RESULT_BOARD) {
-        RESULT_BOARD->GetNode()->SetActive(true);
-        SetNodeScaleXY(RESULT_BOARD->GetNode(), 1, 0);
-      }
-      if (record.UpdateBestScore(mResultData.mScore)) {
-        if (INFO_BOARD) INFO_BOARD->UpdateBestScore(mResultData.mScore);
-        mResultData.mNewRecordFlg = true;
-      }
-      if (RESULT_BOARD) RESULT_BOARD->InitResultBoard(mResultData);
-      if (RESULT_BUTTONS) RESULT_BUTTONS->SetActive(true);
-      if (REWARD_RESULT_BAR) REWARD_RESULT_BAR->HideRewardResultBar();
-      if (BTN_AD_COIN) {
-        // A run followed by a full-screen advert never offers the video too.
-        bool offer = RewardedVideo::IsSupported() &&
-                     RewardedVideo::IsReady(GameConst::REWARD_ADS_PLACEMENT_ID) &&
-                     !record.IsShowAdPlayNum();
-        if (offer) {
-          RandomManager::Instance().CheckSeed();
-          offer = RandomManager::Instance().GetRand() < GameConst::REWARD_ADS_RATIO;
-        }
-        BTN_AD_COIN->GetNode()->SetActive(offer);
-        if (offer) BTN_AD_COIN->InitAdCoinButton(mResultData.mCoin);
-      }
-      SetNodeScaleXY(RESULT_BUTTONS, 1, 0);
-      if (onResultOpened) onResultOpened(mResultData);
-      break;
-
-    case STATE::RESULT_MAIN:
-      break;
-
-    case STATE::RESULT_CLOSE:
-      mStateTime = 0.1f;
-      if (RESULT_BOARD) SetNodeScaleXY(RESULT_BOARD->GetNode(), 1, 1);
-      if (SCORE_PROGRESS_RING) SCORE_PROGRESS_RING->SetProgressRatio(0);
-      break;
-
-    case STATE::RETRY:
-      mStateTime = 1.0f;
-      break;
-  }
-
+  if (const auto enter = Row(state).enter) (this->*enter)();
   mStateCount = mStateTime;
   if (onStateChanged) onStateChanged(state);
 }
@@ -245,121 +130,244 @@ void WorldManager::UpdateByState(float deltaTime) {
     mStateCount = std::max(0.0f, mStateCount - deltaTime);
     if (mStateTime > 0) r = mStateCount / mStateTime;
   }
-  const bool finished = !(r > 0);
-  Node* board = RESULT_BOARD ? RESULT_BOARD->GetNode() : nullptr;
+  if (const auto update = Row(mState).update) (this->*update)(deltaTime, r);
+}
 
-  switch (mState) {
-    case STATE::ZERO:
-      break;
+// TITLE_OPEN: a new run is laid out behind the curtain, which opens while the shop button grows
+// in.
+void WorldManager::EnterTitleOpen() {
+  CheckHiddenVisual();
+  SetCurtainScaleY(1);
+  mStateTime = TITLE_OPEN_TIME;
+  StartNewRun();
+  ShowTitleScreen();
+}
 
-    case STATE::TITLE_OPEN:
-      if (!finished) {
-        SetCurtainScaleY(r);
-        const float s = r > 0.5f ? 0.0f : 1 - 2 * r;  // the shop button grows in
-        SetNodeScaleXY(SHOP_BUTTON, s, s);
-      } else {
-        SetCurtainScaleY(0);
-        SetNodeScaleXY(SHOP_BUTTON, 1, 1);
-        ChangeState(STATE::TITLE_MAIN);
-      }
-      break;
-
-    case STATE::TITLE_MAIN:
-      // The player's first step forward starts the run.
-      if (mStepNum > 0) {
-        ChangeState(STATE::GAME_START);
-        break;
-      }
-      if (!(mStateCount > 0)) {
-        // The demo: the hero hops in place, the monsters act with it, the panels flash in turn.
-        mStateCount = mStateTime = 0.8f;
-        FLOOR_MANAGER->UpdateMagmaVolume(0, 0, 0.8f);
-        UNIT_HERO->SetAction(ACTION::HOP);
-        FLOOR_MANAGER->UpdateMonstersActionTurn();
-        mActionTimeNow = mActionTimeMax;
-        if (INPUT_PANEL_MANAGER) INPUT_PANEL_MANAGER->DoDemoFlash();
-      }
-      break;
-
-    case STATE::GAME_START:
-      if (!finished) {
-        SetNodeScaleXY(SHOP_BUTTON, r, r);
-      } else {
-        if (SHOP_BUTTON) SHOP_BUTTON->SetActive(false);
-        ChangeState(STATE::GAME_MAIN);
-      }
-      break;
-
-    case STATE::GAME_MAIN:
-      mResultData.mPlayTime += deltaTime;
-      UpdateMagma(deltaTime);
-      break;
-
-    case STATE::GAME_DAMAGE:
-      if (finished) ChangeState(STATE::GAME_OVER);
-      break;
-
-    case STATE::GAME_OVER:
-      if (!finished) {
-        SetCurtainScaleY(1 - r);
-      } else {
-        SetCurtainScaleY(1);
-        ChangeState(STATE::RESULT_OPEN);
-      }
-      break;
-
-    case STATE::RESULT_OPEN:
-      if (!finished) {
-        // 0.15 s still, 0.15 s the board opens, 0.15 s still, 0.15 s the buttons open.
-        if (r > 0.75f) {
-        } else if (r > 0.5f) {
-          SetNodeScaleXY(board, 1, 1 - (r - 0.5f) * 4);
-          SetNodeScaleXY(RESULT_BUTTONS, 1, 0);
-        } else if (r > 0.25f) {
-          SetNodeScaleXY(board, 1, 1);
-          SetNodeScaleXY(RESULT_BUTTONS, 1, 0);
-        } else {
-          SetNodeScaleXY(board, 1, 1);
-          SetNodeScaleXY(RESULT_BUTTONS, 1, 1 - 4 * r);
-        }
-      } else {
-        SetNodeScaleXY(board, 1, 1);
-        SetNodeScaleXY(RESULT_BUTTONS, 1, 1);
-        ChangeState(STATE::RESULT_MAIN);
-      }
-      break;
-
-    case STATE::RESULT_MAIN:
-      break;
-
-    case STATE::RESULT_CLOSE:
-      if (!finished) {
-        SetNodeScaleXY(board, 1, r);
-        SetNodeScaleXY(RESULT_BUTTONS, 1, r);
-      } else {
-        SetNodeScaleXY(board, 1, 0);
-        SetNodeScaleXY(RESULT_BUTTONS, 1, 0);
-        ChangeState(STATE::RETRY);
-      }
-      break;
-
-    case STATE::RETRY:
-      if (!finished) {
-        SetCurtainOpacity(0.5f + 0.5f * (1 - r));
-      } else {
-        // Every few runs a full-screen advert, when one has loaded; else the title music.
-        AdNetworkManager& ads = AdNetworkManager::Instance();
-        if (Record().IsShowAdPlayNum() && ads.IsLoadedInterstitial()) {
-          Global::Instance().GetShareData().mRankingDataDownloadReserveFlg = true;
-          ads.ShowInterstitial();
-        } else {
-          AudioManager::Instance().PlayBgm(SoundId::ID::BGM_TITLE, true);
-        }
-        SetCurtainOpacity(1);
-        ChangeState(STATE::TITLE_OPEN);
-      }
-      break;
+void WorldManager::UpdateTitleOpen(float, float r) {
+  if (r > 0) {
+    SetCurtainScaleY(r);
+    const float s = r > 0.5f ? 0.0f : 1 - 2 * r;
+    SetNodeScaleXY(SHOP_BUTTON, s, s);
+    return;
   }
+  SetCurtainScaleY(0);
+  SetNodeScaleXY(SHOP_BUTTON, 1, 1);
+  ChangeState(STATE::TITLE_MAIN);
+}
+
+// A player named after the hidden visual gets it, checked at every title.
+void WorldManager::CheckHiddenVisual() {
+  const std::string& name = Record().mPlayerName;
+  const bool pelmora =
+      name.find("ペルモラ") != std::string::npos || name.find("胡桃餅") != std::string::npos;
+  UnitSpriteMaster::SetPelmoraVisual(pelmora);
+}
+
+// The hero in the worn skins at floor 1, step 0, a fresh result and no magma.
+void WorldManager::StartNewRun() {
+  SystemSaveData& record = Record();
+  UNIT_HERO->InitObj();
+  UNIT_HERO->SetWeaponSkin(static_cast<WeaponId::ID>(record.mSkinWeaponId));
+  UNIT_HERO->SetArmorSkin(static_cast<ArmorId::ID>(record.mSkinArmorId));
+  UNIT_HERO->SetLeftFlg(false);  // floor 1 is walked to the right
+
+  mResultData.InitResultData();
+  mMagmaPosition = 0;
+  mMagmaCache = 0;
+  mProgressBunbo = static_cast<float>(std::max(8, record.mBestScore - 10));
+
+  mFloorNum = 1;
+  mStepNum = 0;
+  FLOOR_MANAGER->InitFloorManager(1);
+  if (onFloorsInitialised) onFloorsInitialised(1 - 5, 1 + 5);
+  UNIT_HERO->SetPos(1, 0, 0);
+  if (STAGE_MANAGER) STAGE_MANAGER->InitStageManager();
+}
+
+// The title's widgets: the header texts from the record, the result panel hidden, the shop
+// button (still at scale 0) with its hint, and the runs left until the next full-screen advert.
+void WorldManager::ShowTitleScreen() {
+  SystemSaveData& record = Record();
+  if (SCORE_PROGRESS_RING) SCORE_PROGRESS_RING->InitProgressRing();
+  if (INFO_BOARD) {
+    INFO_BOARD->UpdatePlayTime(record.mTotalPlayTime);
+    INFO_BOARD->UpdateBestScore(record.mBestScore);
+    INFO_BOARD->UpdateCoinNum(record.mCoinNum);
+  }
+  if (RESULT_BOARD) RESULT_BOARD->GetNode()->SetActive(false);
+  if (RESULT_BUTTONS) RESULT_BUTTONS->SetActive(false);
+  if (SHOP_BUTTON) SHOP_BUTTON->SetActive(true);
+  UpdateShopIntroduction();
+  SetNodeScaleXY(SHOP_BUTTON, 0, 0);
+  if (AD_GUARD_BLOCK) AD_GUARD_BLOCK->InitAdGuardBlock(record.CalcRestPlayNumForAd());
+  // The next full-screen advert loads in the background during the run.
+  AdNetworkManager& ads = AdNetworkManager::Instance();
+  if (!ads.IsLoadedInterstitial()) ads.LoadInterstitial(0);
+}
+
+// TITLE_MAIN, the title's demo: the hero hops in place, the monsters act with it and the panels
+// flash in turn, until the player's first step forward starts the run.
+void WorldManager::EnterTitleMain() {
+  mStateTime = TITLE_DEMO_HOP_TIME;
+  mActionTimeNow = mActionTimeMax;
+}
+
+void WorldManager::UpdateTitleMain(float, float) {
+  if (mStepNum > 0) {
+    ChangeState(STATE::GAME_START);
+    return;
+  }
+  if (mStateCount > 0) return;
+  mStateCount = mStateTime = TITLE_DEMO_HOP_TIME;
+  FLOOR_MANAGER->UpdateMagmaVolume(0, 0, TITLE_DEMO_HOP_TIME);
+  UNIT_HERO->SetAction(ACTION::HOP);
+  FLOOR_MANAGER->UpdateMonstersActionTurn();
+  mActionTimeNow = mActionTimeMax;
+  if (INPUT_PANEL_MANAGER) INPUT_PANEL_MANAGER->DoDemoFlash();
+}
+
+// GAME_START: the run counts as started; the shop button shrinks away.
+void WorldManager::EnterGameStart() {
+  SystemSaveData& record = Record();
+  mMagmaGuardNum = static_cast<float>(record.mMagmaGuardNum);
+  mStateTime = GAME_START_TIME;
+  if (AD_GUARD_BLOCK) AD_GUARD_BLOCK->DoAction();
+  PlaySe(SoundId::ID::SE_THROW_BLOCK);
+  record.AddTotalPlayNum();
+  AudioManager::Instance().PlayBgm(SoundId::ID::BGM_BATTLE, true);
+}
+
+void WorldManager::UpdateGameStart(float, float r) {
+  if (r > 0) {
+    SetNodeScaleXY(SHOP_BUTTON, r, r);
+    return;
+  }
+  if (SHOP_BUTTON) SHOP_BUTTON->SetActive(false);
+  ChangeState(STATE::GAME_MAIN);
+}
+
+// GAME_MAIN: play time and magma run until the hero dies (a command or the magma enters
+// GAME_DAMAGE).
+void WorldManager::UpdateGameMain(float deltaTime, float) {
+  mResultData.mPlayTime += deltaTime;
+  UpdateMagma(deltaTime);
+}
+
+// GAME_DAMAGE: the hero's death plays out; a death on the title takes the shop button too.
+void WorldManager::EnterGameDamage() {
+  mStateTime = GAME_DAMAGE_TIME;
+  AudioManager::Instance().StopBgm();
+  if (SHOP_BUTTON) SHOP_BUTTON->SetActive(false);
+}
+
+void WorldManager::UpdateGameDamage(float, float r) {
+  if (!(r > 0)) ChangeState(STATE::GAME_OVER);
+}
+
+// GAME_OVER: the half-dark curtain closes to the game-over jingle.
+void WorldManager::EnterGameOver() {
+  SetCurtainScaleY(0);
+  SetCurtainOpacity(RESULT_CURTAIN_OPACITY);
+  mStateTime = GAME_OVER_CURTAIN_TIME;
+  AudioManager::Instance().PlayBgm(SoundId::ID::JINGLE_GAME_OVER, false);
+}
+
+void WorldManager::UpdateGameOver(float, float r) {
+  if (r > 0) {
+    SetCurtainScaleY(1 - r);
+    return;
+  }
+  SetCurtainScaleY(1);
+  ChangeState(STATE::RESULT_OPEN);
+}
+
+// RESULT_OPEN: the best score is settled and the result panel opens, then its buttons.
+void WorldManager::EnterResultOpen() {
+  SystemSaveData& record = Record();
+  mStateTime = RESULT_OPEN_TIME;
+  if (RESULT_BOARD) {
+    RESULT_BOARD->GetNode()->SetActive(true);
+    SetNodeScaleXY(RESULT_BOARD->GetNode(), 1, 0);
+  }
+  if (record.UpdateBestScore(mResultData.mScore)) {
+    if (INFO_BOARD) INFO_BOARD->UpdateBestScore(mResultData.mScore);
+    mResultData.mNewRecordFlg = true;
+  }
+  if (RESULT_BOARD) RESULT_BOARD->InitResultBoard(mResultData);
+  if (RESULT_BUTTONS) RESULT_BUTTONS->SetActive(true);
+  if (REWARD_RESULT_BAR) REWARD_RESULT_BAR->HideRewardResultBar();
+  OfferAdCoinBonus();
+  SetNodeScaleXY(RESULT_BUTTONS, 1, 0);
+  if (onResultOpened) onResultOpened(mResultData);
+}
+
+// The coin bonus button shows now and then when a rewarded video is ready. A run followed by a
+// full-screen advert never offers the video too.
+void WorldManager::OfferAdCoinBonus() {
+  if (!BTN_AD_COIN) return;
+  bool offer = RewardedVideo::IsSupported() &&
+               RewardedVideo::IsReady(GameConst::REWARD_ADS_PLACEMENT_ID) &&
+               !Record().IsShowAdPlayNum();
+  if (offer) {
+    RandomManager::Instance().CheckSeed();
+    offer = RandomManager::Instance().GetRand() < GameConst::REWARD_ADS_RATIO;
+  }
+  BTN_AD_COIN->GetNode()->SetActive(offer);
+  if (offer) BTN_AD_COIN->InitAdCoinButton(mResultData.mCoin);
+}
+
+void WorldManager::UpdateResultOpen(float, float r) {
+  Node* board = RESULT_BOARD ? RESULT_BOARD->GetNode() : nullptr;
+  // 0.15 s still, 0.15 s the board opens, 0.15 s still, 0.15 s the buttons open.
+  if (r > 0.75f) return;
+  if (r > 0.5f) {
+    SetNodeScaleXY(board, 1, 1 - (r - 0.5f) * 4);
+    SetNodeScaleXY(RESULT_BUTTONS, 1, 0);
+  } else if (r > 0.25f) {
+    SetNodeScaleXY(board, 1, 1);
+    SetNodeScaleXY(RESULT_BUTTONS, 1, 0);
+  } else if (r > 0) {
+    SetNodeScaleXY(board, 1, 1);
+    SetNodeScaleXY(RESULT_BUTTONS, 1, 1 - 4 * r);
+  } else {
+    SetNodeScaleXY(board, 1, 1);
+    SetNodeScaleXY(RESULT_BUTTONS, 1, 1);
+    ChangeState(STATE::RESULT_MAIN);
+  }
+}
+
+// RESULT_CLOSE (the retry button): board and buttons shrink away.
+void WorldManager::EnterResultClose() {
+  mStateTime = RESULT_CLOSE_TIME;
+  if (RESULT_BOARD) SetNodeScaleXY(RESULT_BOARD->GetNode(), 1, 1);
+  if (SCORE_PROGRESS_RING) SCORE_PROGRESS_RING->SetProgressRatio(0);
+}
+
+void WorldManager::UpdateResultClose(float, float r) {
+  Node* board = RESULT_BOARD ? RESULT_BOARD->GetNode() : nullptr;
+  SetNodeScaleXY(board, 1, r);  // r ends at 0: both closed
+  SetNodeScaleXY(RESULT_BUTTONS, 1, r);
+  if (!(r > 0)) ChangeState(STATE::RETRY);
+}
+
+// RETRY: the curtain darkens; then every few runs a full-screen advert, when one has loaded,
+// else the title music, and the next title opens.
+void WorldManager::EnterRetry() { mStateTime = RETRY_CURTAIN_TIME; }
+
+void WorldManager::UpdateRetry(float, float r) {
+  if (r > 0) {
+    SetCurtainOpacity(0.5f + 0.5f * (1 - r));
+    return;
+  }
+  AdNetworkManager& ads = AdNetworkManager::Instance();
+  if (Record().IsShowAdPlayNum() && ads.IsLoadedInterstitial()) {
+    Global::Instance().GetShareData().mRankingDataDownloadReserveFlg = true;
+    ads.ShowInterstitial();
+  } else {
+    AudioManager::Instance().PlayBgm(SoundId::ID::BGM_TITLE, true);
+  }
+  SetCurtainOpacity(1);
+  ChangeState(STATE::TITLE_OPEN);
 }
 
 // The hint beside the shop button shows when the player can just afford something: coins at

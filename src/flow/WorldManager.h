@@ -3,8 +3,8 @@
 // panel and the retry, with the per-run state (the hero's place, the action clock that paces
 // every animation, the magma, the run's ResultData) and the hero's three commands.
 //
-// Sections of WorldManager.cpp: frame step, states (entry and per-frame), hero commands,
-// magma, helpers.
+// Sections of WorldManager.cpp: frame step, states (the table of states, then each state's
+// entry and per-frame step side by side), hero commands, magma, helpers.
 #include <functional>
 #include <string>
 
@@ -49,6 +49,17 @@ class WorldManager : public Component, public ShopWorld {
   static constexpr float RESULT_CURTAIN_OPACITY = 0.5f;
   static constexpr float MAX_ACTION_TIME = 0.9f;
   static constexpr float MIN_ACTION_TIME = 0.3f;
+
+  // How long each state's timer runs, in seconds (the states without one wait for the hero or a
+  // button).
+  static constexpr float TITLE_OPEN_TIME = CURTAIN_MOVE_SPEED;         // the curtain opens
+  static constexpr float TITLE_DEMO_HOP_TIME = 0.8f;                   // one hop of the demo
+  static constexpr float GAME_START_TIME = 0.3f;                       // the shop button shrinks
+  static constexpr float GAME_DAMAGE_TIME = 1.0f;                      // the hero's death
+  static constexpr float GAME_OVER_CURTAIN_TIME = CURTAIN_MOVE_SPEED;  // the curtain closes
+  static constexpr float RESULT_OPEN_TIME = 0.6f;    // the result board, then its buttons
+  static constexpr float RESULT_CLOSE_TIME = 0.1f;   // board and buttons shrink away
+  static constexpr float RETRY_CURTAIN_TIME = 1.0f;  // the curtain darkens
 
   // Wired by the scene.
   InputPanelManager* INPUT_PANEL_MANAGER = nullptr;
@@ -110,8 +121,41 @@ class WorldManager : public Component, public ShopWorld {
   static const char* StateName(STATE state);
 
  private:
+  // One row per state, in the order of STATE: its name, its entry actions (run by ChangeState)
+  // and its per-frame step (run by UpdateByState with the frame time and r, the state timer's
+  // ratio from 1 down to 0; not above 0 means the timer has finished). Either may be empty.
+  struct StateRow {
+    const char* name;
+    void (WorldManager::*enter)();
+    void (WorldManager::*update)(float deltaTime, float r);
+  };
+  static const StateRow& Row(STATE state);
+
   void ChangeState(STATE state);
   void UpdateByState(float deltaTime);
+
+  void EnterTitleOpen();
+  void UpdateTitleOpen(float deltaTime, float r);
+  void EnterTitleMain();
+  void UpdateTitleMain(float deltaTime, float r);
+  void EnterGameStart();
+  void UpdateGameStart(float deltaTime, float r);
+  void UpdateGameMain(float deltaTime, float r);
+  void EnterGameDamage();
+  void UpdateGameDamage(float deltaTime, float r);
+  void EnterGameOver();
+  void UpdateGameOver(float deltaTime, float r);
+  void EnterResultOpen();
+  void UpdateResultOpen(float deltaTime, float r);
+  void EnterResultClose();
+  void UpdateResultClose(float deltaTime, float r);
+  void EnterRetry();
+  void UpdateRetry(float deltaTime, float r);
+
+  void CheckHiddenVisual();
+  void StartNewRun();
+  void ShowTitleScreen();
+  void OfferAdCoinBonus();
   void UpdateMagma(float deltaTime);
   void UpdateShopIntroduction();
 
