@@ -4,7 +4,7 @@ SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
           LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
           UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: play test deps test-deps bench-deps build-release build-test bench clean
+.PHONY: play test deps test-deps bench-deps build-release build-test bench format check-format clean
 
 play: deps build-release
 	scripts/play
@@ -37,6 +37,13 @@ bench: bench-deps
 	cmake --preset bench
 	cmake --build --preset bench -j $(JOBS)
 	scripts/run-benchmarks
+
+# Formats every C++ file in place (.clang-format, clang-format 14); check-format only lists them.
+format: test-deps
+	scripts/format
+
+check-format: test-deps
+	scripts/check-format
 
 clean:
 	rm -rf build
