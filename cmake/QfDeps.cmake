@@ -1,13 +1,17 @@
 # Every outside library the project uses, found once, as imported targets:
-#   PkgConfig::SDL2 PkgConfig::SDL2_image PkgConfig::SDL2_mixer PkgConfig::SDL2_ttf
+#   PkgConfig::SDL2 PkgConfig::SDL2_mixer PkgConfig::SDL2_ttf QF_STB_INCLUDE_DIR (stb_image)
 #   nlohmann_json::nlohmann_json PkgConfig::HTTPLIB SQLite::SQLite3 PostgreSQL::PostgreSQL
 #   OpenSSL::SSL OpenSSL::Crypto Threads::Threads, and with tests GTest::gtest_main, GTest::gmock,
 #   benchmark::benchmark.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
-pkg_check_modules(SDL2_image REQUIRED IMPORTED_TARGET SDL2_image)
 pkg_check_modules(SDL2_mixer REQUIRED IMPORTED_TARGET SDL2_mixer)
 pkg_check_modules(SDL2_ttf REQUIRED IMPORTED_TARGET SDL2_ttf)
+# PNG pictures are read and written with stb_image and stb_image_write (header-only).
+find_path(QF_STB_INCLUDE_DIR stb/stb_image.h stb/stb_image_write.h)
+if(NOT QF_STB_INCLUDE_DIR)
+  message(FATAL_ERROR "stb_image is missing: run scripts/install-deps (package libstb-dev).")
+endif()
 find_package(nlohmann_json 3 REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 find_package(SQLite3 REQUIRED)

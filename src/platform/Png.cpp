@@ -1,29 +1,51 @@
-#include <SDL.h>
-#include <SDL_image.h>
+#include "platform/Png.h"
 
+#include <cstring>
 #include <filesystem>
 
 #include "platform/App.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/PngCodec.h"
 #include "platform/Sprite.h"
 
 namespace qf {
 
+std::shared_ptr<Image> LoadPng(const std::string& path, std::string* why) {
+  std::string reason;
+  auto bytes = Files::ReadAll(path);
+  RgbaPixels rgba;
+  if (!bytes) reason = Files::LastError();
+  if (bytes && DecodePng(*bytes, rgba, reason)) {
+    auto img = std::make_shared<Image>();
+    img->width = rgba.width;
+    img->height = rgba.height;
+    img->pixels.resize(size_t(rgba.width) * size_t(rgba.height));
+    std::memcpy(img->pixels.data(), rgba.rgba.data(), rgba.rgba.size());
+    return img;
+  }
+  if (why) *why = reason;
+  return nullptr;
+}
+
 bool SavePng(const Image& image, const std::string& path) {
-  if (image.width <= 0 || image.height <= 0) return false;
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() != size_t(image.width) * size_t(image.height))
+    return false;
   std::error_code ec;
   auto parent = std::filesystem::path(path).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(image.pixels.data()), image.width,
-                                                      image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!s) return false;
+  // the pixels are R, G, B, A bytes in memory order already
+  std::vector<uint8_t> png =
+      EncodePng(image.width, image.height, reinterpret_cast<const uint8_t*>(image.pixels.data()));
+  if (png.empty()) {
+    Log::Debug("screenshot ", path, ": cannot encode a ", image.width, "x", image.height, " picture");
+    return false;
+  }
   // Write next to the target and rename, so that nobody sees half a picture.
   std::string tmp = path + ".tmp";
-  bool ok = IMG_SavePNG(s, tmp.c_str()) == 0;
-  SDL_FreeSurface(s);
-  if (!ok) {
-    Log::Debug("screenshot ", path, ": ", IMG_GetError());
+  if (!Files::WriteAll(tmp, png)) {
+    Log::Debug("screenshot ", path, ": ", Files::LastError());
     return false;
   }
   if (!Files::Rename(tmp, path)) {

@@ -1,8 +1,5 @@
 #include "platform/Resources.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -11,6 +8,7 @@
 
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/Png.h"
 
 namespace qf {
 
@@ -28,31 +26,6 @@ struct Sheet {
 std::map<std::string, Sheet, std::less<>>& Sheets() {
   static std::map<std::string, Sheet, std::less<>> sheets;
   return sheets;
-}
-
-std::shared_ptr<Image> LoadPng(const std::string& file, std::string* why) {
-  SDL_Surface* raw = IMG_Load(file.c_str());
-  if (!raw) {
-    *why = IMG_GetError();
-    return nullptr;
-  }
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(raw);
-  if (!rgba) {
-    *why = SDL_GetError();
-    return nullptr;
-  }
-  auto img = std::make_shared<Image>();
-  img->width = rgba->w;
-  img->height = rgba->h;
-  img->pixels.resize(size_t(rgba->w) * size_t(rgba->h));
-  SDL_LockSurface(rgba);
-  for (int y = 0; y < rgba->h; ++y)
-    std::memcpy(&img->pixels[size_t(y) * size_t(rgba->w)], static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch,
-                size_t(rgba->w) * 4);
-  SDL_UnlockSurface(rgba);
-  SDL_FreeSurface(rgba);
-  return img;
 }
 
 const std::vector<const Sprite*>& Cut(std::string_view path, std::shared_ptr<const Image> img, int cw, int ch,

@@ -3,7 +3,6 @@
 #include "platform/ShareSheet.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cctype>
@@ -14,6 +13,7 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Node.h"
+#include "platform/Png.h"
 #include "platform/Scenes.h"
 #include "platform/Sprite.h"
 #include "platform/System.h"
@@ -48,34 +48,6 @@ State& S() {
 }
 
 bool English() { return System::Language().rfind("ja", 0) != 0; }
-
-// Reads a PNG (or any picture SDL_image knows) into an RGBA image.
-std::shared_ptr<Image> LoadPicture(const std::string& path, std::string* why) {
-  SDL_Surface* raw = IMG_Load(path.c_str());
-  if (!raw) {
-    if (why) *why = IMG_GetError();
-    return nullptr;
-  }
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(raw);
-  if (!rgba) {
-    if (why) *why = SDL_GetError();
-    return nullptr;
-  }
-  auto img = std::make_shared<Image>();
-  img->width = rgba->w;
-  img->height = rgba->h;
-  img->pixels.resize(static_cast<size_t>(rgba->w) * static_cast<size_t>(rgba->h));
-  SDL_LockSurface(rgba);
-  for (int y = 0; y < rgba->h; ++y) {
-    const auto* row = static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch;
-    std::memcpy(&img->pixels[static_cast<size_t>(y) * static_cast<size_t>(rgba->w)], row,
-                static_cast<size_t>(rgba->w) * 4);
-  }
-  SDL_UnlockSurface(rgba);
-  SDL_FreeSurface(rgba);
-  return img;
-}
 
 bool OverlayAlive() {
   State& s = S();
@@ -215,7 +187,7 @@ bool ShareSheet::Share(const std::string& text, const std::string& url,
 
   std::string why;
   std::shared_ptr<Image> img;
-  if (!imagePath.empty()) img = LoadPicture(imagePath, &why);
+  if (!imagePath.empty()) img = LoadPng(imagePath, &why);
   req.imageFound = img != nullptr;
   if (!img && !imagePath.empty()) Log::Debug("share sheet: no picture at ", imagePath, ": ", why);
 

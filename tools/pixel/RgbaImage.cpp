@@ -1,11 +1,11 @@
 #include "pixel/RgbaImage.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
-
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "common/AssetError.h"
+#include "platform/PngCodec.h"
 
 namespace qf {
 
@@ -41,35 +41,36 @@ void RgbaImage::Blit(const RgbaImage& src, int sx, int sy, int w, int h, int dx,
 void RgbaImage::SavePng(const std::string& path) const {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, mW, mH, 32, SDL_PIXELFORMAT_RGBA32);
-  if (!surf) throw AssetError(path, 0, std::string("cannot make a surface: ") + SDL_GetError());
-  for (int y = 0; y < mH; ++y) {
-    auto* row = static_cast<uint8_t*>(surf->pixels) + static_cast<ptrdiff_t>(y) * surf->pitch;
+  std::vector<uint8_t> rgba(static_cast<size_t>(mW) * static_cast<size_t>(mH) * 4);
+  for (int y = 0; y < mH; ++y)
     for (int x = 0; x < mW; ++x) {
       Rgba c = At(x, y);
-      row[x * 4 + 0] = c.r;
-      row[x * 4 + 1] = c.g;
-      row[x * 4 + 2] = c.b;
-      row[x * 4 + 3] = c.a;
+      uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(mW) + static_cast<size_t>(x)) * 4];
+      p[0] = c.r;
+      p[1] = c.g;
+      p[2] = c.b;
+      p[3] = c.a;
     }
-  }
-  int rc = IMG_SavePNG(surf, path.c_str());
-  SDL_FreeSurface(surf);
-  if (rc != 0) throw AssetError(path, 0, std::string("cannot write the PNG: ") + IMG_GetError());
+  std::vector<uint8_t> png = EncodePng(mW, mH, rgba.data());
+  if (png.empty()) throw AssetError(path, 0, "cannot encode a " + std::to_string(mW) + "x" + std::to_string(mH) + " PNG");
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  if (!f.flush()) throw AssetError(path, 0, "cannot write the PNG");
 }
 
 RgbaImage RgbaImage::LoadPng(const std::string& path) {
-  SDL_Surface* loaded = IMG_Load(path.c_str());
-  if (!loaded) throw AssetError(path, 0, std::string("cannot read the PNG: ") + IMG_GetError());
-  SDL_Surface* surf = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  if (!surf) throw AssetError(path, 0, std::string("cannot convert the PNG: ") + SDL_GetError());
-  RgbaImage img(surf->w, surf->h);
-  for (int y = 0; y < surf->h; ++y) {
-    auto* row = static_cast<const uint8_t*>(surf->pixels) + static_cast<ptrdiff_t>(y) * surf->pitch;
-    for (int x = 0; x < surf->w; ++x) img.Set(x, y, Rgba{row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]});
-  }
-  SDL_FreeSurface(surf);
+  std::ifstream f(path, std::ios::binary);
+  if (!f) throw AssetError(path, 0, "cannot read the PNG: cannot open the file");
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  RgbaPixels pixels;
+  std::string why;
+  if (!DecodePng(bytes, pixels, why)) throw AssetError(path, 0, "cannot read the PNG: " + why);
+  RgbaImage img(pixels.width, pixels.height);
+  for (int y = 0; y < pixels.height; ++y)
+    for (int x = 0; x < pixels.width; ++x) {
+      const uint8_t* p = &pixels.rgba[(static_cast<size_t>(y) * static_cast<size_t>(pixels.width) + static_cast<size_t>(x)) * 4];
+      img.Set(x, y, Rgba{p[0], p[1], p[2], p[3]});
+    }
   return img;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// A plain RGBA picture, and reading and writing it as PNG (through SDL2_image).
+// A plain RGBA picture, and reading and writing it as PNG (through the game's PNG codec).
 #include <string>
 #include <vector>
 
