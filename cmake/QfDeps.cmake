@@ -1,12 +1,13 @@
 # Every outside library the project uses, found once, as imported targets:
-#   PkgConfig::SDL2 PkgConfig::SDL2_mixer PkgConfig::SDL2_ttf QF_STB_INCLUDE_DIR (stb_image)
+#   PkgConfig::SDL2 PkgConfig::SDL2_mixer PkgConfig::FREETYPE (the asset tools' fonts)
+#   QF_STB_INCLUDE_DIR (stb_image), and with tests PkgConfig::SDL2_ttf (the text reference)
 #   nlohmann_json::nlohmann_json PkgConfig::HTTPLIB SQLite::SQLite3 PostgreSQL::PostgreSQL
 #   OpenSSL::SSL OpenSSL::Crypto Threads::Threads, and with tests GTest::gtest_main, GTest::gmock,
 #   benchmark::benchmark.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SDL2_mixer REQUIRED IMPORTED_TARGET SDL2_mixer)
-pkg_check_modules(SDL2_ttf REQUIRED IMPORTED_TARGET SDL2_ttf)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 # PNG pictures are read and written with stb_image and stb_image_write (header-only).
 find_path(QF_STB_INCLUDE_DIR stb/stb_image.h stb/stb_image_write.h)
 if(NOT QF_STB_INCLUDE_DIR)
@@ -20,6 +21,8 @@ find_package(OpenSSL REQUIRED)
 find_package(Threads REQUIRED)
 
 if(QF_TESTS)
+  # the reference the text drawing is checked against (tests only)
+  pkg_check_modules(SDL2_ttf REQUIRED IMPORTED_TARGET SDL2_ttf)
   find_package(GTest REQUIRED)
   include(GoogleTest)
 endif()

@@ -39,7 +39,8 @@ bool DecodePng(std::span<const uint8_t> bytes, RgbaPixels& out, std::string& why
     return false;
   }
   if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
-    why = "the picture is " + std::to_string(w) + "x" + std::to_string(h) + ", larger than " + std::to_string(kMaxSide);
+    why = "the picture is " + std::to_string(w) + "x" + std::to_string(h) + ", larger than " +
+          std::to_string(kMaxSide);
     return false;
   }
   stbi_uc* pixels = stbi_load_from_memory(data, len, &w, &h, &channels, 4);

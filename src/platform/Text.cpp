@@ -1,15 +1,19 @@
-// Text in the Misaki pixel font through SDL_ttf, drawn without smoothing ("solid") at its
-// native 8 pixels and enlarged by whole multiples, so every glyph stays crisp.
-#include <SDL.h>
-#include <SDL_ttf.h>
-
+// Text in the Misaki pixel font, drawn without smoothing at its native 8 pixels from the glyph
+// atlas made at build time (GlyphAtlas.h), and enlarged by whole multiples, so every glyph stays
+// crisp. A line is laid out as the font's shaper lays out this font: the pen starts at 0, a glyph
+// sits at (pen + left, ascent - top), and the line is as wide as the furthest of its pen and its
+// pictures' right edges.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "platform/Files.h"
+#include "platform/GlyphAtlas.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Sprite.h"
 #include "platform/TextLayout.h"
+#include "platform/TextShaper.h"
 #include "platform/UiText.h"
 
 namespace qf {
@@ -17,20 +21,35 @@ namespace qf {
 namespace {
 
 constexpr int kNativePx = 8;
+constexpr const char* kAtlasPath = "Fonts/misaki_gothic.atlas";
 
-TTF_Font* Font() {
-  static TTF_Font* font = [] {
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-      Log::Debug("text: TTF_Init failed: ", TTF_GetError());
-      return static_cast<TTF_Font*>(nullptr);
+// Loaded on first use. A failed load is tried again once the resource folder changes.
+const GlyphAtlas* Atlas() {
+  static std::optional<GlyphAtlas> atlas;
+  static std::optional<std::string> triedRoot;
+  if (atlas) return &*atlas;
+  if (triedRoot == Resources::Root()) return nullptr;
+  triedRoot = Resources::Root();
+  std::vector<std::string> paths{Resources::PathOf(kAtlasPath)};
+#ifdef QF_GLYPH_ATLAS
+  paths.emplace_back(QF_GLYPH_ATLAS);
+#endif
+  for (const auto& path : paths) {
+    auto bytes = Files::ReadAll(path);
+    if (!bytes) {
+      Log::Debug("text: no glyph atlas at ", path, " (", Files::LastError(), ")");
+      continue;
     }
-    std::string bundled = Resources::PathOf("Fonts/misaki_gothic.ttf");
-    TTF_Font* f = TTF_OpenFont(bundled.c_str(), kNativePx);
-    if (!f) f = TTF_OpenFont(QF_MISAKI_FONT, kNativePx);
-    if (!f) Log::Debug("text: cannot open the Misaki font: ", TTF_GetError());
-    return f;
-  }();
-  return font;
+    GlyphAtlas a;
+    std::string why;
+    if (!GlyphAtlas::Decode(*bytes, a, why)) {
+      Log::Debug("text: glyph atlas ", path, ": ", why);
+      continue;
+    }
+    atlas = std::move(a);
+    return &*atlas;
+  }
+  return nullptr;
 }
 
 std::vector<std::string> SplitLines(const std::string& s) {
@@ -49,16 +68,14 @@ std::vector<std::string> SplitLines(const std::string& s) {
 }
 
 int WidthPx(const std::string& line) {
-  TTF_Font* f = Font();
-  if (!f || line.empty()) return 0;
-  int w = 0, h = 0;
-  if (TTF_SizeUTF8(f, line.c_str(), &w, &h) != 0) return 0;
-  return w;
+  const GlyphAtlas* a = Atlas();
+  if (!a || line.empty()) return 0;
+  return ShapeLine(*a, line).width;
 }
 
 int LineHeightPx() {
-  TTF_Font* f = Font();
-  return f ? std::max(kNativePx, TTF_FontHeight(f)) : kNativePx;
+  const GlyphAtlas* a = Atlas();
+  return a ? std::max(kNativePx, a->lineHeight) : kNativePx;
 }
 
 // Greedy breaking: at the last space that fits, or before any character that does not fit.
@@ -109,27 +126,24 @@ void Layout(const UiText& t, int k, int wrapPx, TextCache& c) {
   c.mask.width = std::max(1, maxW * k);
   c.mask.height = std::max(1, c.fontPxH * k);
   c.mask.pixels.assign(size_t(c.mask.width) * size_t(c.mask.height), 0u);
-  TTF_Font* f = Font();
-  if (!f) return;
+  const GlyphAtlas* a = Atlas();
+  if (!a) return;
   int col = int(t.Align()) % 3;  // 0 left, 1 centre, 2 right
   for (size_t li = 0; li < lines.size(); ++li) {
     if (lines[li].empty()) continue;
-    SDL_Surface* s = TTF_RenderUTF8_Solid(f, lines[li].c_str(), SDL_Color{255, 255, 255, 255});
-    if (!s) continue;
+    ShapedLine shaped = ShapeLine(*a, lines[li]);
+    if (shaped.width <= 0) continue;
+    std::vector<uint8_t> ink = shaped.Ink();
     int x0 = col == 0 ? 0 : col == 1 ? (maxW - widths[li]) / 2 : maxW - widths[li];
     int y0 = int(li) * pitch;
-    SDL_LockSurface(s);
-    for (int y = 0; y < s->h && y0 + y < c.fontPxH; ++y) {
-      const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
-      for (int x = 0; x < s->w && x0 + x < maxW; ++x) {
-        if (!row[x]) continue;  // palette index 0 is the background
+    for (int y = 0; y < shaped.height && y0 + y < c.fontPxH; ++y) {
+      for (int x = 0; x < shaped.width && x0 + x < maxW; ++x) {
+        if (!ink[size_t(y) * size_t(shaped.width) + size_t(x)]) continue;
         for (int dy = 0; dy < k; ++dy)
           for (int dx = 0; dx < k; ++dx)
             c.mask.pixels[size_t((y0 + y) * k + dy) * size_t(c.mask.width) + size_t((x0 + x) * k + dx)] = 0xffffffffu;
       }
     }
-    SDL_UnlockSurface(s);
-    SDL_FreeSurface(s);
   }
 }
 

@@ -1,29 +1,11 @@
 #include "pixel/GlyphSheetMaker.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_ttf.h>
-
-#include <memory>
-
 #include "common/AssetError.h"
+#include "font/FontRaster.h"
 
 namespace qf {
 
 namespace {
-
-std::string Utf8(char32_t c) {
-  std::string s;
-  if (c < 0x80) s += static_cast<char>(c);
-  else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
-}
 
 // The full-width katakana and signs for U+FF61..U+FF9F, in that order.
 constexpr char32_t FULL_KANA[63] = {
@@ -31,41 +13,6 @@ constexpr char32_t FULL_KANA[63] = {
     0x30A2, 0x30A4, 0x30A6, 0x30A8, 0x30AA, 0x30AB, 0x30AD, 0x30AF, 0x30B1, 0x30B3, 0x30B5, 0x30B7, 0x30B9, 0x30BB, 0x30BD, 0x30BF,
     0x30C1, 0x30C4, 0x30C6, 0x30C8, 0x30CA, 0x30CB, 0x30CC, 0x30CD, 0x30CE, 0x30CF, 0x30D2, 0x30D5, 0x30D8, 0x30DB, 0x30DE, 0x30DF,
     0x30E0, 0x30E1, 0x30E2, 0x30E4, 0x30E6, 0x30E8, 0x30E9, 0x30EA, 0x30EB, 0x30EC, 0x30ED, 0x30EF, 0x30F3, 0x309B, 0x309C};
-
-struct FontCloser {
-  void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
-};
-using FontPtr = std::unique_ptr<TTF_Font, FontCloser>;
-
-class TtfSession {
-public:
-  TtfSession() {
-    if (TTF_WasInit() == 0 && TTF_Init() != 0) throw AssetError(std::string("cannot start SDL_ttf: ") + TTF_GetError());
-  }
-  ~TtfSession() { TTF_Quit(); }
-};
-
-FontPtr Open(const std::string& path, int size) {
-  FontPtr f(TTF_OpenFont(path.c_str(), size));
-  if (!f) throw AssetError(path, 0, std::string("cannot open the font: ") + TTF_GetError());
-  return f;
-}
-
-// The glyph as a mask (true = ink), or an empty image when the font lacks it.
-PixelImage Render(TTF_Font* font, char32_t c) {
-  if (c == 0 || c == U' ') return {};
-  if (!TTF_GlyphIsProvided32(font, static_cast<Uint32>(c))) return {};
-  SDL_Surface* s = TTF_RenderUTF8_Solid(font, Utf8(c).c_str(), SDL_Color{255, 255, 255, 255});
-  if (!s) return {};
-  PixelImage img(s->w, s->h);
-  for (int y = 0; y < s->h; ++y)
-    for (int x = 0; x < s->w; ++x) {
-      auto v = static_cast<const uint8_t*>(s->pixels)[y * s->pitch + x];
-      if (v != 0) img.Set(x, y, 'X');
-    }
-  SDL_FreeSurface(s);
-  return img;
-}
 
 }  // namespace
 
@@ -86,14 +33,13 @@ char32_t GlyphSheetMaker::FullWidthChar(int cell) {
 }
 
 std::vector<PixelSheet> GlyphSheetMaker::Make(const std::string& fontPath, char ink, char outline) {
-  TtfSession ttf;
-  FontPtr font = Open(fontPath, 8);
+  FontRaster font(fontPath, 8);
   PixelSheet s8{"Sprites/Ui/font_8x9", 8, 9, 16, CELL_COUNT};
   PixelSheet s9{"Sprites/Ui/font_9x9", 9, 9, 16, CELL_COUNT};
   PixelSheet s10{"Sprites/Ui/font_10x12", 10, 12, 16, CELL_COUNT};
   for (int cell = 0; cell < CELL_COUNT; ++cell) {
-    PixelImage half = Render(font.get(), HalfWidthChar(cell));
-    PixelImage full = Render(font.get(), FullWidthChar(cell));
+    PixelImage half = font.Text(HalfWidthChar(cell));
+    PixelImage full = font.Text(FullWidthChar(cell));
 
     PixelImage c8(8, 9), c9(9, 9), c10(10, 12);
     for (int y = 0; y < half.Height(); ++y)
@@ -134,14 +80,13 @@ std::vector<PixelSheet> GlyphSheetMaker::Make(const std::string& fontPath, char 
 }
 
 PixelSheet GlyphSheetMaker::MakeLogo(const std::string& fontPath, const std::string& gradient, char outline, char shadow) {
-  TtfSession ttf;
-  FontPtr font = Open(fontPath, 16);
+  FontRaster font(fontPath, 16);
   const char32_t* lines[2] = {U"QUILBY", U"FARDON"};
   const int pitch = 15, lineH = 17, w = 6 * pitch + 5, h = 2 * lineH + 4;
   PixelImage ink(w, h);
   for (int l = 0; l < 2; ++l)
     for (int i = 0; i < 6; ++i) {
-      PixelImage g = Render(font.get(), lines[l][i] + 0xFEE0);
+      PixelImage g = font.Text(lines[l][i] + 0xFEE0);
       int ox = 2 + i * pitch + (l == 1 ? 0 : 0), oy = 1 + l * lineH;
       for (int y = 0; y < g.Height(); ++y)
         for (int x = 0; x < g.Width(); ++x)

@@ -2,8 +2,6 @@
 //   qf-pixel build --palette FILE --out DIR [--contact DIR] [--font TTF] SOURCE.pix...
 //   qf-pixel check --palette FILE SOURCE.pix...          (parse only)
 //   qf-pixel contact SHEET_BASE OUT.png                  (contact sheet of a written sheet)
-#include <SDL2/SDL.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -92,14 +90,11 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
-    int rc = Run(argc, argv);
-    SDL_Quit();
-    return rc;
+    return Run(argc, argv);
   } catch (const qf::AssetError& e) {
     std::fprintf(stderr, "qf-pixel: %s\n", e.what());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "qf-pixel: unexpected error: %s\n", e.what());
   }
-  SDL_Quit();
   return 1;
 }
