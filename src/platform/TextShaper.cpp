@@ -1,6 +1,7 @@
 #include "platform/TextShaper.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace qf {
 
@@ -79,6 +80,37 @@ int SpaceAdvance(char32_t c, int em, int space, int figure, int dot) {
   }
 }
 
+// A kana followed by the combining voiced (U+3099) or semi-voiced (U+309A) sound mark, as the one
+// character they make together; 0 when they make none.
+char32_t ComposeKana(char32_t base, char32_t mark) {
+  static constexpr char32_t kVoicedPlusOne[] = {0x304B, 0x304D, 0x304F, 0x3051, 0x3053, 0x3055,
+                                                0x3057, 0x3059, 0x305B, 0x305D, 0x305F, 0x3061,
+                                                0x3064, 0x3066, 0x3068, 0x306F, 0x3072, 0x3075,
+                                                0x3078, 0x307B, 0x309D, 0x30AB, 0x30AD, 0x30AF,
+                                                0x30B1, 0x30B3, 0x30B5, 0x30B7, 0x30B9, 0x30BB,
+                                                0x30BD, 0x30BF, 0x30C1, 0x30C4, 0x30C6, 0x30C8,
+                                                0x30CF, 0x30D2, 0x30D5, 0x30D8, 0x30DB, 0x30FD};
+  static constexpr char32_t kSemiVoiced[] = {0x306F, 0x3072, 0x3075, 0x3078, 0x307B,
+                                             0x30CF, 0x30D2, 0x30D5, 0x30D8, 0x30DB};
+  auto in = [](const auto& list, char32_t c) {
+    return std::find(std::begin(list), std::end(list), c) != std::end(list);
+  };
+  if (mark == 0x3099) {
+    if (in(kVoicedPlusOne, base)) return base + 1;
+    switch (base) {
+      case 0x3046: return 0x3094;  // u
+      case 0x30A6: return 0x30F4;  // U
+      case 0x30EF:
+      case 0x30F0:
+      case 0x30F1:
+      case 0x30F2: return base + 8;  // WA WI WE WO
+      default: return 0;
+    }
+  }
+  if (mark == 0x309A && in(kSemiVoiced, base)) return base + 2;
+  return 0;
+}
+
 }  // namespace
 
 std::vector<uint8_t> ShapedLine::Ink() const {
@@ -130,6 +162,15 @@ ShapedLine ShapeLine(const GlyphAtlas& atlas, std::string_view utf8) {
   auto* end = p + utf8.size();
   while (p < end && *p != 0) {
     char32_t c = NextCodePoint(p, end);
+    if (c >= 0x3046 && c <= 0x30FD && p < end) {  // a kana and a sound mark make one character
+      const unsigned char* after = p;
+      char32_t mark = NextCodePoint(after, end);
+      char32_t composed = ComposeKana(c, mark);
+      if (composed && atlas.Lookup(composed)) {
+        c = composed;
+        p = after;
+      }
+    }
     if (IsInvisible(c)) {
       if (space) place(space, 0);
       continue;

@@ -22,7 +22,8 @@ struct ShapedLine {
 
 // UTF-8 is read up to its end or a NUL; each byte of a malformed sequence reads as U+FFFD.
 // Invisible format characters (soft hyphen, zero-width spaces and joiners, bidi marks, variation
-// selectors, the byte-order mark) take no room; spaces the font lacks take the room the space
+// selectors, the byte-order mark) take no room; a kana and a combining sound mark draw as the
+// voiced kana when the font has it; spaces the font lacks take the room the space
 // character's kind gives them; characters the font lacks draw its missing-glyph box.
 ShapedLine ShapeLine(const GlyphAtlas& atlas, std::string_view utf8);
 

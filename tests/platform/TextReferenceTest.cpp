@@ -313,6 +313,7 @@ TEST_F(TextReference, OddInputs) {
       "a" + Utf8(0x2007) + Utf8(0x2008) + "b",
       "a" + Utf8(0x202F) + Utf8(0x205F) + "b",
       "a" + Utf8(0x2011) + "b",
+      "か" + Utf8(0x3099) + "ハ" + Utf8(0x309A) + "ウ" + Utf8(0x3099) + "ゝ" + Utf8(0x3099),
       "   ",
       " a ",
   };
