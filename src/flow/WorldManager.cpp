@@ -79,7 +79,7 @@ void WorldManager::BackKeyAction() {
 void WorldManager::BtnResultClose() { ChangeState(STATE::RESULT_CLOSE); }
 
 void WorldManager::OpenRankingBoard() {
-  if (RANKING_BOARD) RANKING_BOARD->OpenRankingBoard(mResultData);
+  if (RANKING_BOARD) RANKING_BOARD->OpenRankingBoard(mRun.mResultData);
 }
 
 void WorldManager::DoTweet() {
@@ -171,13 +171,7 @@ void WorldManager::StartNewRun() {
   UNIT_HERO->SetArmorSkin(static_cast<ArmorId::ID>(record.mSkinArmorId));
   UNIT_HERO->SetLeftFlg(false);  // floor 1 is walked to the right
 
-  mResultData.InitResultData();
-  mMagmaPosition = 0;
-  mMagmaCache = 0;
-  mProgressBunbo = static_cast<float>(std::max(8, record.mBestScore - 10));
-
-  mFloorNum = 1;
-  mStepNum = 0;
+  mRun = RunState::NewRun(record.mBestScore);
   FLOOR_MANAGER->InitFloorManager(1);
   if (onFloorsInitialised) onFloorsInitialised(1 - 5, 1 + 5);
   UNIT_HERO->SetPos(1, 0, 0);
@@ -213,7 +207,7 @@ void WorldManager::EnterTitleMain() {
 }
 
 void WorldManager::UpdateTitleMain(float, float) {
-  if (mStepNum > 0) {
+  if (mRun.mStepNum > 0) {
     ChangeState(STATE::GAME_START);
     return;
   }
@@ -229,7 +223,7 @@ void WorldManager::UpdateTitleMain(float, float) {
 // GAME_START: the run counts as started; the shop button shrinks away.
 void WorldManager::EnterGameStart() {
   SystemSaveData& record = Record();
-  mMagmaGuardNum = static_cast<float>(record.mMagmaGuardNum);
+  mRun.mMagmaGuardNum = static_cast<float>(record.mMagmaGuardNum);
   mStateTime = GAME_START_TIME;
   if (AD_GUARD_BLOCK) AD_GUARD_BLOCK->DoAction();
   PlaySe(SoundId::ID::SE_THROW_BLOCK);
@@ -249,7 +243,7 @@ void WorldManager::UpdateGameStart(float, float r) {
 // GAME_MAIN: play time and magma run until the hero dies (a command or the magma enters
 // GAME_DAMAGE).
 void WorldManager::UpdateGameMain(float deltaTime, float) {
-  mResultData.mPlayTime += deltaTime;
+  mRun.mResultData.mPlayTime += deltaTime;
   UpdateMagma(deltaTime);
 }
 
@@ -289,16 +283,16 @@ void WorldManager::EnterResultOpen() {
     RESULT_BOARD->GetNode()->SetActive(true);
     SetNodeScaleXY(RESULT_BOARD->GetNode(), 1, 0);
   }
-  if (record.UpdateBestScore(mResultData.mScore)) {
-    if (INFO_BOARD) INFO_BOARD->UpdateBestScore(mResultData.mScore);
-    mResultData.mNewRecordFlg = true;
+  if (record.UpdateBestScore(mRun.mResultData.mScore)) {
+    if (INFO_BOARD) INFO_BOARD->UpdateBestScore(mRun.mResultData.mScore);
+    mRun.mResultData.mNewRecordFlg = true;
   }
-  if (RESULT_BOARD) RESULT_BOARD->InitResultBoard(mResultData);
+  if (RESULT_BOARD) RESULT_BOARD->InitResultBoard(mRun.mResultData);
   if (RESULT_BUTTONS) RESULT_BUTTONS->SetActive(true);
   if (REWARD_RESULT_BAR) REWARD_RESULT_BAR->HideRewardResultBar();
   OfferAdCoinBonus();
   SetNodeScaleXY(RESULT_BUTTONS, 1, 0);
-  if (onResultOpened) onResultOpened(mResultData);
+  if (onResultOpened) onResultOpened(mRun.mResultData);
 }
 
 // The coin bonus button shows now and then when a rewarded video is ready. A run followed by a
@@ -313,7 +307,7 @@ void WorldManager::OfferAdCoinBonus() {
     offer = RandomManager::Instance().GetRand() < GameConst::REWARD_ADS_RATIO;
   }
   BTN_AD_COIN->GetNode()->SetActive(offer);
-  if (offer) BTN_AD_COIN->InitAdCoinButton(mResultData.mCoin);
+  if (offer) BTN_AD_COIN->InitAdCoinButton(mRun.mResultData.mCoin);
 }
 
 void WorldManager::UpdateResultOpen(float, float r) {
@@ -391,7 +385,7 @@ void WorldManager::UpdateShopIntroduction() {
 
 void WorldManager::BtnHeroMoveEx(bool frontFlg) {
   mPendingCommand = frontFlg ? "front" : "back";
-  BtnHeroMove(frontFlg == GameCalcUtil::IsLeftDirFloor(mFloorNum));
+  BtnHeroMove(frontFlg == GameCalcUtil::IsLeftDirFloor(mRun.mFloorNum));
   mPendingCommand = nullptr;
 }
 
@@ -412,9 +406,9 @@ void WorldManager::BtnHeroMove(bool leftFlg) {
   const char* command = mPendingCommand ? mPendingCommand : (leftFlg ? "left" : "right");
   if (BtnBeforeProcess()) return;
 
-  const bool goFront = leftFlg == GameCalcUtil::IsLeftDirFloor(mFloorNum);
-  const int d = goFront ? (mStepNum < 9 ? 1 : 0) : (mStepNum > 0 ? -1 : 0);
-  const int t = mStepNum + d;
+  const bool goFront = leftFlg == GameCalcUtil::IsLeftDirFloor(mRun.mFloorNum);
+  const int d = goFront ? (mRun.mStepNum < 9 ? 1 : 0) : (mRun.mStepNum > 0 ? -1 : 0);
+  const int t = mRun.mStepNum + d;
 
   Floor* floor = FLOOR_MANAGER->GetBaseFloor();
   UnitMonster* m = floor ? floor->GetTargetMonster(t) : nullptr;
@@ -427,10 +421,10 @@ void WorldManager::BtnHeroMove(bool leftFlg) {
 
   bool death = false;
   auto bounce = [&]() {
-    UnitMonster* own = floor ? floor->GetTargetMonster(mStepNum) : nullptr;
+    UnitMonster* own = floor ? floor->GetTargetMonster(mRun.mStepNum) : nullptr;
     if (own && own->GetState() == MSTATE::ATTACK) {
-      mResultData.mAttackerMnsId = own->GetMonsterId();
-      mResultData.mLastMoveDir = 0;
+      mRun.mResultData.mAttackerMnsId = own->GetMonsterId();
+      mRun.mResultData.mLastMoveDir = 0;
       UNIT_HERO->SetAction(ACTION::DEATH_ATTACK);
       death = true;
     } else {
@@ -442,7 +436,7 @@ void WorldManager::BtnHeroMove(bool leftFlg) {
     case MSTATE::STAND_LIGHT:
       PlaySe(SoundId::ID::SE_SLASH);
       UNIT_HERO->SetAction(ACTION::ATTACK_THROUGH);
-      SetHeroPos(mFloorNum, t);
+      SetHeroPos(mRun.mFloorNum, t);
       if (floor) floor->AttackToTargetMonster(t);
       break;
     case MSTATE::STAND_HEAVY:
@@ -456,14 +450,14 @@ void WorldManager::BtnHeroMove(bool leftFlg) {
       break;
     case MSTATE::ATTACK:
       UNIT_HERO->SetAction(goFront ? ACTION::DEATH_FRONT : ACTION::DEATH_BACK);
-      mResultData.mAttackerMnsId = id;
-      mResultData.mLastMoveDir = goFront ? 1 : -1;
+      mRun.mResultData.mAttackerMnsId = id;
+      mRun.mResultData.mLastMoveDir = goFront ? 1 : -1;
       if (goFront) {
         // The step the hero tried to enter counts for the score.
-        const int p = mFloorNum * 10 + mStepNum + 1;
-        if (mResultData.mScore < p) {
-          mResultData.SetScore(p, mFloorNum, mStepNum + 1);
-          UpdateBackgroundStepVolume(mFloorNum, mStepNum + 1);
+        const int p = mRun.mFloorNum * 10 + mRun.mStepNum + 1;
+        if (mRun.mResultData.mScore < p) {
+          mRun.mResultData.SetScore(p, mRun.mFloorNum, mRun.mStepNum + 1);
+          UpdateBackgroundStepVolume(mRun.mFloorNum, mRun.mStepNum + 1);
         }
       }
       death = true;
@@ -472,7 +466,7 @@ void WorldManager::BtnHeroMove(bool leftFlg) {
       PlaySe(SoundId::ID::SE_STEP);
       if (d != 0) {
         UNIT_HERO->SetAction(goFront ? ACTION::STEP_FRONT : ACTION::STEP_BACK);
-        SetHeroPos(mFloorNum, t);
+        SetHeroPos(mRun.mFloorNum, t);
       } else {
         UNIT_HERO->SetAction(ACTION::HOP);  // at an end of the floor: a hop in place
       }
@@ -487,32 +481,32 @@ void WorldManager::BtnHeroHop() {
   if (BtnBeforeProcess()) return;
 
   Floor* floor = FLOOR_MANAGER->GetBaseFloor();
-  UnitMonster* m = floor ? floor->GetTargetMonster(mStepNum) : nullptr;
+  UnitMonster* m = floor ? floor->GetTargetMonster(mRun.mStepNum) : nullptr;
   const MonsterId::ID id = m ? m->GetMonsterId() : MonsterId::ID::ZERO;
   const MSTATE state = m ? m->GetState() : MSTATE::THROUGH;
 
-  if (mStepNum == 8) {
+  if (mRun.mStepNum == 8) {
     // The exit: whatever stands here, the hero leaves and the floor pays out.
-    if (Floor* here = FLOOR_MANAGER->GetFloor(mFloorNum)) {
+    if (Floor* here = FLOOR_MANAGER->GetFloor(mRun.mFloorNum)) {
       const int n = here->ChangeMonster2Coin();
-      mResultData.mCoin = std::min(kMaxIntValue, mResultData.mCoin + n);
+      mRun.mResultData.mCoin = std::min(kMaxIntValue, mRun.mResultData.mCoin + n);
       SystemSaveData& record = Record();
       record.AddCoin(n);
       if (INFO_BOARD) INFO_BOARD->UpdateCoinNum(record.mCoinNum);
       PlaySe(SoundId::ID::SE_GET_COIN);
     }
-    if (Floor* next = FLOOR_MANAGER->GetFloor(mFloorNum + 1)) next->SetFloorVisible(true);
-    UpdateBackgroundStepVolume(mFloorNum, 10);
-    SetHeroPos(mFloorNum + 1, 0);
-    FLOOR_MANAGER->RefleshFloorManager(mFloorNum);
-    if (onFloorsInitialised) onFloorsInitialised(mFloorNum + 5, mFloorNum + 5);
+    if (Floor* next = FLOOR_MANAGER->GetFloor(mRun.mFloorNum + 1)) next->SetFloorVisible(true);
+    UpdateBackgroundStepVolume(mRun.mFloorNum, 10);
+    SetHeroPos(mRun.mFloorNum + 1, 0);
+    FLOOR_MANAGER->RefleshFloorManager(mRun.mFloorNum);
+    if (onFloorsInitialised) onFloorsInitialised(mRun.mFloorNum + 5, mRun.mFloorNum + 5);
     if (STAGE_MANAGER) STAGE_MANAGER->DoScroll();
-    UNIT_HERO->SetLeftFlg(GameCalcUtil::IsLeftDirFloor(mFloorNum));
+    UNIT_HERO->SetLeftFlg(GameCalcUtil::IsLeftDirFloor(mRun.mFloorNum));
     UNIT_HERO->SetAction(ACTION::GO_NEXT_FLOOR);
     BtnAfterProcess(false, false);
   } else if (state == MSTATE::ATTACK) {
-    mResultData.mAttackerMnsId = id;
-    mResultData.mLastMoveDir = 0;
+    mRun.mResultData.mAttackerMnsId = id;
+    mRun.mResultData.mLastMoveDir = 0;
     UNIT_HERO->SetAction(ACTION::DEATH_HOP);
     BtnAfterProcess(true, false);
   } else {
@@ -537,22 +531,22 @@ void WorldManager::BtnAfterProcess(bool deathFlg, bool goFront) {
   }
   mActionTimeNow = mActionTimeMax;
 
-  const int p = mFloorNum * 10 + mStepNum;
-  if (mResultData.mScore < p) {
-    mResultData.SetScore(p, mFloorNum, mStepNum);
-    UpdateBackgroundStepVolume(mFloorNum, mStepNum - 1);
+  const int p = mRun.HeroPosition();
+  if (mRun.mResultData.mScore < p) {
+    mRun.mResultData.SetScore(p, mRun.mFloorNum, mRun.mStepNum);
+    UpdateBackgroundStepVolume(mRun.mFloorNum, mRun.mStepNum - 1);
   } else if (!goFront) {
-    UpdateBackgroundStepVolume(mResultData.mMaxFloorNum, mResultData.mMaxStepNum);
+    UpdateBackgroundStepVolume(mRun.mResultData.mMaxFloorNum, mRun.mResultData.mMaxStepNum);
   }
 }
 
 void WorldManager::SetHeroPos(int floorNum, int stepNum) {
-  mFloorNum = floorNum;
-  mStepNum = stepNum;
+  mRun.mFloorNum = floorNum;
+  mRun.mStepNum = stepNum;
   UNIT_HERO->SetPos(floorNum, stepNum, 0);
   if (SCORE_PROGRESS_RING)
     SCORE_PROGRESS_RING->SetProgressRatio(static_cast<float>(floorNum * 10 + stepNum - 10) /
-                                          mProgressBunbo);
+                                          mRun.mProgressBunbo);
 }
 
 void WorldManager::UpdateBackgroundStepVolume(int floorNum, int stepNum) {
@@ -567,22 +561,22 @@ void WorldManager::ReportMove(const char* command) {
 // Magma
 
 void WorldManager::UpdateMagma(float deltaTime) {
-  float v = 1.0f + 0.01f * mResultData.mPlayTime;
+  float v = 1.0f + 0.01f * mRun.mResultData.mPlayTime;
   // The guards are blocks on the first steps of the ground that the magma crosses slowly.
-  if (mMagmaPosition < mMagmaGuardNum) v *= 0.25f;
-  mMagmaPosition += v * deltaTime;
+  if (mRun.mMagmaPosition < mRun.mMagmaGuardNum) v *= 0.25f;
+  mRun.mMagmaPosition += v * deltaTime;
 
-  const int c = static_cast<int>(mMagmaPosition + 0.5f);
-  if (c != mMagmaCache) {
-    mMagmaCache = c;
+  const int c = static_cast<int>(mRun.mMagmaPosition + 0.5f);
+  if (c != mRun.mMagmaCache) {
+    mRun.mMagmaCache = c;
     FLOOR_MANAGER->UpdateMagmaVolume(c / 10, c % 10, 1.0f / v);
     // The hero is only tested when the magma crosses a whole step.
-    if (mFloorNum * 10 + mStepNum < c) {
+    if (mRun.HeroPosition() < c) {
       PlaySe(SoundId::ID::SE_DEATH);
       UNIT_HERO->SetAction(ACTION::DEATH_MAGMA);
       mActionTimeNow = mActionTimeMax;
-      mResultData.mAttackerMnsId = MonsterId::ID::MAGMA;
-      mResultData.mLastMoveDir = 0;
+      mRun.mResultData.mAttackerMnsId = MonsterId::ID::MAGMA;
+      mRun.mResultData.mLastMoveDir = 0;
       ChangeState(STATE::GAME_DAMAGE);
     }
   }

@@ -1,7 +1,8 @@
 #pragma once
 // The heart of the main scene: title, start, play, death, the game-over curtain, the result
-// panel and the retry, with the per-run state (the hero's place, the action clock that paces
-// every animation, the magma, the run's ResultData) and the hero's three commands.
+// panel and the retry, with the run's state (one RunState: the hero's place, the magma, the
+// run's ResultData; replaced whole at every title), the action clock that paces every animation
+// and the hero's three commands.
 //
 // Sections of WorldManager.cpp: frame step, states (the table of states, then each state's
 // entry and per-frame step side by side), hero commands, magma, helpers.
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "run/ResultData.h"
+#include "run/RunState.h"
 #include "shop/ShopWorld.h"
 #include "platform/Component.h"
 
@@ -101,14 +103,14 @@ class WorldManager : public Component, public ShopWorld {
   void Tweet();
 
   // Read-only views for the scene, the scripted runner and tests.
-  const ResultData& GetResultData() const { return mResultData; }
-  int GetFloorNum() const { return mFloorNum; }
-  int GetStepNum() const { return mStepNum; }
-  float GetMagmaPosition() const { return mMagmaPosition; }
+  const ResultData& GetResultData() const { return mRun.mResultData; }
+  int GetFloorNum() const { return mRun.mFloorNum; }
+  int GetStepNum() const { return mRun.mStepNum; }
+  float GetMagmaPosition() const { return mRun.mMagmaPosition; }
   float GetActionTimeMax() const { return mActionTimeMax; }
   float GetActionTimeNow() const { return mActionTimeNow; }
   float GetStateCount() const { return mStateCount; }
-  float GetProgressBunbo() const { return mProgressBunbo; }
+  float GetProgressBunbo() const { return mRun.mProgressBunbo; }
 
   // Observers for the scripted runner: a state was entered, a command was accepted (its name:
   // "hop", "left", "right", "front" or "back"), the floor pool initialised floors, the result
@@ -170,18 +172,13 @@ class WorldManager : public Component, public ShopWorld {
   static void SetNodeScaleXY(Node* node, float x, float y);
 
   STATE mState = STATE::ZERO;
-  ResultData mResultData;
+  RunState mRun;  // replaced whole when a title opens
   float mStateCount = 0;
   float mStateTime = 0;
-  float mMagmaGuardNum = 0;
-  float mMagmaPosition = 0;
-  int mMagmaCache = 0;
-  int mFloorNum = 0;
-  int mStepNum = 0;
+  // The action clock paces every animation; it runs on across runs.
   float mActionTimeNow = 0;
   float mActionTimeMax = 0.75f;
   float mActionIntervalCheckTimer = 0;
-  float mProgressBunbo = 1;
 
   const char* mPendingCommand = nullptr;  // set by BtnHeroMoveEx for the report
 };

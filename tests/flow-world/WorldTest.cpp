@@ -380,6 +380,39 @@ TEST_F(WorldTest, DeathToResultToRetry) {
   EXPECT_FLOAT_EQ(world->IMG_CURTAIN->GetNode()->LocalScale().y, 0.0f);
 }
 
+// Nothing of a run outlives it: after coins, a second floor, risen magma and a death, the next
+// title holds a run as fresh as the first.
+TEST_F(WorldTest, RetryStartsAFreshRun) {
+  StartRun();
+  WalkTo(8);
+  world->BtnHeroHop();
+  app->StepSeconds(2.0);
+  Place(0, ID::NEEDLE_UP, 0);
+  world->BtnHeroHop();
+  ASSERT_EQ(world->GetState(), STATE::GAME_DAMAGE);
+  ASSERT_EQ(world->GetFloorNum(), 2);
+  ASSERT_GT(world->GetResultData().mCoin, 0);
+  ASSERT_GT(world->GetMagmaPosition(), 0.0f);
+
+  world->BtnResultClose();
+  app->StepSeconds(1.15);
+  ASSERT_EQ(world->GetState(), STATE::TITLE_OPEN);
+  EXPECT_EQ(world->GetFloorNum(), 1);
+  EXPECT_EQ(world->GetStepNum(), 0);
+  EXPECT_FLOAT_EQ(world->GetMagmaPosition(), 0.0f);
+  EXPECT_FALSE(Hero()->IsLeft()) << "floor 1 is walked to the right";
+  const ResultData& r = world->GetResultData();
+  const ResultData fresh;
+  EXPECT_FLOAT_EQ(r.mPlayTime, fresh.mPlayTime);
+  EXPECT_EQ(r.mCoin, fresh.mCoin);
+  EXPECT_EQ(r.mScore, fresh.mScore);
+  EXPECT_EQ(r.mNewRecordFlg, fresh.mNewRecordFlg);
+  EXPECT_EQ(r.mMaxFloorNum, fresh.mMaxFloorNum);
+  EXPECT_EQ(r.mMaxStepNum, fresh.mMaxStepNum);
+  EXPECT_EQ(r.mAttackerMnsId, fresh.mAttackerMnsId);
+  EXPECT_EQ(r.mLastMoveDir, fresh.mLastMoveDir);
+}
+
 TEST_F(WorldTest, NewRecordOnlyWhenBeaten) {
   struct Case { int best; bool newRecord; };
   for (const Case& c : {Case{14, true}, Case{15, false}}) {
