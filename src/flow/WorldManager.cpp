@@ -38,8 +38,6 @@ namespace {
 using ACTION = UnitHero::ACTION;
 using MSTATE = UnitMonster::STATE;
 
-constexpr int kMaxIntValue = 999999999;
-
 SystemSaveData& Record() { return Global::Instance().GetSystemSD(); }
 void PlaySe(SoundId::ID id) { AudioManager::Instance().PlayOneShotSe(id); }
 
@@ -489,7 +487,7 @@ void WorldManager::BtnHeroHop() {
     // The exit: whatever stands here, the hero leaves and the floor pays out.
     if (Floor* here = FLOOR_MANAGER->GetFloor(mRun.mFloorNum)) {
       const int n = here->ChangeMonster2Coin();
-      mRun.mResultData.mCoin = std::min(kMaxIntValue, mRun.mResultData.mCoin + n);
+      mRun.mResultData.mCoin = std::min(GameConst::MAX_INT_VALUE, mRun.mResultData.mCoin + n);
       SystemSaveData& record = Record();
       record.AddCoin(n);
       if (INFO_BOARD) INFO_BOARD->UpdateCoinNum(record.mCoinNum);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/GameConst.h"
+
 namespace qf {
 
 namespace {
@@ -10,14 +12,13 @@ constexpr int DEFAULT_BGM_VOLUME = 50;
 constexpr int DEFAULT_SE_VOLUME = 50;
 constexpr int DEFAULT_FLASH_TIME = 75;
 constexpr int DEFAULT_FLASH_BRIGHTNESS = 75;
-constexpr int MAX_INT_VALUE = 999999999;
 constexpr int AD_INTERSTITIAL_INTERVAL = 3;
 constexpr int UNLOCK_ARRAY_SIZE = 37;  // WeaponId::NUM == ArmorId::NUM
 
 // A record from a file may carry any ad-guard count; never let the interval reach 0.
 int AdInterval(int adGuardNum) {
   const int64_t interval = static_cast<int64_t>(adGuardNum) + AD_INTERSTITIAL_INTERVAL;
-  return static_cast<int>(std::clamp<int64_t>(interval, 1, MAX_INT_VALUE));
+  return static_cast<int>(std::clamp<int64_t>(interval, 1, GameConst::MAX_INT_VALUE));
 }
 
 void RepairUnlockArray(std::optional<std::vector<bool>>& array) {
@@ -85,7 +86,7 @@ void SystemSaveData::InitSystemSaveData() {
 
 void SystemSaveData::AddTotalPlayNum() {
   const int64_t next = static_cast<int64_t>(mTotalPlayNum) + 1;
-  mTotalPlayNum = next > MAX_INT_VALUE ? 0 : static_cast<int>(next);
+  mTotalPlayNum = next > GameConst::MAX_INT_VALUE ? 0 : static_cast<int>(next);
 }
 
 bool SystemSaveData::IsShowAdPlayNum() const { return mTotalPlayNum % AdInterval(mAdGuardNum) == 0; }
@@ -113,7 +114,8 @@ bool SystemSaveData::CheckUuid(int uuid1, int uuid2) const {
 
 void SystemSaveData::AddCoin(int num) {
   const auto capped = [num](int value) {
-    return static_cast<int>(std::min<int64_t>(static_cast<int64_t>(value) + num, MAX_INT_VALUE));
+    const int64_t sum = static_cast<int64_t>(value) + num;
+    return static_cast<int>(std::min<int64_t>(sum, GameConst::MAX_INT_VALUE));
   };
   mCoinNum = capped(mCoinNum);
   mTotalCoinNum = capped(mTotalCoinNum);
