@@ -1,5 +1,6 @@
 // One frame of the widget demo with 500 world sprites and 50 texts: the logic (input, updates,
-// routines, end of frame) and the software rendering measured apart, then the whole frame.
+// routines, end of frame) and the software rendering measured apart, then the whole frame; and the
+// layout of a text that changed (lines, wrapping and the picture of every glyph).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include "platform/Node.h"
 #include "platform/Renderer.h"
 #include "platform/Scenes.h"
+#include "platform/TextLayout.h"
+#include "platform/UiText.h"
 
 namespace qf {
 namespace {
@@ -74,6 +77,24 @@ void BM_FrameWhole(benchmark::State& state) {
   for (auto _ : state) e.RunFrame(1.0f / 60);
 }
 BENCHMARK(BM_FrameWhole)->Unit(benchmark::kMicrosecond);
+
+// A two-line text in both languages, new every time (as the play time is each second), laid out at
+// twice the font's size, wrapped at 180 pixels.
+void BM_TextLayout(benchmark::State& state) {
+  Loaded l;
+  Node* n = Node::Create("bench text");
+  auto* t = n->AddComponent<UiText>();
+  t->SetWrap(true);
+  int i = 0;
+  size_t chars = 0;
+  for (auto _ : state) {
+    t->SetText("BEST SCORE 12F.3 - Time : " + std::to_string(i++) + "sec.\r\n ・プレイ時間　42秒 ・取得コイン　7Ｇ");
+    chars += t->Text().size();
+    benchmark::DoNotOptimize(TextLayout(*t, 2, 180).fontPxW);
+  }
+  state.counters["bytes_per_text"] = double(chars) / double(std::max<int64_t>(1, state.iterations()));
+}
+BENCHMARK(BM_TextLayout)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qf
