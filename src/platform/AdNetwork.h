@@ -28,6 +28,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/AdRequest.h"
+#include "platform/BannerView.h"
+#include "platform/InterstitialAd.h"
+
 namespace qf {
 
 struct HouseAdSettings {
@@ -37,89 +41,6 @@ struct HouseAdSettings {
   float closeAfterSeconds = 2.0f;
   float videoSeconds = 5.0f;
   std::string rewardedAnswer = "finished";
-};
-
-// What an advert is asked for with: the test devices that must get test adverts.
-class AdRequest {
- public:
-  class Builder {
-   public:
-    Builder& AddTestDevice(std::string deviceId);
-    AdRequest Build() const;
-
-   private:
-    std::vector<std::string> devices_;
-  };
-  const std::vector<std::string>& TestDevices() const { return devices_; }
-
- private:
-  std::vector<std::string> devices_;
-};
-
-enum class AdSize {
-  Banner,          // the standard fixed banner (320 x 50 on a phone)
-  AdaptiveBanner,  // anchored adaptive: the full screen width, height from the orientation
-};
-enum class AdPosition { Bottom, Top };
-
-class BannerView {
- public:
-  BannerView(std::string unitId, AdSize size, AdPosition position);
-  ~BannerView();
-  BannerView(const BannerView&) = delete;
-  BannerView& operator=(const BannerView&) = delete;
-
-  // The banner shows by itself once loaded, unless hidden.
-  void LoadAd(const AdRequest& request);
-  void Show();
-  void Hide();
-  void Destroy();
-  bool IsLoaded() const;
-  bool IsHidden() const { return hidden_; }
-  // Loaded, not hidden and drawn (there is a window or the overlay is on, and house ads are on).
-  bool IsOnScreen() const;
-  const std::string& UnitId() const { return unitId_; }
-  AdSize Size() const { return size_; }
-
-  struct Impl;
-
- private:
-  friend struct HouseAdDriver;
-  friend class AdNetwork;
-  std::string unitId_;
-  AdSize size_;
-  AdPosition position_;
-  bool hidden_ = false;
-  std::unique_ptr<Impl> impl_;
-};
-
-class InterstitialAd {
- public:
-  enum class STATE { NONE, LOADING, LOADED, FAILED, SHOWING, CLOSED, DESTROYED };
-
-  explicit InterstitialAd(std::string unitId);
-  ~InterstitialAd();
-  InterstitialAd(const InterstitialAd&) = delete;
-  InterstitialAd& operator=(const InterstitialAd&) = delete;
-
-  void LoadAd(const AdRequest& request);
-  bool IsLoaded() const;
-  // Shows a loaded advert; anything else is refused (recorded, nothing shows).
-  void Show();
-  void Destroy();
-  STATE GetState() const;
-  const std::string& UnitId() const { return unitId_; }
-
-  // Runs once when the player closes the advert.
-  std::function<void()> onAdClosed;
-
-  struct Impl;
-
- private:
-  friend struct HouseAdDriver;
-  friend class AdNetwork;
-  std::string unitId_;
-  std::unique_ptr<Impl> impl_;
 };
 
 class AdNetwork {

@@ -4,8 +4,7 @@
 
 #include "platform/Log.h"
 #include "platform/Renderer.h"
-#include "platform/Scenes.h"
-#include "platform/Time.h"
+#include "platform/UiEventSystem.h"
 
 namespace qf {
 
@@ -67,7 +66,6 @@ void Engine::Shutdown() {
   gEngine = nullptr;
   // The next engine starts with no fingers down, no keys held and no widget in focus.
   extern void InputResetAll();
-  extern void UiResetEvents();
   InputResetAll();
   UiResetEvents();
   // Services forget the nodes they had (they are gone with the engine).
@@ -195,140 +193,6 @@ void Engine::RunFrame(float frameTime) {
   ++frame;
   gameTime += frameTime;
 }
-
-// ---------------------------------------------------------------------------- Scenes
-
-void Scenes::Register(std::string name, Builder builder) {
-  SceneRegistry()[std::move(name)] = std::move(builder);
-}
-
-bool Scenes::IsRegistered(const std::string& name) {
-  return SceneRegistry().count(name) > 0;
-}
-
-std::vector<std::string> Scenes::Names() {
-  std::vector<std::string> out;
-  for (auto& [k, v] : SceneRegistry()) out.push_back(k);
-  return out;
-}
-
-bool Scenes::Load(std::string name) {
-  Engine& e = Engine::Get();
-  if (!SceneRegistry().count(name)) {
-    Log::Debug("Scenes::Load: no scene named \"", name, "\"");
-    return false;
-  }
-  e.pendingScene = std::move(name);
-  e.hasPendingScene = true;
-  return true;
-}
-
-const std::string& Scenes::Current() { return Engine::Get().currentScene; }
-Node& Scenes::Root() { return Engine::Get().SceneRoot(); }
-Node& Scenes::PersistentRoot() { return Engine::Get().PersistentRoot(); }
-void Scenes::ClearRegistry() { SceneRegistry().clear(); }
-
-// ---------------------------------------------------------------------------- Time
-
-float Time::DeltaTime() { return Engine::Get().dt; }
-float Time::GameTime() { return float(Engine::Get().gameTime); }
-double Time::RealtimeSinceStartup() {
-  Engine& e = Engine::Get();
-  if (e.fixedRealtime) return e.gameTime;
-  return WallClockSeconds() - e.realStart;
-}
-uint64_t Time::FrameCount() { return Engine::Get().frame; }
-void Time::SetTargetFrameRate(int fps) { Engine::Get().targetFps = fps; }
-int Time::TargetFrameRate() { return Engine::Get().targetFps; }
-
-// ---------------------------------------------------------------------------- Routines
-
-std::suspend_always Routine::promise_type::await_transform(WaitSeconds w) {
-  waitKind = 2;
-  waitUntil = Engine::Get().gameTime + double(w.seconds);
-  return {};
-}
-
-Routine& Routine::operator=(Routine&& o) noexcept {
-  if (this != &o) {
-    if (h_) h_.destroy();
-    h_ = o.h_;
-    o.h_ = {};
-  }
-  return *this;
-}
-
-Routine::~Routine() {
-  if (h_) h_.destroy();
-}
-
-bool Routine::Step(uint64_t frame, double gameTime) {
-  if (!h_ || h_.done()) return false;
-  auto& p = h_.promise();
-  if (p.waitKind == 1 && frame == lastFrame_) return true;  // next frame, not this one
-  if (p.waitKind == 2 && gameTime + 1e-9 < p.waitUntil) return true;
-  lastFrame_ = frame;
-  p.waitKind = 0;
-  h_.resume();
-  // Routines run after drawing, so "the end of this frame" has passed: both frame waits resume
-  // in the next frame.
-  if (p.waitKind == 0) p.waitKind = 1;
-  if (p.error) {
-    try {
-      std::rethrow_exception(p.error);
-    } catch (const std::exception& ex) {
-      Log::Debug("routine failed: ", ex.what());
-    } catch (...) {
-      Log::Debug("routine failed");
-    }
-    return false;
-  }
-  return !h_.done();
-}
-
-RoutineId Routines::Start(Node* owner, std::function<bool()> step) {
-  Engine& e = Engine::Get();
-  auto slot = std::make_unique<Engine::RoutineSlot>();
-  slot->id = e.nextRoutine++;
-  slot->owner = owner;
-  slot->step = std::move(step);
-  RoutineId id = slot->id;
-  e.routines.push_back(std::move(slot));
-  return id;
-}
-
-RoutineId Routines::Start(Node* owner, Routine routine) {
-  Engine& e = Engine::Get();
-  auto slot = std::make_unique<Engine::RoutineSlot>();
-  slot->id = e.nextRoutine++;
-  slot->owner = owner;
-  slot->co = std::make_unique<Routine>(std::move(routine));
-  RoutineId id = slot->id;
-  e.routines.push_back(std::move(slot));
-  return id;
-}
-
-void Routines::Stop(RoutineId id) {
-  for (auto& r : Engine::Get().routines)
-    if (r->id == id) r->stopped = true;
-}
-
-bool Routines::IsRunning(RoutineId id) {
-  for (auto& r : Engine::Get().routines)
-    if (r->id == id) return !r->stopped;
-  return false;
-}
-
-int Routines::Count() {
-  int n = 0;
-  for (auto& r : Engine::Get().routines)
-    if (!r->stopped) ++n;
-  return n;
-}
-
-}  // namespace qf
-
-namespace qf {
 
 bool SavePng(const Image& image, const std::string& path);
 

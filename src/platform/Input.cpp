@@ -4,14 +4,9 @@
 #include <set>
 
 #include "platform/Engine.h"
-#include "platform/UiPointer.h"
+#include "platform/UiEventSystem.h"
 
 namespace qf {
-
-// Pointer events go on to the widgets (UiEventSystem.cpp).
-enum class PointerPhase { Down, Move, Up, Wheel };
-void UiHandlePointer(PointerPhase phase, const PointerEvent& e);
-void UiBeginFrame();
 
 namespace {
 

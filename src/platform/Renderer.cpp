@@ -11,15 +11,15 @@
 #include "platform/Engine.h"
 #include "platform/Resources.h"
 #include "platform/SpriteRenderer.h"
+#include "platform/TextLayout.h"
 #include "platform/UiButton.h"
+#include "platform/UiEventSystem.h"
 #include "platform/UiImage.h"
 #include "platform/UiRect.h"
 #include "platform/UiScrollView.h"
-#include "platform/TextLayout.h"
 #include "platform/UiText.h"
 
 namespace qf {
-std::vector<Canvas*> UiCanvasesInOrder();
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/Engine.h"
+#include "platform/UiEventSystem.h"
 #include "platform/UiImage.h"
 #include "platform/UiInputField.h"
 #include "platform/UiPointer.h"
@@ -12,8 +13,6 @@
 #include "platform/UiText.h"
 
 namespace qf {
-
-enum class PointerPhase { Down, Move, Up, Wheel };
 
 Affine2 CanvasMatrix(const Node& n) {
   Affine2 m;
