@@ -20,14 +20,6 @@
 
 namespace qf {
 
-// The backends (platform/headless, platform/sdl).
-std::unique_ptr<Backend> MakeHeadlessBackend();
-std::unique_ptr<Backend> MakeSdlBackend(const AppOptions& options, std::string* error);
-void ShutdownSdl();
-std::string DefaultDataPath();
-std::string SystemLanguage();
-std::string ExecutableDir();
-
 namespace {
 
 bool ParseFloat(const char* s, double* out) {
@@ -146,20 +138,19 @@ void App::SetPaused(bool paused) {
   if (e.paused != paused) e.BroadcastPause(paused);
 }
 
-// Everything both backends share: data folder, language, resources, seed, surface.
-void SetUpEngine(Engine& e, const AppOptions& o) {
+void SetUpEngine(Engine& e, const AppOptions& o, const HostDefaults& host) {
   e.options = o;
   e.dt = o.dt;
   e.logicalW = o.logicalWidth > 0 ? o.logicalWidth : 200;
   e.logicalH = o.logicalHeight > 0 ? o.logicalHeight : 356;
-  Files::SetPersistentDataPath(!o.dataDir.empty() ? o.dataDir : DefaultDataPath());
-  System::SetLanguage(!o.lang.empty() ? o.lang : SystemLanguage());
+  Files::SetPersistentDataPath(!o.dataDir.empty() ? o.dataDir : host.dataPath());
+  System::SetLanguage(!o.lang.empty() ? o.lang : host.language());
   if (!o.assets.empty()) {
     Resources::SetRoot(o.assets);
   } else if (const char* env = std::getenv("QF_ASSET_DIR"); env && *env) {
     Resources::SetRoot(env);
   } else {
-    Resources::SetRoot(ExecutableDir() + "/assets");
+    Resources::SetRoot(host.executableDir() + "/assets");
   }
   if (o.seed) {
     Random::SetFixedSeed(*o.seed);
@@ -175,163 +166,5 @@ std::string PickFirstScene(const AppOptions& o) {
   if (Scenes::IsRegistered("PreTitleScene")) return "PreTitleScene";
   return "DemoScene";
 }
-
-int App::Main(int argc, char** argv) {
-  std::string error;
-  auto parsed = ParseArgs(argc, argv, &error);
-  if (!parsed) {
-    bool help = error.rfind("usage:", 0) == 0;
-    std::fprintf(help ? stdout : stderr, "%s%s", help ? "" : "quilbyfardon: ", error.c_str());
-    if (!error.empty() && error.back() != '\n') std::fputc('\n', help ? stdout : stderr);
-    return help ? 0 : 2;
-  }
-  AppOptions o = *parsed;
-  Engine& e = Engine::Get();  // scenes were registered into it before Main
-  if (o.headless) {
-    e.backend = MakeHeadlessBackend();
-    e.fixedRealtime = true;
-  } else {
-    std::string why;
-    e.backend = MakeSdlBackend(o, &why);
-    if (!e.backend) {
-      std::fprintf(stderr, "quilbyfardon: %s\n", why.c_str());
-      Engine::Shutdown();
-      return 1;
-    }
-    e.fixedRealtime = false;
-  }
-  SetUpEngine(e, o);
-  std::string first = PickFirstScene(o);
-  if (!Scenes::IsRegistered(first)) {
-    std::fprintf(stderr, "quilbyfardon: no scene named \"%s\"\n", first.c_str());
-    Engine::Shutdown();
-    ShutdownSdl();
-    return 2;
-  }
-  e.SwitchScene(first);
-  if (!o.script.empty()) {
-    if (e.scriptHandler) {
-      e.scriptHandler(o.script);
-    } else {
-      Log::Debug("--script: the game registered no script handler; ", o.script, " is ignored");
-    }
-  }
-  if (o.headless) {
-    while (!e.quit) {
-      if (o.maxSeconds > 0 && e.gameTime + 1e-9 >= o.maxSeconds) break;
-      e.RunFrame(o.dt);
-    }
-  } else {
-    double last = WallClockSeconds();
-    while (!e.quit) {
-      // A minimised or backgrounded game stands still, as a phone stops an app it sends away:
-      // only the window's events are read until it comes back. (A scripted run keeps its own
-      // clock going, so its pause and resume lines still come.)
-      if (e.paused && o.script.empty()) {
-        e.backend->PumpEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        last = WallClockSeconds();
-        continue;
-      }
-      double now = WallClockSeconds();
-      float frameTime = float(std::min(now - last, 0.1));
-      last = now;
-      e.RunFrame(frameTime);
-      int fps = e.targetFps > 0 ? e.targetFps : 60;
-      double spare = 1.0 / fps - (WallClockSeconds() - now);
-      if (spare > 0) std::this_thread::sleep_for(std::chrono::duration<double>(spare));
-    }
-    // Closing the window is the desktop's way of sending the app away: the game hears the
-    // pause first (as a phone pauses an app before ending it), so nothing it keeps is lost.
-    if (!e.paused) e.BroadcastPause(true);
-  }
-  int code = e.exitCode;
-  Engine::Shutdown();
-  ShutdownSdl();
-  return code;
-}
-
-// ---------------------------------------------------------------------------- HeadlessApp
-
-HeadlessApp::HeadlessApp(AppOptions options) {
-  options.headless = true;
-  // Tests never touch the player's real data folder unless they name one.
-  if (options.dataDir.empty())
-    options.dataDir = (std::filesystem::temp_directory_path() / ("qf-headless-" + std::to_string(::getpid()))).string();
-  Engine& e = Engine::Get();
-  e.backend = MakeHeadlessBackend();
-  e.fixedRealtime = true;
-  SetUpEngine(e, options);
-  if (!options.scene.empty()) LoadScene(options.scene);
-}
-
-HeadlessApp::~HeadlessApp() { Engine::Shutdown(); }
-
-void HeadlessApp::LoadScene(const std::string& name) {
-  if (Scenes::Load(name)) {
-    Engine& e = Engine::Get();
-    e.hasPendingScene = false;
-    e.SwitchScene(name);
-  }
-  Step(1);
-}
-
-void HeadlessApp::Step(int frames) {
-  Engine& e = Engine::Get();
-  for (int i = 0; i < frames; ++i) e.RunFrame(e.options.dt);
-}
-
-void HeadlessApp::StepSeconds(double seconds) {
-  Engine& e = Engine::Get();
-  double end = e.gameTime + seconds - 1e-9;
-  while (e.gameTime < end) e.RunFrame(e.options.dt);
-}
-
-void HeadlessApp::Tap(Vec2 p) {
-  Input::InjectPointerDown(p);
-  Step(1);
-  Input::InjectPointerUp(p);
-  Step(1);
-}
-
-void HeadlessApp::Drag(Vec2 from, Vec2 to, int frames) {
-  if (frames < 1) frames = 1;
-  Input::InjectPointerDown(from);
-  Step(1);
-  for (int i = 1; i <= frames; ++i) {
-    Input::InjectPointerMove(from + (to - from) * (float(i) / float(frames)));
-    Step(1);
-  }
-  Input::InjectPointerUp(to);
-  Step(1);
-}
-
-void HeadlessApp::Wheel(float steps, Vec2 p) {
-  Input::InjectWheel(steps, p);
-  Step(1);
-}
-
-void HeadlessApp::Type(const std::string& utf8) {
-  Input::InjectText(utf8);
-  Step(1);
-}
-
-uint32_t HeadlessApp::RawPixelAt(int x, int y) const {
-  const Image& s = Engine::Get().surface;
-  if (x < 0 || y < 0 || x >= s.width || y >= s.height) return 0;
-  return s.pixels[size_t(y) * size_t(s.width) + size_t(x)];
-}
-
-Color HeadlessApp::PixelAt(int x, int y) const {
-  uint32_t p = RawPixelAt(x, y);
-  return {float(p & 0xff) / 255.f, float((p >> 8) & 0xff) / 255.f, float((p >> 16) & 0xff) / 255.f,
-          float(p >> 24) / 255.f};
-}
-
-int HeadlessApp::SurfaceWidth() const { return Engine::Get().surface.width; }
-int HeadlessApp::SurfaceHeight() const { return Engine::Get().surface.height; }
-bool HeadlessApp::SavePng(const std::string& path) const { return qf::SavePng(Engine::Get().surface, path); }
-int HeadlessApp::ExitCode() const { return Engine::Get().exitCode; }
-bool HeadlessApp::QuitRequested() const { return Engine::Get().quit; }
 
 }  // namespace qf

@@ -89,6 +89,20 @@ class Engine {
   friend struct std::default_delete<Engine>;
 };
 
+// What the desktop tells a program when its options leave it open: the data folder (asked only
+// without --data-dir, since asking may make the folder), the language and the folder of the
+// executable. The SDL backend asks SDL; a headless test asks the environment.
+struct HostDefaults {
+  std::function<std::string()> dataPath;
+  std::function<std::string()> language;
+  std::function<std::string()> executableDir;
+};
+
+// Everything both backends share: data folder, language, resources, seed, surface.
+void SetUpEngine(Engine& e, const AppOptions& o, const HostDefaults& host);
+// --scene NAME, else "PreTitleScene" when registered, else "DemoScene".
+std::string PickFirstScene(const AppOptions& o);
+
 double WallClockSeconds();
 // Scene builders by name; they outlive engine restarts (tests run many engines in turn).
 std::map<std::string, std::function<void(Node&)>>& SceneRegistry();

@@ -2,11 +2,8 @@
 // phone's share sheet (picture, text, copy to the clipboard, open the picture's folder).
 #include "platform/ShareSheet.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <memory>
 
 #include "platform/Canvas.h"
@@ -40,6 +37,7 @@ struct State {
   UiText* status = nullptr;
   // The frame in which the overlay was closed: the keys of that frame still belong to it.
   uint64_t closedFrame = ~uint64_t{0};
+  ShareSheet::ClipboardWriter clipboard;
 };
 
 State& S() {
@@ -239,16 +237,19 @@ std::string ShareSheet::ClipboardText(const ShareRequest& request) {
 
 bool ShareSheet::CopyToClipboard() {
   const std::string text = ClipboardText(S().current);
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+  if (!S().clipboard) {
     Log::Debug("share sheet: no clipboard without a window");
     return false;
   }
-  if (SDL_SetClipboardText(text.c_str()) != 0) {
-    Log::Debug("share sheet: clipboard: ", SDL_GetError());
+  std::string why;
+  if (!S().clipboard(text, &why)) {
+    Log::Debug("share sheet: ", why);
     return false;
   }
   return true;
 }
+
+void ShareSheet::SetClipboardWriter(ClipboardWriter writer) { S().clipboard = std::move(writer); }
 
 bool ShareSheet::OpenImageFolder() {
   const std::string& path = S().current.imagePath;

@@ -43,6 +43,13 @@ class ShareSheet {
   static bool CopyToClipboard();
   static bool OpenImageFolder();
   static std::string ClipboardText(const ShareRequest& request);
+
+  // --- the window's part ---
+  // Puts a text on the system clipboard; false, with the reason, when it cannot. The window's
+  // backend sets it while it has a clipboard (the SDL backend: SDL's); without one, copying
+  // fails. nullptr removes it.
+  using ClipboardWriter = std::function<bool(const std::string& text, std::string* why)>;
+  static void SetClipboardWriter(ClipboardWriter writer);
 };
 
 }  // namespace qf

@@ -15,6 +15,7 @@
 #include "platform/System.h"
 #include "platform/UiImage.h"
 #include "platform/UiText.h"
+#include "platform/sdl/SdlClipboard.h"
 
 namespace qf {
 namespace {
@@ -119,6 +120,7 @@ TEST(ShareSheet, CopiesTextAndLinkToTheClipboard) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   HeadlessApp app;
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  ShareSheet::SetClipboardWriter(WriteSdlClipboard);  // as the SDL backend does for its window
   ShareSheet::SetOverlayEnabled(false);
   ASSERT_TRUE(ShareSheet::Share("#QuilbyFardon\r\n\r\n[DL]", "https://example.org/dl", ""));
   EXPECT_TRUE(ShareSheet::CopyToClipboard());
@@ -126,6 +128,7 @@ TEST(ShareSheet, CopiesTextAndLinkToTheClipboard) {
   ASSERT_NE(text, nullptr);
   EXPECT_STREQ(text, "#QuilbyFardon\r\n\r\n[DL]\r\nhttps://example.org/dl");
   SDL_free(text);
+  ShareSheet::SetClipboardWriter(nullptr);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

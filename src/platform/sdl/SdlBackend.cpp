@@ -1,7 +1,9 @@
 // The SDL backend: a resizable window that shows the logical surface scaled up by whole pixels
-// (nearest neighbour, letterboxed), SDL events turned into engine input, and SDL_mixer sound.
+// (nearest neighbour, letterboxed), SDL events turned into engine input, and SDL_mixer sound
+// (SdlAudio.cpp).
+#include "platform/sdl/SdlBackend.h"
+
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <dlfcn.h>
 #include <link.h>
 
@@ -13,12 +15,11 @@
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/ShareSheet.h"
+#include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlClipboard.h"
 
 namespace qf {
-
-extern bool gMixerOpen;
-
-void ShutdownSdl();
 
 namespace {
 
@@ -351,13 +352,9 @@ std::unique_ptr<Backend> MakeSdlBackend(const AppOptions& options, std::string* 
   }
   auto b = std::make_unique<SdlBackend>();
   if (!b->Open(options, error)) return nullptr;
+  ShareSheet::SetClipboardWriter(WriteSdlClipboard);
   // Sound: a machine without a sound device plays silently.
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0) {
-    Mix_AllocateChannels(32);
-    gMixerOpen = true;
-  } else {
-    Log::Debug("sound is off: ", SDL_GetError());
-  }
+  OpenSdlAudio();
   return b;
 }
 
@@ -378,15 +375,15 @@ void PinLoadedLibraries() {
 
 void ShutdownSdl() {
   if (gSdlUp) PinLoadedLibraries();
-  if (gMixerOpen) {
-    Mix_CloseAudio();
-    gMixerOpen = false;
-  }
+  CloseSdlAudio();
   if (gSdlUp) {
+    ShareSheet::SetClipboardWriter(nullptr);
     SDL_Quit();
     gSdlUp = false;
   }
 }
+
+namespace {
 
 std::string DefaultDataPath() {
   char* p = SDL_GetPrefPath("Quilby", "QuilbyFardon");
@@ -412,5 +409,9 @@ std::string ExecutableDir() {
   while (out.size() > 1 && out.back() == '/') out.pop_back();
   return out;
 }
+
+}  // namespace
+
+HostDefaults SdlHostDefaults() { return {DefaultDataPath, SystemLanguage, ExecutableDir}; }
 
 }  // namespace qf

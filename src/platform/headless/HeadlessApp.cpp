@@ -1,0 +1,97 @@
+#include "platform/headless/HeadlessApp.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/Scenes.h"
+#include "platform/headless/HeadlessBackend.h"
+
+namespace qf {
+
+HeadlessApp::HeadlessApp(AppOptions options) {
+  options.headless = true;
+  // Tests never touch the player's real data folder unless they name one.
+  if (options.dataDir.empty())
+    options.dataDir = (std::filesystem::temp_directory_path() / ("qf-headless-" + std::to_string(::getpid()))).string();
+  Engine& e = Engine::Get();
+  e.backend = MakeHeadlessBackend();
+  e.fixedRealtime = true;
+  SetUpEngine(e, options, HeadlessHostDefaults());
+  if (!options.scene.empty()) LoadScene(options.scene);
+}
+
+HeadlessApp::~HeadlessApp() { Engine::Shutdown(); }
+
+void HeadlessApp::LoadScene(const std::string& name) {
+  if (Scenes::Load(name)) {
+    Engine& e = Engine::Get();
+    e.hasPendingScene = false;
+    e.SwitchScene(name);
+  }
+  Step(1);
+}
+
+void HeadlessApp::Step(int frames) {
+  Engine& e = Engine::Get();
+  for (int i = 0; i < frames; ++i) e.RunFrame(e.options.dt);
+}
+
+void HeadlessApp::StepSeconds(double seconds) {
+  Engine& e = Engine::Get();
+  double end = e.gameTime + seconds - 1e-9;
+  while (e.gameTime < end) e.RunFrame(e.options.dt);
+}
+
+void HeadlessApp::Tap(Vec2 p) {
+  Input::InjectPointerDown(p);
+  Step(1);
+  Input::InjectPointerUp(p);
+  Step(1);
+}
+
+void HeadlessApp::Drag(Vec2 from, Vec2 to, int frames) {
+  if (frames < 1) frames = 1;
+  Input::InjectPointerDown(from);
+  Step(1);
+  for (int i = 1; i <= frames; ++i) {
+    Input::InjectPointerMove(from + (to - from) * (float(i) / float(frames)));
+    Step(1);
+  }
+  Input::InjectPointerUp(to);
+  Step(1);
+}
+
+void HeadlessApp::Wheel(float steps, Vec2 p) {
+  Input::InjectWheel(steps, p);
+  Step(1);
+}
+
+void HeadlessApp::Type(const std::string& utf8) {
+  Input::InjectText(utf8);
+  Step(1);
+}
+
+uint32_t HeadlessApp::RawPixelAt(int x, int y) const {
+  const Image& s = Engine::Get().surface;
+  if (x < 0 || y < 0 || x >= s.width || y >= s.height) return 0;
+  return s.pixels[size_t(y) * size_t(s.width) + size_t(x)];
+}
+
+Color HeadlessApp::PixelAt(int x, int y) const {
+  uint32_t p = RawPixelAt(x, y);
+  return {float(p & 0xff) / 255.f, float((p >> 8) & 0xff) / 255.f, float((p >> 16) & 0xff) / 255.f,
+          float(p >> 24) / 255.f};
+}
+
+int HeadlessApp::SurfaceWidth() const { return Engine::Get().surface.width; }
+int HeadlessApp::SurfaceHeight() const { return Engine::Get().surface.height; }
+bool HeadlessApp::SavePng(const std::string& path) const { return qf::SavePng(Engine::Get().surface, path); }
+int HeadlessApp::ExitCode() const { return Engine::Get().exitCode; }
+bool HeadlessApp::QuitRequested() const { return Engine::Get().quit; }
+
+}  // namespace qf

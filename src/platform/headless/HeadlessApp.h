@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/App.h"
+#include "platform/Math.h"
+
+namespace qf {
+
+// The headless backend for tests: the whole engine without a window. Stepping runs complete
+// frames with the fixed frame time. One at a time per process. Without options.dataDir the data
+// folder is a temporary one of this process (never the player's own).
+class HeadlessApp {
+ public:
+  explicit HeadlessApp(AppOptions options = {});
+  ~HeadlessApp();
+  HeadlessApp(const HeadlessApp&) = delete;
+  HeadlessApp& operator=(const HeadlessApp&) = delete;
+
+  void LoadScene(const std::string& name);  // and runs one frame so it is in place
+  void Step(int frames = 1);
+  void StepSeconds(double seconds);
+  // Pointer helpers in canvas units; each runs the frames it needs.
+  void Tap(Vec2 canvasPos);
+  void Drag(Vec2 from, Vec2 to, int frames = 10);
+  void Wheel(float steps, Vec2 canvasPos);
+  void Type(const std::string& utf8);
+  // The logical surface after the last frame: RGBA at (x, y), y from the top.
+  Color PixelAt(int x, int y) const;
+  uint32_t RawPixelAt(int x, int y) const;
+  int SurfaceWidth() const;
+  int SurfaceHeight() const;
+  bool SavePng(const std::string& path) const;
+  int ExitCode() const;
+  bool QuitRequested() const;
+};
+
+}  // namespace qf
