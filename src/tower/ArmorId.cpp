@@ -1,18 +1,14 @@
 #include "tower/ArmorId.h"
 
-#include "core/RandomManager.h"
+#include "tower/SkinCatalogue.h"
 
 namespace qf {
 
 namespace {
 
-struct SkinRow {
-    const char* nameEng;
-    const char* nameJpn;
-    MonsterId::ID monster;
-};
+using skin_catalogue::SkinRow;
 
-constexpr std::array<SkinRow, ArmorId::NUM + 1> SKIN_TABLE = {{
+constexpr skin_catalogue::SkinTable<ArmorId::NUM> SKIN_TABLE = {{
     {"-", "ー", MonsterId::ZERO},  // 0 ZERO
     {"BRONZE ARMOR", "ブロンズアーマー", MonsterId::SLIME},  // 1 BRONZEARMOR
     {"PLAIN CLOTH", "村人の服", MonsterId::MUDEYE},  // 2 PLAINCLOTH
@@ -53,29 +49,17 @@ constexpr std::array<SkinRow, ArmorId::NUM + 1> SKIN_TABLE = {{
     {"???", "???", MonsterId::ZERO},  // 37 NUM
 }};
 
-bool IsInTable(ArmorId::ID id) { return id >= ArmorId::ZERO && id <= ArmorId::NUM; }
-
 }  // namespace
 
-constinit const std::array<MonsterId::ID, ArmorId::NUM> ArmorId::FAVORITE_MONSTER_ARRAY = [] {
-    std::array<MonsterId::ID, NUM> monsters{};
-    for (int i = 0; i < NUM; ++i) monsters[i] = SKIN_TABLE[i].monster;
-    return monsters;
-}();
+constinit const std::array<MonsterId::ID, ArmorId::NUM> ArmorId::FAVORITE_MONSTER_ARRAY =
+    skin_catalogue::MonsterColumn(SKIN_TABLE);
 
-std::string ArmorId::GetName(ID id, bool eng) {
-    if (!IsInTable(id)) return "???";
-    return eng ? SKIN_TABLE[id].nameEng : SKIN_TABLE[id].nameJpn;
-}
+std::string ArmorId::GetName(ID id, bool eng) { return skin_catalogue::Name(SKIN_TABLE, id, eng); }
 
 int ArmorId::GetArmorNum() { return NUM - 1; }
 
-MonsterId::ID ArmorId::GetFavoriteMonster(ID id) {
-    // Negative values are outside the catalogue as much as NUM and above.
-    if (id < ZERO || id >= NUM) return MonsterId::ZERO;
-    return FAVORITE_MONSTER_ARRAY[id];
-}
+MonsterId::ID ArmorId::GetFavoriteMonster(ID id) { return skin_catalogue::Monster(FAVORITE_MONSTER_ARRAY, id); }
 
-ArmorId::ID ArmorId::GetRandomArmor() { return static_cast<ID>(RandomManager::Instance().GetIntRand(1, NUM)); }
+ArmorId::ID ArmorId::GetRandomArmor() { return static_cast<ID>(skin_catalogue::RandomSkin(NUM)); }
 
 }  // namespace qf

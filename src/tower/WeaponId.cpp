@@ -1,18 +1,14 @@
 #include "tower/WeaponId.h"
 
-#include "core/RandomManager.h"
+#include "tower/SkinCatalogue.h"
 
 namespace qf {
 
 namespace {
 
-struct SkinRow {
-    const char* nameEng;
-    const char* nameJpn;
-    MonsterId::ID monster;
-};
+using skin_catalogue::SkinRow;
 
-constexpr std::array<SkinRow, WeaponId::NUM + 1> SKIN_TABLE = {{
+constexpr skin_catalogue::SkinTable<WeaponId::NUM> SKIN_TABLE = {{
     {"-", "ー", MonsterId::ZERO},  // 0 ZERO
     {"BRONZE SWORD", "ブロンズソード", MonsterId::SLIME},  // 1 BRONZESWORD
     {"LONG SPEAR", "ロングスピア", MonsterId::BAT},  // 2 LONGSPEAR
@@ -53,29 +49,17 @@ constexpr std::array<SkinRow, WeaponId::NUM + 1> SKIN_TABLE = {{
     {"???", "???", MonsterId::ZERO},  // 37 NUM
 }};
 
-bool IsInTable(WeaponId::ID id) { return id >= WeaponId::ZERO && id <= WeaponId::NUM; }
-
 }  // namespace
 
-constinit const std::array<MonsterId::ID, WeaponId::NUM> WeaponId::HATE_MONSTER_ARRAY = [] {
-    std::array<MonsterId::ID, NUM> monsters{};
-    for (int i = 0; i < NUM; ++i) monsters[i] = SKIN_TABLE[i].monster;
-    return monsters;
-}();
+constinit const std::array<MonsterId::ID, WeaponId::NUM> WeaponId::HATE_MONSTER_ARRAY =
+    skin_catalogue::MonsterColumn(SKIN_TABLE);
 
-std::string WeaponId::GetName(ID id, bool eng) {
-    if (!IsInTable(id)) return "???";
-    return eng ? SKIN_TABLE[id].nameEng : SKIN_TABLE[id].nameJpn;
-}
+std::string WeaponId::GetName(ID id, bool eng) { return skin_catalogue::Name(SKIN_TABLE, id, eng); }
 
 int WeaponId::GetWeaponNum() { return NUM - 1; }
 
-MonsterId::ID WeaponId::GetHateMonster(ID id) {
-    // Negative values are outside the catalogue as much as NUM and above.
-    if (id < ZERO || id >= NUM) return MonsterId::ZERO;
-    return HATE_MONSTER_ARRAY[id];
-}
+MonsterId::ID WeaponId::GetHateMonster(ID id) { return skin_catalogue::Monster(HATE_MONSTER_ARRAY, id); }
 
-WeaponId::ID WeaponId::GetRandomWeapon() { return static_cast<ID>(RandomManager::Instance().GetIntRand(1, NUM)); }
+WeaponId::ID WeaponId::GetRandomWeapon() { return static_cast<ID>(skin_catalogue::RandomSkin(NUM)); }
 
 }  // namespace qf
