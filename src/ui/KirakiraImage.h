@@ -1,24 +1,16 @@
 #pragma once
 // Sparkle on a UI image: while enabled, the image takes a new random light colour every 0.15 s.
-#include "platform/Component.h"
 #include "platform/UiImage.h"
+#include "ui/Kirakira.h"
 
 namespace qf {
 
-class KirakiraImage : public Component {
+class KirakiraImage : public Kirakira<UiImage> {
  public:
-  static constexpr float KIRAKIRA_INTERVAL = 0.15f;
-
-  bool ENABLE_FLG = false;
   UiImage* IMG_TARGET = nullptr;
 
-  // Switching on or off both restart the sparkle and leave the image opaque white for now.
-  void SetEnableFlg(bool flg);
-  bool GetEnableFlg() const { return ENABLE_FLG; }
-  void Update(float dt) override;
-
- private:
-  float mKiraKiraCount = 0;
+ protected:
+  UiImage* Target() const override { return IMG_TARGET; }
 };
 
 }  // namespace qf
