@@ -25,12 +25,6 @@
 
 namespace qf {
 
-namespace {
-
-void PlaySe(SoundId::ID id) { AudioManager::Instance().PlayOneShotSe(id); }
-
-}  // namespace
-
 void TutorialSceneManager::SubStart() {
   if (UNIT_HERO) UNIT_HERO->InitObj();
 

@@ -39,7 +39,6 @@ using ACTION = UnitHero::ACTION;
 using MSTATE = UnitMonster::STATE;
 
 SystemSaveData& Record() { return Global::Instance().GetSystemSD(); }
-void PlaySe(SoundId::ID id) { AudioManager::Instance().PlayOneShotSe(id); }
 
 }  // namespace
 

@@ -30,8 +30,6 @@ namespace {
 // Every row (and the highlight over it) leans like the section headers.
 constexpr float kRowTilt = 8.0f;
 
-void PlaySe(SoundId::ID id) { AudioManager::Instance().PlayOneShotSe(id); }
-
 void SetLocalY(Node* n, float y) {
   Vec3 p = n->LocalPosition();
   p.y = y;

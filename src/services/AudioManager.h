@@ -80,4 +80,8 @@ class AudioManager {
   float mLastPlaySeTime = 0;
 };
 
+// A one-shot effect through the audio service: the button sound of a Btn operation, or a sound
+// of the play.
+inline void PlaySe(SoundId::ID id) { AudioManager::Instance().PlayOneShotSe(id); }
+
 }  // namespace qf

@@ -50,8 +50,6 @@ constexpr Credit kCredits[5] = {
 // Gap after each credit entry.
 constexpr float kCreditGap[5] = {24, 24, 32, 32, 28};
 
-void PlaySe(SoundId::ID id) { AudioManager::Instance().PlayOneShotSe(id); }
-
 void SetLocalY(Node* n, float y) {
   Vec3 p = n->LocalPosition();
   p.y = y;
