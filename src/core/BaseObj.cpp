@@ -1,15 +1,13 @@
 #include "core/BaseObj.h"
 
 #include "core/GameCalcUtil.h"
+#include "core/MyNodeUtil.h"
 
 namespace qf {
 
 void BaseObj::SetLeftFlg(bool flg) {
   mLeftFlg = flg;
-  if (!BODY_GROUP) return;
-  Vec3 s = BODY_GROUP->LocalScale();
-  s.x = flg ? -1.0f : 1.0f;
-  BODY_GROUP->SetLocalScale(s);
+  MyNodeUtil::SetLocalScaleX(BODY_GROUP, flg ? -1.0f : 1.0f);
 }
 
 void BaseObj::SetPos(int floorNum, int stepNum, float offsetY) {

@@ -5,6 +5,7 @@
 // never removed or hidden.
 #include <vector>
 
+#include "core/MyNodeUtil.h"
 #include "platform/Node.h"
 
 namespace qf {
@@ -21,7 +22,7 @@ T* GetPooledRow(std::vector<T*>& list, int index, float posX, float posY, float 
   }
   T* element = list[static_cast<size_t>(index)];
   Node* n = element->GetNode();
-  n->SetLocalPosition({posX, posY, n->LocalPosition().z});
+  MyNodeUtil::SetLocalPositionXY(*n, posX, posY);
   return element;
 }
 

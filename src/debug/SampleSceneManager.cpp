@@ -1,6 +1,7 @@
 #include "debug/SampleSceneManager.h"
 
 #include "core/GameConst.h"
+#include "core/MyNodeUtil.h"
 #include "core/RandomManager.h"
 #include "persistence/Global.h"
 #include "platform/Camera.h"
@@ -16,16 +17,8 @@ namespace qf {
 
 void SampleSceneManager::CheckAspect() {
   const bool longPhone = IsLongPhone(Screen::Width(), Screen::Height());
-  if (TOP_GROUP) {
-    Vec3 p = TOP_GROUP->LocalPosition();
-    p.y = longPhone ? GameConst::LONG_PHONE_TOP : 0.0f;
-    TOP_GROUP->SetLocalPosition(p);
-  }
-  if (BOTTOM_GROUP) {
-    Vec3 p = BOTTOM_GROUP->LocalPosition();
-    p.y = longPhone ? GameConst::LONG_PHONE_BOTTOM : 0.0f;
-    BOTTOM_GROUP->SetLocalPosition(p);
-  }
+  MyNodeUtil::SetLocalPositionY(TOP_GROUP, longPhone ? GameConst::LONG_PHONE_TOP : 0.0f);
+  MyNodeUtil::SetLocalPositionY(BOTTOM_GROUP, longPhone ? GameConst::LONG_PHONE_BOTTOM : 0.0f);
 }
 
 void SampleSceneManager::BtnAction() {

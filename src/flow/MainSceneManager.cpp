@@ -1,6 +1,7 @@
 #include "flow/MainSceneManager.h"
 
 #include "core/GameConst.h"
+#include "core/MyNodeUtil.h"
 #include "flow/InputPanelManager.h"
 #include "flow/WorldManager.h"
 #include "persistence/Global.h"
@@ -14,21 +15,14 @@ namespace qf {
 namespace {
 constexpr float LONG_PHONE_TOP = GameConst::LONG_PHONE_TOP;
 constexpr float LONG_PHONE_BOTTOM = GameConst::LONG_PHONE_BOTTOM;
-
-void SetLocalY(Node* n, float y) {
-  if (!n) return;
-  Vec3 p = n->LocalPosition();
-  p.y = y;
-  n->SetLocalPosition(p);
-}
 }  // namespace
 
 void MainSceneManager::CheckAspect() {
   const bool longPhone = IsLongPhone(Screen::Width(), Screen::Height());
-  SetLocalY(TOP_GROUP, longPhone ? LONG_PHONE_TOP : 0);
-  SetLocalY(MOST_TOP_GROUP, longPhone ? LONG_PHONE_TOP : 0);
-  SetLocalY(BOTTOM_GROUP, longPhone ? LONG_PHONE_BOTTOM : 0);
-  SetLocalY(MOST_BOTTOM_GROUP, longPhone ? LONG_PHONE_BOTTOM : 0);
+  MyNodeUtil::SetLocalPositionY(TOP_GROUP, longPhone ? LONG_PHONE_TOP : 0);
+  MyNodeUtil::SetLocalPositionY(MOST_TOP_GROUP, longPhone ? LONG_PHONE_TOP : 0);
+  MyNodeUtil::SetLocalPositionY(BOTTOM_GROUP, longPhone ? LONG_PHONE_BOTTOM : 0);
+  MyNodeUtil::SetLocalPositionY(MOST_BOTTOM_GROUP, longPhone ? LONG_PHONE_BOTTOM : 0);
 }
 
 void MainSceneManager::SubStart() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/MyNodeUtil.h"
 #include "platform/Node.h"
 
 namespace qf {
@@ -25,9 +26,7 @@ void StageManager::UpdateStageManager(float deltaTime) {
 void StageManager::UpdateScrollPos(float ratio) {
   // Hold for the first half while the hero climbs, then slide down linearly.
   const float y = ratio > 0.5f ? kFloorDiffY : 2.0f * ratio * kFloorDiffY;
-  Vec3 p = GetNode()->LocalPosition();
-  p.y = y;
-  GetNode()->SetLocalPosition(p);
+  MyNodeUtil::SetLocalPositionY(*GetNode(), y);
 }
 
 }  // namespace qf

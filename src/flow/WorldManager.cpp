@@ -6,6 +6,8 @@
 
 #include "core/GameCalcUtil.h"
 #include "core/GameConst.h"
+#include "core/MyImageUtil.h"
+#include "core/MyNodeUtil.h"
 #include "flow/InputPanelManager.h"
 #include "flow/StageManager.h"
 #include "tower/UnitHero.h"
@@ -586,28 +588,13 @@ void WorldManager::UpdateMagma(float deltaTime) {
 // Helpers
 
 void WorldManager::SetCurtainScaleY(float y) {
-  if (IMG_CURTAIN) {
-    Node* n = IMG_CURTAIN->GetNode();
-    Vec3 s = n->LocalScale();
-    s.y = y;
-    n->SetLocalScale(s);
-  }
+  if (IMG_CURTAIN) MyNodeUtil::SetLocalScaleY(IMG_CURTAIN->GetNode(), y);
 }
 
-void WorldManager::SetCurtainOpacity(float a) {
-  if (IMG_CURTAIN) {
-    Color c = IMG_CURTAIN->GetColor();
-    c.a = a;
-    IMG_CURTAIN->SetColor(c);
-  }
-}
+void WorldManager::SetCurtainOpacity(float a) { MyImageUtil::SetOpacity(IMG_CURTAIN, a); }
 
 void WorldManager::SetNodeScaleXY(Node* node, float x, float y) {
-  if (!node) return;
-  Vec3 s = node->LocalScale();
-  s.x = x;
-  s.y = y;
-  node->SetLocalScale(s);
+  MyNodeUtil::SetLocalScaleXY(node, x, y);
 }
 
 void WorldManager::RelayAfterShop(int restPlayNumForAd) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/MyNodeUtil.h"
 #include "tower/UnitHero.h"
 #include "persistence/Global.h"
 #include "persistence/RankingRecordData.h"
@@ -29,12 +30,6 @@ namespace {
 
 // Every row (and the highlight over it) leans like the section headers.
 constexpr float kRowTilt = 8.0f;
-
-void SetLocalY(Node* n, float y) {
-  Vec3 p = n->LocalPosition();
-  p.y = y;
-  n->SetLocalPosition(p);
-}
 
 }  // namespace
 
@@ -133,8 +128,7 @@ RankingRecordPanel* RankingBoard::GetRankingRecord(int index, float posY) {
     LIST_RANKING_RECORD.push_back(copy->GetComponent<RankingRecordPanel>());
   }
   Node* n = LIST_RANKING_RECORD[static_cast<size_t>(index)]->GetNode();
-  Vec3 p = n->LocalPosition();
-  n->SetLocalPosition({0, posY, p.z});
+  MyNodeUtil::SetLocalPositionXY(*n, 0, posY);
   n->SetActive(true);
   return LIST_RANKING_RECORD[static_cast<size_t>(index)];
 }
@@ -151,7 +145,7 @@ int RankingBoard::FillRows(RankingSaveData& list, int first, float topY, int& my
     // Only the first half of the identity is compared.
     if (row.mUuid1 == myUuid1) {
       if (IMG_BLINK_PANEL) {
-        SetLocalY(IMG_BLINK_PANEL->GetNode(), y);
+        MyNodeUtil::SetLocalPositionY(IMG_BLINK_PANEL->GetNode(), y);
         IMG_BLINK_PANEL->GetNode()->SetActive(true);
       }
       myRank = row.mRank;
@@ -165,12 +159,13 @@ void RankingBoard::InitRankingBoard() {
   Global& global = Global::Instance();
   const bool eng = global.IsEnglish();
   if (IMG_BLINK_PANEL) IMG_BLINK_PANEL->GetNode()->SetActive(false);
-  if (TITLE_BAR_TOP_10) SetLocalY(TITLE_BAR_TOP_10, 0);
+  if (TITLE_BAR_TOP_10) MyNodeUtil::SetLocalPositionY(TITLE_BAR_TOP_10, 0);
 
   int myRank = -1;  // stays -1 when neither list holds the player's row
   const int n = FillRows(global.GetRankingTop10SD(), 0, -13.5f, myRank);
   const float nf = static_cast<float>(n);
-  if (TITLE_BAR_MY_RANK) SetLocalY(TITLE_BAR_MY_RANK, -11.0f - RECORD_DIFF_Y * nf);
+  if (TITLE_BAR_MY_RANK)
+    MyNodeUtil::SetLocalPositionY(TITLE_BAR_MY_RANK, -11.0f - RECORD_DIFF_Y * nf);
   const int m = FillRows(global.GetRankingAroundSD(), n, -24.5f - RECORD_DIFF_Y * nf, myRank);
 
   if (CONTENT_RECT) {

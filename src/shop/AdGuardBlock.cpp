@@ -4,6 +4,7 @@
 #include <numbers>
 #include <string>
 
+#include "core/MyNodeUtil.h"
 #include "platform/Node.h"
 #include "platform/Resources.h"
 #include "platform/SpriteRenderer.h"
@@ -22,7 +23,7 @@ void AdGuardBlock::InitAdGuardBlock(int restNum) {
     BF_NUM->SetOpacity(NUM_OPACITY);
   }
   Node* node = GetNode();
-  node->SetLocalPosition({0, 0, node->LocalPosition().z});
+  MyNodeUtil::SetLocalPositionXY(*node, 0, 0);
   node->SetLocalEuler({0, 0, 0});
   node->SetActive(true);
 }
@@ -39,7 +40,7 @@ void AdGuardBlock::Update(float dt) {
     return;
   }
   const float t = 1 - 2 * mActionCount;
-  node->SetLocalPosition({t * 24, std::sin(t * std::numbers::pi_v<float>) * 12, node->LocalPosition().z});
+  MyNodeUtil::SetLocalPositionXY(*node, t * 24, std::sin(t * std::numbers::pi_v<float>) * 12);
   node->SetLocalEuler({0, 0, t * -360});
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/MyNodeUtil.h"
 #include "persistence/Global.h"
 #include "platform/Node.h"
 #include "platform/UiImage.h"
@@ -64,12 +65,7 @@ void NewItemBoard::UpdateAnimation(float dt) {
       ITEM_GROUP->SetLocalScale({s, s, 1});
     }
   }
-  if (IMG_KURUKURU) {
-    Node* n = IMG_KURUKURU->GetNode();
-    Vec3 e = n->LocalEuler();
-    e.z += -KURUKURU_SPEED * dt;
-    n->SetLocalEuler(e);
-  }
+  if (IMG_KURUKURU) MyNodeUtil::AddLocalEulerZ(IMG_KURUKURU->GetNode(), -KURUKURU_SPEED * dt);
 }
 
 }  // namespace qf

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/MyNodeUtil.h"
 #include "persistence/Global.h"
 #include "platform/Node.h"
 #include "platform/Resources.h"
@@ -27,8 +28,7 @@ void RewardResultBar::HideRewardResultBar() { GetNode()->SetActive(false); }
 
 void RewardResultBar::UpdateRewardResultBar(float ratio) {
   if (!MSG_BOARD) return;
-  const Vec3 p = MSG_BOARD->LocalPosition();
-  MSG_BOARD->SetLocalPosition({p.x, ratio * HIDE_DISTANCE_Y, p.z});
+  MyNodeUtil::SetLocalPositionY(*MSG_BOARD, ratio * HIDE_DISTANCE_Y);
 }
 
 void RewardResultBar::Update(float dt) {

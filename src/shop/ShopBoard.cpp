@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/MyNodeUtil.h"
 #include "shop/ShopWorld.h"
 #include "tower/UnitHero.h"
 #include "persistence/Global.h"
@@ -38,17 +39,8 @@ constexpr float ITEM_PICTURE_DROP = 4;  // item pictures sit between their name 
 SystemSaveData& Record() { return Global::Instance().GetSystemSD(); }
 bool English() { return Global::Instance().IsEnglish(); }
 
-void SetLocalY(Node* n, float y) {
-  if (!n) return;
-  const Vec3 p = n->LocalPosition();
-  n->SetLocalPosition({p.x, y, p.z});
-}
-
-void SetLocalXY(Node* n, Vec3 from) {
-  if (!n) return;
-  const Vec3 p = n->LocalPosition();
-  n->SetLocalPosition({from.x, from.y, p.z});
-}
+// Puts n where `from` is, its own depth kept.
+void SetLocalXY(Node* n, Vec3 from) { MyNodeUtil::SetLocalPositionXY(n, from.x, from.y); }
 
 const char* BuyButtonName(int item) {
   switch (item) {
@@ -136,14 +128,14 @@ void ShopBoard::InitShopBoard() {
   if (auto* bar = GetTitleBar(2, yi)) bar->InitOptionTitleBar(eng ? "ITEM" : "アイテム");
 
   const float ym = yi - TITLE_BAR_HEIGHT;
-  SetLocalY(IMG_MAGMA_GUARD, ym - ITEM_PICTURE_DROP);
+  MyNodeUtil::SetLocalPositionY(IMG_MAGMA_GUARD, ym - ITEM_PICTURE_DROP);
   if (auto* t = GetLeftTextLine(0, ym)) t->SetText(eng ? "　　MAGMA GUARD" : "　　マグマガード");
   if (auto* t = GetRightTextLine(0, ym)) t->SetText(CountText(record.mMagmaGuardNum, eng));
   if (auto* t = GetLeftTextLine(1, ym - TXT_LINE_HEIGHT))
     t->SetText(eng ? "　　Hold back the magma." : "　　マグマの進行を少し遅らせる");
 
   const float yd = ym - TITLE_BAR_HEIGHT - TXT_LINE_HEIGHT;
-  SetLocalY(IMG_AD_GUARD, yd - ITEM_PICTURE_DROP);
+  MyNodeUtil::SetLocalPositionY(IMG_AD_GUARD, yd - ITEM_PICTURE_DROP);
   if (BF_AD_GUARD_LEVEL) {
     BF_AD_GUARD_LEVEL->InitString(std::to_string(record.mAdGuardNum + 3), BitmapFont::CENTER);
     BF_AD_GUARD_LEVEL->SetOpacity(AD_GUARD_LEVEL_OPACITY);

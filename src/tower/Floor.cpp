@@ -4,6 +4,8 @@
 #include <string>
 
 #include "core/GameCalcUtil.h"
+#include "core/MyNodeUtil.h"
+#include "core/MySpriteUtil.h"
 #include "tower/EncountMaster.h"
 #include "tower/FloorLook.h"
 #include "tower/TowerSettings.h"
@@ -23,32 +25,11 @@ void SetShown(SpriteRenderer* img, bool shown) {
   if (img && img->GetNode()) img->GetNode()->SetActive(shown);
 }
 
-void SetOpacity(SpriteRenderer* img, float a) {
-  if (!img) return;
-  Color c = img->GetColor();
-  c.a = a;
-  img->SetColor(c);
-}
-
-void SetLocalX(Node* node, float x) {
-  if (!node) return;
-  Vec3 p = node->LocalPosition();
-  p.x = x;
-  node->SetLocalPosition(p);
-}
-
-void SetScaleX(Node* node, float x) {
-  if (!node) return;
-  Vec3 s = node->LocalScale();
-  s.x = x;
-  node->SetLocalScale(s);
-}
-
 // A bar over the first n steps from the floor's start, in unmirrored floor coordinates.
 void SetBar(SpriteRenderer* img, int n) {
   if (!img) return;
   FloorLook::SetWidth(img, STEP_WIDTH * static_cast<float>(n) + 1);
-  SetLocalX(img->GetNode(), 6.0f * static_cast<float>(n) - 54);
+  MyNodeUtil::SetLocalPositionX(img->GetNode(), 6.0f * static_cast<float>(n) - 54);
 }
 
 }  // namespace
@@ -82,7 +63,7 @@ void Floor::FillMonsterList() {
 void Floor::PlaceUnit(UnitMonster* unit, int stepNum) {
   // Monsters face back along the floor, toward the coming hero.
   unit->SetLeftFlg(!mLeftFlg);
-  if (unit->BODY_GROUP) SetScaleX(unit->BODY_GROUP, mLeftFlg ? 1.0f : -1.0f);
+  if (unit->BODY_GROUP) MyNodeUtil::SetLocalScaleX(unit->BODY_GROUP, mLeftFlg ? 1.0f : -1.0f);
   unit->SetPos(mFloorNum, stepNum, 0);
 }
 
@@ -90,10 +71,10 @@ void Floor::InitFloor(int floorNum) {
   mFloorNum = floorNum;
   mLeftFlg = GameCalcUtil::IsLeftDirFloor(floorNum);
 
-  if (IMG_WALL) SetLocalX(IMG_WALL->GetNode(), mLeftFlg ? -6.0f : 6.0f);
-  if (IMG_STEP) SetLocalX(IMG_STEP->GetNode(), mLeftFlg ? -48.0f : 48.0f);
-  SetScaleX(MAGMA_GROUP, mLeftFlg ? -1.0f : 1.0f);
-  SetScaleX(GUARD_GROUP, mLeftFlg ? -1.0f : 1.0f);
+  if (IMG_WALL) MyNodeUtil::SetLocalPositionX(IMG_WALL->GetNode(), mLeftFlg ? -6.0f : 6.0f);
+  if (IMG_STEP) MyNodeUtil::SetLocalPositionX(IMG_STEP->GetNode(), mLeftFlg ? -48.0f : 48.0f);
+  MyNodeUtil::SetLocalScaleX(MAGMA_GROUP, mLeftFlg ? -1.0f : 1.0f);
+  MyNodeUtil::SetLocalScaleX(GUARD_GROUP, mLeftFlg ? -1.0f : 1.0f);
 
   FillMonsterList();
 
@@ -151,7 +132,7 @@ void Floor::InitFloor(int floorNum) {
     BF_STEP_NUM_9->SetOpacity(FLOOR_LABEL_OPACITY);
     if (Node* n = BF_STEP_NUM_9->GetNode()) {
       n->SetActive(false);
-      SetLocalX(n, mLeftFlg ? -48.0f : 48.0f);
+      MyNodeUtil::SetLocalPositionX(n, mLeftFlg ? -48.0f : 48.0f);
     }
   }
 }
@@ -241,8 +222,8 @@ void Floor::SetGuardVolume(int n) {
 void Floor::SetMagmaVolume(int n, float actionTime) {
   mMagmaSwitchFlg = !mMagmaSwitchFlg;
   // The set that was in front shows its level fully now; it becomes the one behind.
-  SetOpacity(mImgFrontMagmaTop, 1);
-  SetOpacity(mImgFrontMagmaBottom, 1);
+  MySpriteUtil::SetOpacity(mImgFrontMagmaTop, 1);
+  MySpriteUtil::SetOpacity(mImgFrontMagmaBottom, 1);
 
   if (mMagmaSwitchFlg) {
     if (MAGMA_IMG_GROUP1) MAGMA_IMG_GROUP1->SetParent(MAGMA_FRONT_GROUP);
@@ -261,13 +242,13 @@ void Floor::SetMagmaVolume(int n, float actionTime) {
   SetBar(mImgFrontMagmaBottom, n);
 
   if (actionTime > 0) {
-    SetOpacity(mImgFrontMagmaTop, 0);
-    SetOpacity(mImgFrontMagmaBottom, 0);
+    MySpriteUtil::SetOpacity(mImgFrontMagmaTop, 0);
+    MySpriteUtil::SetOpacity(mImgFrontMagmaBottom, 0);
     mMagmaActionCount = actionTime;
     mMagmaActionTime = actionTime;
   } else {
-    SetOpacity(mImgFrontMagmaTop, 1);
-    SetOpacity(mImgFrontMagmaBottom, 1);
+    MySpriteUtil::SetOpacity(mImgFrontMagmaTop, 1);
+    MySpriteUtil::SetOpacity(mImgFrontMagmaBottom, 1);
     mMagmaActionCount = 0;
     mMagmaActionTime = 1;
   }
@@ -277,8 +258,8 @@ void Floor::Update(float dt) {
   if (mMagmaActionCount > 0) {
     mMagmaActionCount = std::max(0.0f, mMagmaActionCount - dt);
     const float a = 1 - mMagmaActionCount / mMagmaActionTime;
-    SetOpacity(mImgFrontMagmaTop, a);
-    SetOpacity(mImgFrontMagmaBottom, a);
+    MySpriteUtil::SetOpacity(mImgFrontMagmaTop, a);
+    MySpriteUtil::SetOpacity(mImgFrontMagmaBottom, a);
   }
   if (mFloorLabelPrintCount > 0) {
     mFloorLabelPrintCount = std::max(0.0f, mFloorLabelPrintCount - dt);

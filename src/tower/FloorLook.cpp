@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/BaseObj.h"
+#include "core/MyNodeUtil.h"
 #include "platform/Node.h"
 #include "platform/Resources.h"
 #include "tower/Floor.h"
@@ -64,16 +65,12 @@ SpriteRenderer* Picture(Node* parent, const char* name, const char* sheet, float
 
 void FloorLook::SetWidth(SpriteRenderer* img, float width) {
   if (!img || !img->GetNode()) return;
-  Vec3 s = img->GetNode()->LocalScale();
-  s.x = width / SpriteW(img);
-  img->GetNode()->SetLocalScale(s);
+  MyNodeUtil::SetLocalScaleX(*img->GetNode(), width / SpriteW(img));
 }
 
 void FloorLook::SetHeight(SpriteRenderer* img, float height) {
   if (!img || !img->GetNode()) return;
-  Vec3 s = img->GetNode()->LocalScale();
-  s.y = height / SpriteH(img);
-  img->GetNode()->SetLocalScale(s);
+  MyNodeUtil::SetLocalScaleY(*img->GetNode(), height / SpriteH(img));
 }
 
 float FloorLook::GetWidth(const SpriteRenderer* img) {

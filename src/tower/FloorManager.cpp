@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/MyNodeUtil.h"
+
 namespace qf {
 
 FloorManager* FloorManager::Create(Node* parent, std::string name) {
@@ -46,10 +48,8 @@ void FloorManager::RefleshFloorManager(int baseFloor) {
     mWorkList.erase(it);
   }
   for (size_t k = 0; k < mFloorList.size(); ++k) {
-    Node* node = mFloorList[k]->GetNode();
-    Vec3 p = node->LocalPosition();
-    p.y = (static_cast<float>(k) - YOBI_FLOOR_NUM) * Floor::FLOOR_DIFF_Y;
-    node->SetLocalPosition(p);
+    MyNodeUtil::SetLocalPositionY(*mFloorList[k]->GetNode(),
+                                  (static_cast<float>(k) - YOBI_FLOOR_NUM) * Floor::FLOOR_DIFF_Y);
   }
   UpdateFloorManager(1);
 }

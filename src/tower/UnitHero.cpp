@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/MyNodeUtil.h"
 #include "tower/UnitSpriteMaster.h"
 
 namespace qf {
@@ -221,18 +222,9 @@ void UnitHero::SubUpdateObj(float actionRatio) {
 }
 
 void UnitHero::ApplyPose() {
-  if (MOVE_GROUP) {
-    const Vec3 p = MOVE_GROUP->LocalPosition();
-    MOVE_GROUP->SetLocalPosition({mPose.move.x, mPose.move.y, p.z});
-  }
-  if (BODY_ROTATER) {
-    const Vec3 e = BODY_ROTATER->LocalEuler();
-    BODY_ROTATER->SetLocalEuler({e.x, e.y, mPose.rot});
-  }
-  if (ARMOR_OFFSET) {
-    const Vec3 s = ARMOR_OFFSET->LocalScale();
-    ARMOR_OFFSET->SetLocalScale({mPose.scale.x, mPose.scale.y, s.z});
-  }
+  MyNodeUtil::SetLocalPositionXY(MOVE_GROUP, mPose.move.x, mPose.move.y);
+  MyNodeUtil::SetLocalEulerZ(BODY_ROTATER, mPose.rot);
+  MyNodeUtil::SetLocalScaleXY(ARMOR_OFFSET, mPose.scale.x, mPose.scale.y);
   if (IMG_WEAPON) IMG_WEAPON->SetColor(mPose.color);
   if (IMG_ARMOR) IMG_ARMOR->SetColor(mPose.color);
 }

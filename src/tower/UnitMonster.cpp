@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/MyNodeUtil.h"
+#include "core/MySpriteUtil.h"
 #include "core/RandomManager.h"
 #include "tower/UnitSpriteMaster.h"
 
@@ -113,10 +115,7 @@ void UnitMonster::InitMonster(MonsterId::ID id) {
   mLook.posY = 0;
   mLook.opacity = 1;
   ApplyLook();
-  if (BODY_ROTATER) {
-    const Vec3 e = BODY_ROTATER->LocalEuler();
-    BODY_ROTATER->SetLocalEuler({e.x, e.y, rotation});
-  }
+  MyNodeUtil::SetLocalEulerZ(BODY_ROTATER, rotation);
 }
 
 void UnitMonster::UpdateActionTurn() {
@@ -149,15 +148,9 @@ void UnitMonster::ChangePose(int poseIndex, bool init) {
 void UnitMonster::ApplyLook() {
   if (!IMG_BODY) return;
   Node* body = IMG_BODY->GetNode();
-  if (body) {
-    const Vec3 p = body->LocalPosition();
-    body->SetLocalPosition({0, mLook.posY, p.z});
-    const Vec3 s = body->LocalScale();
-    body->SetLocalScale({mLook.scale.x, mLook.scale.y, s.z});
-  }
-  Color c = IMG_BODY->GetColor();
-  c.a = mLook.opacity;
-  IMG_BODY->SetColor(c);
+  MyNodeUtil::SetLocalPositionXY(body, 0, mLook.posY);
+  MyNodeUtil::SetLocalScaleXY(body, mLook.scale.x, mLook.scale.y);
+  MySpriteUtil::SetOpacity(*IMG_BODY, mLook.opacity);
 }
 
 void UnitMonster::OnCloned(const CloneMap& map) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/GameConst.h"
+#include "core/MyNodeUtil.h"
 #include "persistence/Global.h"
 #include "platform/Resources.h"
 #include "platform/Scenes.h"
@@ -49,12 +50,6 @@ constexpr Credit kCredits[5] = {
 
 // Gap after each credit entry.
 constexpr float kCreditGap[5] = {24, 24, 32, 32, 28};
-
-void SetLocalY(Node* n, float y) {
-  Vec3 p = n->LocalPosition();
-  p.y = y;
-  n->SetLocalPosition(p);
-}
 
 }  // namespace
 
@@ -256,12 +251,14 @@ void OptionBoard::InitOptionBoard() {
   y -= TITLE_BAR_HEIGHT;
   text(GetLeftTextLine(1, y), eng ? "FLASH TIME" : "点灯時間");
   mTxtFlashTimeValue = text(GetRightTextLine(0, y), std::to_string(record.mFlashTime));
-  if (SLIDER_FLASH_TIME) SetLocalY(SLIDER_FLASH_TIME->GetNode(), y - SLIDER_OFFSET_TOP);
+  if (SLIDER_FLASH_TIME)
+    MyNodeUtil::SetLocalPositionY(SLIDER_FLASH_TIME->GetNode(), y - SLIDER_OFFSET_TOP);
 
   y -= SLIDER_OFFSET_TOP + SLIDER_OFFSET_BOTTOM;
   text(GetLeftTextLine(2, y), eng ? "FLASH BRIGHTNESS" : "明るさ");
   mTxtFlashBrightnessValue = text(GetRightTextLine(1, y), std::to_string(record.mFlashBrightness));
-  if (SLIDER_FLASH_BRIGHTNESS) SetLocalY(SLIDER_FLASH_BRIGHTNESS->GetNode(), y - SLIDER_OFFSET_TOP);
+  if (SLIDER_FLASH_BRIGHTNESS)
+    MyNodeUtil::SetLocalPositionY(SLIDER_FLASH_BRIGHTNESS->GetNode(), y - SLIDER_OFFSET_TOP);
 
   y -= SLIDER_OFFSET_TOP + SLIDER_OFFSET_BOTTOM + ITEM_INTERVAL;
   bar(GetTitleBar(2, y), eng ? "VOLUME" : "音量調整");
@@ -269,12 +266,14 @@ void OptionBoard::InitOptionBoard() {
   y -= TITLE_BAR_HEIGHT;
   text(GetLeftTextLine(3, y), "BGM");
   mTxtVolumeBgmValue = text(GetRightTextLine(2, y), std::to_string(record.mBgmVolume));
-  if (SLIDER_VOLUME_BGM) SetLocalY(SLIDER_VOLUME_BGM->GetNode(), y - SLIDER_OFFSET_TOP);
+  if (SLIDER_VOLUME_BGM)
+    MyNodeUtil::SetLocalPositionY(SLIDER_VOLUME_BGM->GetNode(), y - SLIDER_OFFSET_TOP);
 
   y -= SLIDER_OFFSET_TOP + SLIDER_OFFSET_BOTTOM;
   text(GetLeftTextLine(4, y), eng ? "SE" : "効果音");
   mTxtVolumeSeValue = text(GetRightTextLine(3, y), std::to_string(record.mSeVolume));
-  if (SLIDER_VOLUME_SE) SetLocalY(SLIDER_VOLUME_SE->GetNode(), y - SLIDER_OFFSET_TOP);
+  if (SLIDER_VOLUME_SE)
+    MyNodeUtil::SetLocalPositionY(SLIDER_VOLUME_SE->GetNode(), y - SLIDER_OFFSET_TOP);
 
   y -= SLIDER_OFFSET_TOP + SLIDER_OFFSET_BOTTOM + ITEM_INTERVAL;
   bar(GetTitleBar(3, y), eng ? "CREDIT" : "クレジット");
@@ -288,10 +287,13 @@ void OptionBoard::InitOptionBoard() {
     y -= kCreditGap[e - 1];
   }
 
-  if (BTN_REVIEW) SetLocalY(BTN_REVIEW->GetNode(), y);
-  if (BTN_QUENLOWS_GAMES) SetLocalY(BTN_QUENLOWS_GAMES->GetNode(), y - BUTTON_HEIGHT);
-  if (BTN_QUENLOWS_TWITTER) SetLocalY(BTN_QUENLOWS_TWITTER->GetNode(), y - BUTTON_HEIGHT * 2);
-  if (BTN_PRIVACY_POLICY) SetLocalY(BTN_PRIVACY_POLICY->GetNode(), y - BUTTON_HEIGHT * 3);
+  if (BTN_REVIEW) MyNodeUtil::SetLocalPositionY(BTN_REVIEW->GetNode(), y);
+  if (BTN_QUENLOWS_GAMES)
+    MyNodeUtil::SetLocalPositionY(BTN_QUENLOWS_GAMES->GetNode(), y - BUTTON_HEIGHT);
+  if (BTN_QUENLOWS_TWITTER)
+    MyNodeUtil::SetLocalPositionY(BTN_QUENLOWS_TWITTER->GetNode(), y - BUTTON_HEIGHT * 2);
+  if (BTN_PRIVACY_POLICY)
+    MyNodeUtil::SetLocalPositionY(BTN_PRIVACY_POLICY->GetNode(), y - BUTTON_HEIGHT * 3);
 
   if (CONTENT_RECT) {
     const Vec2 size = CONTENT_RECT->Size();
