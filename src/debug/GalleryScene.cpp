@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/GameConst.h"
+#include "core/UiPalette.h"
 #include "platform/App.h"
 #include "platform/Camera.h"
 #include "platform/Node.h"
@@ -21,9 +22,7 @@ namespace qf {
 namespace {
 
 constexpr Color BACKGROUND{0.10f, 0.09f, 0.14f, 1};
-constexpr Color STEP_COLOR{0.45f, 0.38f, 0.33f, 1};
 constexpr Color TITLE_COLOR{1.0f, 0.85f, 0.40f, 1};
-constexpr Color LABEL_COLOR{0.80f, 0.80f, 0.90f, 1};
 
 constexpr int MONSTER_COLUMNS = 5;
 constexpr float MONSTER_CELL_W = 40;
@@ -178,14 +177,14 @@ void GalleryScene::BuildContents(Node& root) {
     const int row = static_cast<int>(i) / MONSTER_COLUMNS;
     const float x = -80 + MONSTER_CELL_W * static_cast<float>(col);
     const float y = monsterTop - 24 - MONSTER_CELL_H * static_cast<float>(row);
-    Block(&root, x, y - 1.5f, GameConst::BLOCK_SIZE, 3, STEP_COLOR);
+    Block(&root, x, y - 1.5f, GameConst::BLOCK_SIZE, 3, UiPalette::BLOCK);
     MonsterCell cell;
     cell.id = kinds[i];
     cell.unit = UnitMonster::Create(&root, MonsterId::GetIdName(kinds[i]));
     cell.unit->GetNode()->SetLocalPosition({x, y - BaseObj::FOOT_Y, 0});
     cell.unit->SetLeftFlg(true);  // facing the hero coming from the left, as on floor 1
-    Text(&root, x, y - 7, GetShortName(kinds[i]), BitmapFont::CENTER, LABEL_COLOR);
-    cell.turnLabel = Text(&root, x, y - 15, "", BitmapFont::CENTER, LABEL_COLOR);
+    Text(&root, x, y - 7, GetShortName(kinds[i]), BitmapFont::CENTER, UiPalette::TEXT_SOFT);
+    cell.turnLabel = Text(&root, x, y - 15, "", BitmapFont::CENTER, UiPalette::TEXT_SOFT);
     BeginPhase(*cell.unit, cell.id, 0);
     mMonsterList.push_back(cell);
   }
@@ -202,7 +201,7 @@ void GalleryScene::BuildContents(Node& root) {
     const int row = i / HERO_COLUMNS;
     const float x = -82.5f + HERO_CELL_W * static_cast<float>(col);
     const float y = heroTop - 28 - HERO_CELL_H * static_cast<float>(row);
-    Block(&root, x, y - 1.5f, GameConst::BLOCK_SIZE, 3, STEP_COLOR);
+    Block(&root, x, y - 1.5f, GameConst::BLOCK_SIZE, 3, UiPalette::BLOCK);
     HeroCell cell;
     cell.act = static_cast<UnitHero::ACTION>(a);
     cell.hero = UnitHero::Create(&root, GetActionLabel(cell.act));
@@ -211,7 +210,7 @@ void GalleryScene::BuildContents(Node& root) {
     cell.hero->SetArmorSkin(ArmorId::BRONZEARMOR);
     cell.hero->InitObj();
     cell.hero->SetAction(cell.act);
-    Text(&root, x, y - 7, GetActionLabel(cell.act), BitmapFont::CENTER, LABEL_COLOR);
+    Text(&root, x, y - 7, GetActionLabel(cell.act), BitmapFont::CENTER, UiPalette::TEXT_SOFT);
     mHeroList.push_back(cell);
   }
 

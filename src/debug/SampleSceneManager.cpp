@@ -3,6 +3,7 @@
 #include "core/GameConst.h"
 #include "core/MyNodeUtil.h"
 #include "core/RandomManager.h"
+#include "core/UiPalette.h"
 #include "persistence/Global.h"
 #include "platform/Camera.h"
 #include "platform/Canvas.h"
@@ -35,14 +36,14 @@ namespace qf {
 void BuildSampleScene(Node& root) {
   using namespace boardui;
   const bool eng = Global::Instance().IsEnglish();
-  root.CreateChild("MainCamera")->AddComponent<Camera>()->SetBackgroundColor({0.09f, 0.08f, 0.16f, 1});
+  root.CreateChild("MainCamera")->AddComponent<Camera>()->SetBackgroundColor(UiPalette::SKY);
   Node* canvas = root.CreateChild("Canvas");
   canvas->AddComponent<Canvas>();
   Node* top = UiChild(*canvas, "TOP_GROUP", {200, 40}, {0.5f, 1}, {0.5f, 1}, {0, 0});
   Label(*top, "TXT_TITLE", eng ? "SAMPLE" : "サンプル", {200, 12}, {0, 0}, TextAlign::MiddleCenter);
   Node* bottom = UiChild(*canvas, "BOTTOM_GROUP", {200, 60}, {0.5f, 0}, {0.5f, 0}, {0, 0});
   Node* actionNode = UiChild(*bottom, "action", {84, 24}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0});
-  actionNode->AddComponent<UiImage>()->SetColor({0.20f, 0.55f, 0.85f, 1});
+  actionNode->AddComponent<UiImage>()->SetColor(UiPalette::BUTTON);
   auto* action = actionNode->AddComponent<UiButton>();
   Label(*actionNode, "label", eng ? "ACTION" : "アクション", {84, 24}, {0, 0}, TextAlign::MiddleCenter);
   auto* scene = root.CreateChild("SceneManager")->AddComponent<SampleSceneManager>();

@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "core/UiPalette.h"
 #include "flow/DesktopKeyInput.h"
 #include "core/GameCalcUtil.h"
 #include "flow/InputPanelManager.h"
@@ -50,8 +51,6 @@ namespace {
 constexpr float kWorldScale = 0.001f;    // stage units to world units
 constexpr float kStageBaseY = -50.0f;    // base floor below the view's centre, stage units
 constexpr float kHeaderHeight = 40.0f;
-const Color kSky{0.09f, 0.08f, 0.16f, 1};
-const Color kButton{0.20f, 0.55f, 0.85f, 1};
 const Color kButtonShare{0.25f, 0.70f, 0.45f, 1};
 const Color kButtonRanking{0.80f, 0.60f, 0.20f, 1};
 
@@ -100,7 +99,7 @@ void BuildMainScene(Node& root) {
 
   // --- world: camera, stage, tower, hero ---
   Node* camNode = root.CreateChild("MainCamera");
-  camNode->AddComponent<Camera>()->SetBackgroundColor(kSky);
+  camNode->AddComponent<Camera>()->SetBackgroundColor(UiPalette::SKY);
   camNode->AddComponent<MainCamera>();
 
   Node* world = root.CreateChild("World");
@@ -158,14 +157,14 @@ void BuildMainScene(Node& root) {
   if (auto sprites = Resources::LoadAllSprites("Sprites/Ui/btn_option"); !sprites.empty())
     optionNode->AddComponent<UiImage>()->SetSprite(sprites[0]);
   else
-    optionNode->AddComponent<UiImage>()->SetColor(kButton);
+    optionNode->AddComponent<UiImage>()->SetColor(UiPalette::BUTTON);
   auto* optionButton = optionNode->AddComponent<UiButton>();
 
   Node* mostBottom = UiNode(canvas, "MOST_BOTTOM_GROUP", {200, 60}, {0.5f, 0}, {0.5f, 0});
   Node* resultButtons = UiNode(mostBottom, "RESULT_BUTTONS", {200, 40}, {0.5f, 0.5f},
                                {0.5f, 0.5f}, {0, 6});
   UiButton* retry = Button(resultButtons, "retry", eng ? "RETRY" : "リトライ", {-64, 0},
-                           {60, 24}, kButton);
+                           {60, 24}, UiPalette::BUTTON);
   UiButton* ranking = Button(resultButtons, "ranking", eng ? "RANKING" : "ランキング", {0, 0},
                              {60, 24}, kButtonRanking);
   UiButton* share = Button(resultButtons, "share", eng ? "SHARE" : "シェア", {64, 0},

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/GameConst.h"
+#include "core/UiPalette.h"
 #include "flow/MainCamera.h"
 #include "tower/UnitHero.h"
 #include "persistence/Global.h"
@@ -135,12 +136,8 @@ namespace {
 constexpr float kWorldScale = 0.001f;
 constexpr float kFloorY = -6;     // the floor's surface, stage units from the view's centre
 constexpr float kLedgeY = 30;     // the samples' ledge
-constexpr Color kWall{0.16f, 0.14f, 0.22f, 1};
-constexpr Color kBlock{0.45f, 0.38f, 0.33f, 1};
 constexpr Color kStep{0.70f, 0.62f, 0.45f, 1};
 constexpr Color kGoal{0.95f, 0.80f, 0.35f, 1};
-constexpr Color kSky{0.09f, 0.08f, 0.16f, 1};
-constexpr Color kButton{0.20f, 0.55f, 0.85f, 1};
 constexpr Color kStart{0.90f, 0.55f, 0.20f, 1};
 
 SpriteRenderer* Block(Node& parent, const char* name, float x, float y, float w, float h,
@@ -200,7 +197,7 @@ UiButton* MoveButton(Node& parent, const char* name, const std::string& label, f
   if (const Sprite* s = UiPicture(picture)) {
     img->SetSprite(s);
   } else {
-    img->SetColor(kButton);
+    img->SetColor(UiPalette::BUTTON);
     Text(*n, "Arrow", fallback, {48, 48}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, 16,
          TextAlign::MiddleCenter);
   }
@@ -214,7 +211,7 @@ void BuildTutorialScene(Node& root) {
   const bool eng = Global::Instance().IsEnglish();
 
   Node* camNode = root.CreateChild("MainCamera");
-  camNode->AddComponent<Camera>()->SetBackgroundColor(kSky);
+  camNode->AddComponent<Camera>()->SetBackgroundColor(UiPalette::SKY);
   camNode->AddComponent<MainCamera>();
 
   Node* world = root.CreateChild("World");
@@ -223,8 +220,8 @@ void BuildTutorialScene(Node& root) {
   // The practice floor: steps -4 to 6, the last two marked as the way out.
   Node* floor = world->CreateChild("Floor");
   floor->SetLocalPosition({-12, kFloorY, 0});
-  Block(*floor, "Wall", 12, 11, 140, 22, kWall, 0);
-  Block(*floor, "Slab", 12, -5, 140, 10, kBlock, 1);
+  Block(*floor, "Wall", 12, 11, 140, 22, UiPalette::WALL, 0);
+  Block(*floor, "Slab", 12, -5, 140, 10, UiPalette::BLOCK, 1);
   for (int s = -4; s <= 6; ++s) {
     const float x = static_cast<float>(s) * GameConst::BLOCK_SIZE;
     Block(*floor, ("Step" + std::to_string(s)).c_str(), x, -1, 11, 2,
@@ -244,8 +241,8 @@ void BuildTutorialScene(Node& root) {
   // The ledge with the samples, centred over the stretch.
   Node* ledge = world->CreateChild("Ledge");
   ledge->SetLocalPosition({0, kLedgeY, 0});
-  Block(*ledge, "Wall", 0, 11, 64, 22, kWall, 0);
-  Block(*ledge, "Slab", 0, -3, 64, 6, kBlock, 1);
+  Block(*ledge, "Wall", 0, 11, 64, 22, UiPalette::WALL, 0);
+  Block(*ledge, "Slab", 0, -3, 64, 6, UiPalette::BLOCK, 1);
   std::vector<UnitMonster*> monsters;
   for (int i = 0; i < 3; ++i) {
     UnitMonster* m = UnitMonster::Create(ledge, "UnitMonster" + std::to_string(i + 1));
@@ -260,7 +257,7 @@ void BuildTutorialScene(Node& root) {
   Node* top = UiNode(*canvas, "TopGroup", {200, 120}, {0.5f, 1}, {0.5f, 1}, {0, 0});
   Text(*top, "TxtTitle", eng ? "HOW TO PLAY" : "あそびかた", {196, 16}, {0.5f, 1}, {0.5f, 1},
        {0, -8}, 16, TextAlign::MiddleCenter)
-      ->SetColor({1, 0.9f, 0.45f, 1});
+      ->SetColor(UiPalette::TEXT_GOLD);
   Text(*top, "TxtHint", eng ? "Step with the arrows, hop with HOP.\r\n"
                               "Monsters move once every time\r\nyou move.\r\n"
                               "Walk right to the gold steps!"

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "core/MyNodeUtil.h"
+#include "core/UiPalette.h"
 #include "tower/UnitHero.h"
 #include "persistence/Global.h"
 #include "persistence/RankingRecordData.h"
@@ -220,7 +221,7 @@ using namespace boardui;
 
 UiButton* IconButton(Node& parent, const char* name, const char* sprite, Vec2 pos) {
   Node* n = UiChild(parent, name, {24, 24}, {0.5f, 0.5f}, {0.5f, 0.5f}, pos);
-  Picture(*n, sprite, {0.8f, 0.2f, 0.2f, 1});
+  Picture(*n, sprite, UiPalette::BTN_CLOSE);
   return n->AddComponent<UiButton>();
 }
 
@@ -236,7 +237,7 @@ void BuildRecordPanel(Node& n) {
   Picture(n, "Sprites/Ui/panel_row", {0.15f, 0.13f, 0.25f, 1})->SetRaycastTarget(false);
   auto* panel = n.AddComponent<RankingRecordPanel>();
   panel->TXT_RANK = Label(n, "TxtRank", "", {26, 10}, {-64, 0}, TextAlign::MiddleCenter,
-                          {1, 0.9f, 0.45f, 1});
+                          UiPalette::TEXT_GOLD);
   Node* hero = FigureSlot(n, "HeroSlot", -42);
   panel->UNIT_HERO = UnitHero::Create(hero, "UnitHero");
   hero->CreateChild("HeroImage")->AddComponent<UnitImageMirror>()->SOURCE = panel->UNIT_HERO->GetNode();
@@ -249,9 +250,9 @@ void BuildRecordPanel(Node& n) {
 
 Node* Heading(Node& content, const char* name, const std::string& text) {
   Node* n = UiChild(content, name, {100, 12}, {0.5f, 0.5f}, {0.5f, 1}, {0, 0});
-  Picture(*n, "Sprites/Ui/title_bar", {0.95f, 0.8f, 0.3f, 1})->SetRaycastTarget(false);
+  Picture(*n, "Sprites/Ui/title_bar", UiPalette::TITLE_BAR)->SetRaycastTarget(false);
   n->SetLocalEuler({0, 0, kRowTilt});
-  Label(*n, "TxtLabel", text, {96, 10}, {0, 0}, TextAlign::MiddleCenter, {0.15f, 0.1f, 0.05f, 1});
+  Label(*n, "TxtLabel", text, {96, 10}, {0, 0}, TextAlign::MiddleCenter, UiPalette::TITLE_BAR_TEXT);
   return n;
 }
 
@@ -262,7 +263,7 @@ RankingBoard* BuildRankingBoard(Node& parent, UiButton* optionButton) {
 
   Node* root = parent.CreateChild("RankingBoard");
   root->AddComponent<UiRect>()->SetStretch(true);
-  root->AddComponent<UiImage>()->SetColor({0, 0, 0, 0.55f});  // catches every touch
+  root->AddComponent<UiImage>()->SetColor(UiPalette::BOARD_DIM);  // catches every touch
   auto* board = root->AddComponent<RankingBoard>();
   board->BTN_OPTION = optionButton;
 
@@ -296,34 +297,34 @@ RankingBoard* BuildRankingBoard(Node& parent, UiButton* optionButton) {
 
   // The player's rank and identity along the bottom.
   Label(*panel, "TxtMyRankHead", eng ? "YOUR RANK" : "あなたの順位", {80, 10}, {-46, -126},
-        TextAlign::MiddleLeft, {0.8f, 0.8f, 0.9f, 1});
+        TextAlign::MiddleLeft, UiPalette::TEXT_SOFT);
   board->TXT_MY_RANK = Label(*panel, "TxtMyRank", "???", {40, 10}, {20, -126},
-                             TextAlign::MiddleLeft, {1, 0.9f, 0.45f, 1});
+                             TextAlign::MiddleLeft, UiPalette::TEXT_GOLD);
   board->TXT_UUID = Label(*panel, "TxtUuid", "ID 0", {172, 10}, {0, -139}, TextAlign::MiddleCenter,
                           {0.6f, 0.6f, 0.7f, 1});
 
   // The score-sending form, over the list.
   Node* form = UiChild(*root, "ScoreSendBoard", {160, 96}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 10});
-  form->AddComponent<UiImage>()->SetColor({0.85f, 0.8f, 0.55f, 1});
+  form->AddComponent<UiImage>()->SetColor(UiPalette::PANEL_FRAME);
   Node* formBack = form->CreateChild("Back");
   formBack->AddComponent<UiRect>()->SetStretch(true, 1);
-  formBack->AddComponent<UiImage>()->SetColor({0.07f, 0.06f, 0.13f, 1});
+  formBack->AddComponent<UiImage>()->SetColor(UiPalette::PANEL_BACK);
   board->SCORE_SEND_BOARD = form;
   Label(*form, "TxtFormTitle", eng ? "SEND YOUR SCORE" : "スコアを送信", {150, 10}, {0, 38},
-        TextAlign::MiddleCenter, {1, 0.9f, 0.45f, 1});
+        TextAlign::MiddleCenter, UiPalette::TEXT_GOLD);
   Label(*form, "TxtOldHead", eng ? "LAST SENT" : "前回", {70, 10}, {-38, 24}, TextAlign::MiddleLeft,
-        {0.8f, 0.8f, 0.9f, 1});
+        UiPalette::TEXT_SOFT);
   board->TXT_OLD_SCORE = Label(*form, "TxtOldScore", "", {74, 10}, {36, 24}, TextAlign::MiddleRight);
   Label(*form, "TxtNewHead", eng ? "THIS RUN" : "今回", {70, 10}, {-38, 12}, TextAlign::MiddleLeft,
-        {0.8f, 0.8f, 0.9f, 1});
+        UiPalette::TEXT_SOFT);
   board->TXT_NEW_SCORE = Label(*form, "TxtNewScore", "", {74, 10}, {36, 12}, TextAlign::MiddleRight,
-                               {1, 0.9f, 0.45f, 1});
+                               UiPalette::TEXT_GOLD);
 
   Node* field = UiChild(*form, "playername", {120, 16}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -6});
   Picture(*field, "Sprites/Ui/input_field", {1, 1, 1, 1});
   auto* input = field->AddComponent<UiInputField>();
   UiText* fieldText = Label(*field, "Text", "", {112, 10}, {0, 0}, TextAlign::MiddleLeft,
-                            {0.1f, 0.08f, 0.2f, 1});
+                            UiPalette::TEXT_DARK);
   UiText* placeholder = Label(*field, "Placeholder", eng ? "YOUR NAME" : "なまえ", {112, 10}, {0, 0},
                               TextAlign::MiddleLeft, {0.55f, 0.55f, 0.6f, 1});
   input->SetTextComponent(fieldText);

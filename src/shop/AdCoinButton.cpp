@@ -1,6 +1,7 @@
 #include "shop/AdCoinButton.h"
 
 #include "core/GameConst.h"
+#include "core/UiPalette.h"
 #include "persistence/Global.h"
 #include "platform/Node.h"
 #include "platform/Resources.h"
@@ -71,7 +72,7 @@ AdCoinButton* BuildAdCoinButton(Node& parent, Vec2 pos) {
   Node* text = node->CreateChild("TXT_MESSAGE");
   text->AddComponent<UiRect>(Vec2{116, 12});
   auto* t = text->AddComponent<UiText>();
-  t->SetColor({0.2f, 0.12f, 0.02f, 1});
+  t->SetColor(UiPalette::TEXT_PRICE);
   coin->TXT_MESSAGE = t;
   node->SetActive(false);
   return coin;

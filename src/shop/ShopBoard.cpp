@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/MyNodeUtil.h"
+#include "core/UiPalette.h"
 #include "shop/ShopWorld.h"
 #include "tower/UnitHero.h"
 #include "persistence/Global.h"
@@ -372,7 +373,7 @@ NewItemBoard* BuildNewItemBoard(Node* parent) {
   board->TXT_ITEM_NAME->SetWrap(true);
 
   Node* close = UiNode(back, "new_item_close", {24, 24}, {0.5f, 0.5f}, {1, 1}, {-2, -2});
-  Picture(close, "Sprites/Ui/btn_close", {0.8f, 0.2f, 0.2f, 1});
+  Picture(close, "Sprites/Ui/btn_close", UiPalette::BTN_CLOSE);
   close->AddComponent<UiButton>()->onClick = [board] { board->ClosetNewItemBoard(); };
 
   root->SetActive(false);
@@ -390,7 +391,7 @@ ShopBoard* BuildShopBoard(Node& parent, ShopWorld* world, InfoBoard* infoBoard) 
   // The backdrop takes every press, so the title under the shop is not played through it.
   Node* dim = root->CreateChild("Backdrop");
   dim->AddComponent<UiRect>()->SetStretch(true);
-  dim->AddComponent<UiImage>()->SetColor({0, 0, 0, 0.55f});
+  dim->AddComponent<UiImage>()->SetColor(UiPalette::BOARD_DIM);
 
   Node* panel = UiNode(root, "Panel", {184, 300}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -14});
   Picture(panel, "Sprites/Ui/panel_board", {0.12f, 0.14f, 0.3f, 1});
@@ -406,7 +407,7 @@ ShopBoard* BuildShopBoard(Node& parent, ShopWorld* world, InfoBoard* infoBoard) 
   Node* bar = UiNode(list, "TitleBar", {100, 12}, {0.5f, 0.5f}, {0.5f, 1});
   Picture(bar, "Sprites/Ui/title_bar", {0.85f, 0.6f, 0.2f, 1})->SetRaycastTarget(false);
   auto* titleBar = bar->AddComponent<OptionTitleBar>();
-  titleBar->TXT_LABEL = Text(bar, "TXT_LABEL", {96, 10}, {0, 0}, TextAlign::MiddleCenter, {0.15f, 0.1f, 0.05f, 1});
+  titleBar->TXT_LABEL = Text(bar, "TXT_LABEL", {96, 10}, {0, 0}, TextAlign::MiddleCenter, UiPalette::TITLE_BAR_TEXT);
   board->LIST_TITLE_BAR = {titleBar};
   board->LIST_TXT_LINE_LEFT = {TextLineTemplate(list, "TxtLineLeft", false)};
   board->LIST_TXT_LINE_RIGHT = {TextLineTemplate(list, "TxtLineRight", true)};
@@ -419,7 +420,7 @@ ShopBoard* BuildShopBoard(Node& parent, ShopWorld* world, InfoBoard* infoBoard) 
   auto* shopBuy = buy->AddComponent<ShopBuyButton>();
   shopBuy->INFO_BOARD = infoBoard;
   shopBuy->SHOP_BOARD = board;
-  shopBuy->TXT_PRICE = Text(buy, "TXT_PRICE", {40, 16}, {0, 0}, TextAlign::MiddleCenter, {0.2f, 0.12f, 0.02f, 1});
+  shopBuy->TXT_PRICE = Text(buy, "TXT_PRICE", {40, 16}, {0, 0}, TextAlign::MiddleCenter, UiPalette::TEXT_PRICE);
   shopBuy->TXT_PRICE->SetLineSpacing(1);
   buyButton->onClick = [shopBuy] { shopBuy->BtnAction(); };
   board->LIST_SHOP_BUY_BTN = {shopBuy};
@@ -447,7 +448,7 @@ ShopBoard* BuildShopBoard(Node& parent, ShopWorld* world, InfoBoard* infoBoard) 
 
   // On the panel's top right corner, until the scene gives the option button's place.
   Node* close = UiNode(root, "shop_close", {24, 24}, {0.5f, 0.5f}, {0.5f, 0.5f}, {82, 122});
-  Picture(close, "Sprites/Ui/btn_close", {0.8f, 0.2f, 0.2f, 1});
+  Picture(close, "Sprites/Ui/btn_close", UiPalette::BTN_CLOSE);
   close->AddComponent<UiButton>()->onClick = [board] { board->BtnCloseShopBoard(); };
   board->BTN_CLOSE = close;
 

@@ -4,6 +4,7 @@
 
 #include "core/BaseObj.h"
 #include "core/MyNodeUtil.h"
+#include "core/UiPalette.h"
 #include "platform/Node.h"
 #include "platform/Resources.h"
 #include "tower/Floor.h"
@@ -24,8 +25,6 @@ enum Layer : int {
   LAYER_MAGMA = 7,
 };
 
-constexpr Color WALL_COLOR{0.16f, 0.14f, 0.22f, 1};
-constexpr Color BLOCK_COLOR{0.45f, 0.38f, 0.33f, 1};
 constexpr Color STEP_COLOR{0.70f, 0.62f, 0.45f, 0.35f};
 constexpr Color GUARD_COLOR{0.55f, 0.70f, 0.85f, 1};
 constexpr Color GUARD_TOP_COLOR{0.75f, 0.88f, 1.00f, 1};
@@ -84,8 +83,8 @@ float FloorLook::GetHeight(const SpriteRenderer* img) {
 void FloorLook::Build(Floor& f, Node& root) {
   constexpr float S = BaseObj::FOOT_Y;  // the steps' surface
   // The back wall of the storey up to the next floor's slab, and the slab the steps stand on.
-  f.IMG_WALL = Picture(&root, "IMG_WALL", "Sprites/Stage/floor_wall", 6, S + 10.5f, 120, 21, WALL_COLOR, LAYER_WALL);
-  f.IMG_BLOCK = Picture(&root, "IMG_BLOCK", "Sprites/Stage/floor_block", 0, S - 1.5f, 132, 3, BLOCK_COLOR, LAYER_BLOCK);
+  f.IMG_WALL = Picture(&root, "IMG_WALL", "Sprites/Stage/floor_wall", 6, S + 10.5f, 120, 21, UiPalette::WALL, LAYER_WALL);
+  f.IMG_BLOCK = Picture(&root, "IMG_BLOCK", "Sprites/Stage/floor_block", 0, S - 1.5f, 132, 3, UiPalette::BLOCK, LAYER_BLOCK);
   // The ladder from step 8 up to the next floor, the way the hero hops up.
   f.IMG_STEP = Picture(&root, "IMG_STEP", "Sprites/Stage/floor_step", 48, S + 12, 12, 24, STEP_COLOR, LAYER_STEP);
 

@@ -4,6 +4,7 @@
 // a label, and the board's panel with its title.
 #include <string>
 
+#include "core/UiPalette.h"
 #include "platform/Math.h"
 #include "platform/Node.h"
 #include "platform/Resources.h"
@@ -48,7 +49,7 @@ inline UiText* Label(Node& parent, const char* name, const std::string& text, Ve
 inline Node* BoardPanel(Node& root, const std::string& title) {
   Node* panel = UiChild(root, "Panel", {184, 300}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -6});
   Picture(*panel, "Sprites/Ui/panel_board", {0.1f, 0.1f, 0.2f, 1});
-  Label(*panel, "TxtTitle", title, {160, 10}, {0, 140}, TextAlign::MiddleCenter, {1, 0.9f, 0.45f, 1});
+  Label(*panel, "TxtTitle", title, {160, 10}, {0, 140}, TextAlign::MiddleCenter, UiPalette::TEXT_GOLD);
   return panel;
 }
 

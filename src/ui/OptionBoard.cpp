@@ -5,6 +5,7 @@
 
 #include "core/GameConst.h"
 #include "core/MyNodeUtil.h"
+#include "core/UiPalette.h"
 #include "persistence/Global.h"
 #include "platform/Resources.h"
 #include "platform/Scenes.h"
@@ -312,14 +313,14 @@ UiButton* TextButton(Node& parent, const char* name, const char* sprite, Vec2 si
   Node* n = UiChild(parent, name, size, pivot, anchor, pos);
   Picture(*n, sprite, {0.2f, 0.45f, 0.75f, 1});
   auto* b = n->AddComponent<UiButton>();
-  Label(*n, "label", text, size, {0, 0}, TextAlign::MiddleCenter, {0.1f, 0.08f, 0.2f, 1});
+  Label(*n, "label", text, size, {0, 0}, TextAlign::MiddleCenter, UiPalette::TEXT_DARK);
   return b;
 }
 
 UiButton* IconButton(Node& parent, const char* name, const char* sprite, Vec2 pivot, Vec2 anchor,
                      Vec2 pos) {
   Node* n = UiChild(parent, name, {24, 24}, pivot, anchor, pos);
-  Picture(*n, sprite, {0.8f, 0.2f, 0.2f, 1});
+  Picture(*n, sprite, UiPalette::BTN_CLOSE);
   return n->AddComponent<UiButton>();
 }
 
@@ -342,11 +343,11 @@ UiSlider* Slider(Node& content, const char* name) {
 // The tilted section header; the list copies this node through its builder.
 void BuildTitleBar(Node& n) {
   if (!n.GetComponent<UiRect>()) n.AddComponent<UiRect>(Vec2{100, 12}, Vec2{0.5f, 0.5f}, Vec2{0.5f, 1});
-  auto* img = Picture(n, "Sprites/Ui/title_bar", {0.95f, 0.8f, 0.3f, 1});
+  auto* img = Picture(n, "Sprites/Ui/title_bar", UiPalette::TITLE_BAR);
   img->SetRaycastTarget(false);
   auto* bar = n.AddComponent<OptionTitleBar>();
   bar->TXT_LABEL = Label(n, "TxtLabel", "", {96, 10}, {0, 0}, TextAlign::MiddleCenter,
-                         {0.15f, 0.1f, 0.05f, 1});
+                         UiPalette::TITLE_BAR_TEXT);
 }
 
 }  // namespace
@@ -357,7 +358,7 @@ OptionBoard* BuildOptionBoard(Node& parent, UiButton* optionButton) {
   Node* root = parent.CreateChild("OptionBoard");
   root->AddComponent<UiRect>()->SetStretch(true);
   // The dim backdrop catches every touch, so nothing under the board can be pressed.
-  root->AddComponent<UiImage>()->SetColor({0, 0, 0, 0.55f});
+  root->AddComponent<UiImage>()->SetColor(UiPalette::BOARD_DIM);
   auto* board = root->AddComponent<OptionBoard>();
   board->BTN_OPTION = optionButton;
 
@@ -392,7 +393,7 @@ OptionBoard* BuildOptionBoard(Node& parent, UiButton* optionButton) {
   };
   board->LIST_TXT_LINE_LEFT.push_back(textLine("TxtLineLeft", TextAlign::UpperLeft, {1, 1, 1, 1}));
   board->LIST_TXT_LINE_RIGHT.push_back(
-      textLine("TxtLineRight", TextAlign::UpperRight, {0.7f, 0.9f, 1, 1}));
+      textLine("TxtLineRight", TextAlign::UpperRight, UiPalette::TEXT_VALUE));
 
   // Three columns of layout pictures, centred under the header.
   Node* patterns = UiChild(*content, "InputPatterns", {1, 1}, {0.5f, 0.5f}, {0.5f, 1}, {-32, 0});

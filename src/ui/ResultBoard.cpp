@@ -1,5 +1,6 @@
 #include "ui/ResultBoard.h"
 
+#include "core/UiPalette.h"
 #include "tower/UnitHero.h"
 #include "persistence/Global.h"
 #include "platform/UiImage.h"
@@ -79,12 +80,12 @@ UiText* Text(Node& parent, const char* name, Vec2 size, Vec2 pos, int fontSize, 
 ResultBoard* BuildResultBoard(Node& parent) {
   Node* root = UiChild(parent, "ResultBoard", {184, 160}, {0.5f, 1}, {0.5f, 1}, {0, -44});
   // A thin light frame: the panel's own picture, with the dark back one unit inside it.
-  root->AddComponent<UiImage>()->SetColor({0.85f, 0.8f, 0.55f, 1});
+  root->AddComponent<UiImage>()->SetColor(UiPalette::PANEL_FRAME);
   auto* board = root->AddComponent<ResultBoard>();
   Node* back = root->CreateChild("Back");
   back->AddComponent<UiRect>()->SetStretch(true, 1);
   auto* backImg = back->AddComponent<UiImage>();
-  backImg->SetColor({0.07f, 0.06f, 0.13f, 1});
+  backImg->SetColor(UiPalette::PANEL_BACK);
   backImg->SetRaycastTarget(false);
 
   board->TXT_NEW_RECORD = Text(*root, "TxtNewRecord", {176, 10}, {0, -6}, 8, TextAlign::MiddleCenter);
@@ -94,7 +95,7 @@ ResultBoard* BuildResultBoard(Node& parent) {
   kira->ENABLE_FLG = true;
 
   board->TXT_SCORE = Text(*root, "TxtScore", {176, 18}, {0, -18}, 16, TextAlign::MiddleCenter);
-  board->TXT_SCORE->SetColor({1, 0.9f, 0.45f, 1});
+  board->TXT_SCORE->SetColor(UiPalette::TEXT_GOLD);
 
   // The little scene: the hero on the left facing right, the attacker on the right facing it.
   Node* stage = UiChild(*root, "Stage", {176, 52}, {0.5f, 1}, {0.5f, 1}, {0, -40});
@@ -118,7 +119,7 @@ ResultBoard* BuildResultBoard(Node& parent) {
   // The attacker's turn, beside it: what it will do next is what killed the hero.
   Node* turn = UiChild(*stage, "TxtActionTurn", {16, 10}, {0.5f, 0.5f}, {0.5f, 0.5f}, {50, -2});
   board->TXT_ACTION_TURN = turn->AddComponent<UiText>();
-  board->TXT_ACTION_TURN->SetColor({0.7f, 0.9f, 1, 1});
+  board->TXT_ACTION_TURN->SetColor(UiPalette::TEXT_VALUE);
 
   board->TXT_MESSAGE = Text(*root, "TxtMessage", {172, 70}, {0, -96}, 8, TextAlign::UpperLeft);
   board->TXT_MESSAGE->SetWrap(true);
