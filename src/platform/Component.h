@@ -1,6 +1,8 @@
 #pragma once
 // Base of everything attached to a node. The engine calls, in this order:
 //   Awake()            once, when the component is added
+//   CheckWiring(w)     once, right before Start: the scene fields it needs (platform/Wiring.h);
+//                      a component that fails it is stopped and never starts
 //   Start()            once, before its first Update (only once its node is active in hierarchy)
 //   Update(dt)         every frame while its node is active in hierarchy and it is enabled
 //   OnPause(paused)    when the app is paused (true) or resumed (false)
@@ -11,6 +13,7 @@ namespace qf {
 
 class Node;
 class CloneMap;
+class WiringCheck;
 
 class Component {
  public:
@@ -24,13 +27,16 @@ class Component {
   virtual void Update(float dt) { (void)dt; }
   virtual void OnPause(bool paused) { (void)paused; }
   virtual void OnDestroy() {}
+  // Names the fields the scene's builder wires (w.need / w.optional / w.needList).
+  virtual void CheckWiring(WiringCheck& w) const { (void)w; }
 
   Node* GetNode() const { return node_; }
   template <class T> T* GetComponent() const;
 
   // A disabled component gets no Update (its node still draws unless the component draws).
   bool Enabled() const { return enabled_; }
-  void SetEnabled(bool e) { enabled_ = e; }
+  // A component stopped by its wiring check stays disabled.
+  void SetEnabled(bool e) { enabled_ = e && !miswired_; }
   bool Started() const { return started_; }
 
   // Cloning (Node::Clone without a builder): a component that returns a copy of itself here is
@@ -43,10 +49,12 @@ class Component {
  private:
   friend class Node;
   friend class Engine;
+  friend class Wiring;
   Node* node_ = nullptr;
   bool enabled_ = true;
   bool started_ = false;
   bool destroyed_ = false;
+  bool miswired_ = false;
 };
 
 // Gives a component Clone() through its copy constructor.

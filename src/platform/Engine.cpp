@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/Renderer.h"
 #include "platform/UiEventSystem.h"
+#include "platform/Wiring.h"
 
 namespace qf {
 
@@ -103,6 +104,7 @@ void Engine::UpdateTree(Node& root, float frameTime) {
       Component* c = n.Components()[i].get();
       if (c->started_ || c->destroyed_ || !c->enabled_) continue;
       c->started_ = true;
+      if (!Wiring::Check(*c)) continue;
       c->Start();
       if (!n.ActiveInHierarchy()) break;
     }
