@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "BoardsFixture.h"
+#include "support/GameRuns.h"
 #include "flow/InputPanelManager.h"
 #include "platform/AdNetwork.h"
 #include "platform/Files.h"
@@ -193,8 +194,8 @@ TEST_F(OptionBoardTest, OpensScrolledToTheTopWithTheCloseButtonOnTheOptionButton
   EXPECT_NEAR(a.y, b.y, 1e-3);
 }
 
-TEST_F(OptionBoardTest, WorldStandsStillWhileOpenAndTheBackKeyTogglesInEveryState) {
-  StartApp("en", 1.0f / 30.0f);  // a whole run: coarser frames
+TEST_F(OptionBoardTest, WorldStandsStillWhileOpenAndTheBackKeyTogglesInPlay) {
+  StartApp("en", 1.0f / 30.0f);  // a stretch of a run: coarser frames
   OpenMainScene();
   app->StepSeconds(0.8);
   ASSERT_EQ(world->GetState(), WorldManager::STATE::TITLE_MAIN);
@@ -216,10 +217,14 @@ TEST_F(OptionBoardTest, WorldStandsStillWhileOpenAndTheBackKeyTogglesInEveryStat
   app->Step(1);
   EXPECT_GT(world->GetMagmaPosition(), magma);
   EXPECT_GT(world->GetResultData().mPlayTime, playTime);
+}
 
+TEST_F(OptionBoardTest, TheBackKeyTogglesTheBoardOnTheResult) {
+  StartApp("en", 1.0f / 30.0f);
+  OpenMainScene();
+  app->StepSeconds(0.8);
+  PlayShortRun(*app, *world);
   // Through the scene's back key too, once per press.
-  app->StepSeconds(40);
-  ASSERT_EQ(world->GetState(), WorldManager::STATE::RESULT_MAIN);
   const int oks = Plays("Sounds/se_ok");
   world->BackKeyAction();
   EXPECT_TRUE(option->IsOpenOptionBoard());

@@ -37,14 +37,20 @@ class PacingTest : public ShopTest {
   }
 };
 
-TEST_F(PacingTest, EveryThirdFourthOrFifthRunEndsWithAnAdvert) {
+// One engine per count of ad guards, so that the long stretches of play run side by side.
+class PacingByGuardsTest : public PacingTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PacingByGuardsTest, EveryThirdFourthOrFifthRunEndsWithAnAdvert) {
   struct Case { int guards; int run; bool advert; };
   const Case cases[] = {
       {0, 3, true}, {0, 4, false}, {0, 6, true}, {0, 9, true},
       {1, 3, false}, {1, 4, true}, {1, 8, true},
       {2, 4, false}, {2, 5, true}, {2, 10, true},
   };
+  int played = 0;
   for (const Case& c : cases) {
+    if (c.guards != GetParam()) continue;
+    ++played;
     Record().mAdGuardNum = c.guards;
     bool offered = true;
     EXPECT_EQ(RunNumber(c.run, &offered), c.advert) << c.guards << " guards, run " << c.run;
@@ -52,7 +58,10 @@ TEST_F(PacingTest, EveryThirdFourthOrFifthRunEndsWithAnAdvert) {
       EXPECT_FALSE(offered) << "an advert run never offers the video";
     }
   }
+  EXPECT_GE(played, 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(Guards, PacingByGuardsTest, ::testing::Values(0, 1, 2));
 
 TEST_F(PacingTest, OtherRunsSometimesOfferTheCoinBonus) {
   int offers = 0;

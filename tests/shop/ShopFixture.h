@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "app/SceneList.h"
+#include "support/GameRuns.h"
 #include "flow/WorldManager.h"
 #include "persistence/Global.h"
 #include "platform/AdNetwork.h"
@@ -84,21 +85,7 @@ class ShopTest : public ::testing::Test {
   Floor* Base() { return world->FLOOR_MANAGER->GetBaseFloor(); }
 
   // One step forward onto an empty floor, then into a cactus that strikes: the run ends.
-  void PlayShortRun() {
-    ASSERT_EQ(world->GetState(), WorldManager::STATE::TITLE_MAIN);
-    for (int s = 1; s <= 9; ++s) Base()->GetTargetMonster(s)->InitMonster(MonsterId::ZERO);
-    world->BtnHeroMove(false);
-    app->StepSeconds(0.4);
-    ASSERT_EQ(world->GetState(), WorldManager::STATE::GAME_MAIN);
-    UnitMonster* m = Base()->GetTargetMonster(2);
-    m->InitMonster(MonsterId::CACTUS);
-    const int interval = MonsterId::GetActionInterval(MonsterId::CACTUS);
-    for (int i = 0; i < interval && m->GetActionTurn() != interval - 1; ++i) m->UpdateActionTurn();
-    world->BtnHeroMoveEx(true);
-    ASSERT_EQ(world->GetState(), WorldManager::STATE::GAME_DAMAGE);
-    app->StepSeconds(2.4);
-    ASSERT_EQ(world->GetState(), WorldManager::STATE::RESULT_MAIN);
-  }
+  void PlayShortRun() { test::PlayShortRun(*app, *world); }
 
   // The retry button, through the curtain to the next title.
   void Retry() {

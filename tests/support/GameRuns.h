@@ -1,0 +1,34 @@
+#pragma once
+// Short ways through a run of the real world, for tests that need a run's end rather than the
+// run itself.
+#include <gtest/gtest.h>
+
+#include "flow/WorldManager.h"
+#include "platform/App.h"
+#include "tower/Floor.h"
+#include "tower/FloorManager.h"
+#include "tower/MonsterId.h"
+#include "tower/UnitMonster.h"
+
+namespace qf::test {
+
+// From the title's demo: one step forward onto an emptied floor, then into a cactus that
+// strikes; ends on the result panel.
+inline void PlayShortRun(HeadlessApp& app, WorldManager& world) {
+  ASSERT_EQ(world.GetState(), WorldManager::STATE::TITLE_MAIN);
+  Floor* base = world.FLOOR_MANAGER->GetBaseFloor();
+  for (int s = 1; s <= 9; ++s) base->GetTargetMonster(s)->InitMonster(MonsterId::ZERO);
+  world.BtnHeroMove(false);
+  app.StepSeconds(0.4);
+  ASSERT_EQ(world.GetState(), WorldManager::STATE::GAME_MAIN);
+  UnitMonster* m = base->GetTargetMonster(2);
+  m->InitMonster(MonsterId::CACTUS);
+  const int interval = MonsterId::GetActionInterval(MonsterId::CACTUS);
+  for (int i = 0; i < interval && m->GetActionTurn() != interval - 1; ++i) m->UpdateActionTurn();
+  world.BtnHeroMoveEx(true);
+  ASSERT_EQ(world.GetState(), WorldManager::STATE::GAME_DAMAGE);
+  app.StepSeconds(2.4);
+  ASSERT_EQ(world.GetState(), WorldManager::STATE::RESULT_MAIN);
+}
+
+}  // namespace qf::test
