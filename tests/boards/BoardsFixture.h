@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "app/SceneList.h"
 #include "flow/WorldManager.h"
 #include "persistence/Global.h"
 #include "platform/App.h"
@@ -17,19 +16,11 @@
 #include "platform/Scenes.h"
 #include "ranking/RankingBoard.h"
 #include "services/AudioManager.h"
-#include "core/RandomManager.h"
+#include "support/GameApp.h"
+#include "support/Screenshots.h"
 #include "ui/OptionBoard.h"
 
 namespace qf::test {
-
-// Where the tests leave pictures for people to look at: <build>/screenshots/<name>.
-inline std::string ScreenshotPath(const std::string& name) {
-  const char* bin = std::getenv("QF_BINARY_DIR");
-  const std::filesystem::path dir =
-      std::filesystem::path(bin ? bin : std::filesystem::current_path().string()) / "screenshots";
-  std::filesystem::create_directories(dir);
-  return (dir / name).string();
-}
 
 class BoardsTest : public ::testing::Test {
  protected:
@@ -45,24 +36,17 @@ class BoardsTest : public ::testing::Test {
 
   // A fresh engine in `lang`; `prepare` may fill the record before the main scene is built.
   void StartApp(const std::string& lang = "en", float dt = kDt) {
-    Log::SetQuiet(true);
     app.reset();
     std::string pattern = (std::filesystem::temp_directory_path() / "qf-boards-XXXXXX").string();
     char* made = mkdtemp(pattern.data());
     ASSERT_NE(made, nullptr);
     dir = made;
     AppOptions o;
-    o.headless = true;
     o.dt = dt;
     o.dataDir = dir;
     o.lang = lang;
     o.seed = 4242;
-    app = std::make_unique<HeadlessApp>(o);
-    Scenes::ClearRegistry();
-    RegisterGameScenes();
-    Global::ResetInstance();
-    AudioManager::ResetInstance();
-    RandomManager::Instance().SetFixedSeed(4242);
+    StartGameApp(app, o, {.randomSeed = 4242});
   }
 
   void OpenMainScene() {

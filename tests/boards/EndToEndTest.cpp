@@ -7,6 +7,7 @@
 #include <string>
 
 #include "BoardsFixture.h"
+#include "support/Screens.h"
 #include "support/ServerProcess.h"
 #include "flow/InputPanelManager.h"
 #include "flow/TutorialSceneManager.h"
@@ -43,8 +44,10 @@ class EndToEndTest : public BoardsTest {
     b->Click();
     app->Step(1);
   }
-  void Shot(const std::string& screen) {
+  // Writes the screen for people to look at; it must show what `shows` says.
+  void Shot(const std::string& screen, Screen shows) {
     ASSERT_TRUE(app->SavePng(ScreenshotPath("e2e_" + screen + "_" + lang + ".png")));
+    EXPECT_TRUE(Shows(Picture::Of(*app), shows)) << screen << " (" << lang << ")";
   }
   // Steps until `done` holds, at most `seconds` of game time.
   template <class F>
@@ -65,7 +68,7 @@ class EndToEndTest : public BoardsTest {
   void PlayTutorial() {
     ASSERT_TRUE(StepUntil([] { return Scenes::Current() == "TutorialScene"; }, 2));
     app->StepSeconds(0.5);
-    Shot("tutorial");
+    Shot("tutorial", Screen::Tutorial);
     for (const char* b : {"right", "left", "hop", "right"}) {
       Click(b);
       app->StepSeconds(0.4);
@@ -115,11 +118,11 @@ TEST_F(EndToEndTest, NewPlayerPlaysTheWholeGame) {
   app->LoadScene("PreTitleScene");
   PlayTutorial();
   app->StepSeconds(0.6);
-  Shot("title");
+  Shot("title", Screen::Tower);
 
   // A run, its result.
   PlayRun();
-  Shot("result");
+  Shot("result", Screen::Result);
   const ResultData& run = world->GetResultData();
   EXPECT_TRUE(run.mNewRecordFlg);
   EXPECT_EQ(Record().mTotalPlayNum, 1);
@@ -132,7 +135,7 @@ TEST_F(EndToEndTest, NewPlayerPlaysTheWholeGame) {
   ranking->IF_PLAYER_NAME->Focus();
   app->Type("くるみ");
   EXPECT_EQ(ranking->IF_PLAYER_NAME->Text(), "くるみ");
-  Shot("ranking_form");
+  Shot("ranking_form", Screen::RankingForm);
   Click("send");
   EXPECT_FALSE(ranking->IsScoreSendBoardShown());
   EXPECT_EQ(Record().mPlayerName, "くるみ");
@@ -144,7 +147,7 @@ TEST_F(EndToEndTest, NewPlayerPlaysTheWholeGame) {
   EXPECT_TRUE(ranking->IMG_BLINK_PANEL->GetNode()->ActiveSelf());
   EXPECT_NE(ranking->LIST_RANKING_RECORD[0]->TXT_LABEL->Text().find("くるみ"), std::string::npos);
   app->StepSeconds(0.5);
-  Shot("ranking");
+  Shot("ranking", Screen::RankingList);
   Click("rankingclose");
   EXPECT_FALSE(ranking->IsOpenRankingBoard());
 
@@ -154,14 +157,14 @@ TEST_F(EndToEndTest, NewPlayerPlaysTheWholeGame) {
   Click("share");
   ASSERT_TRUE(StepUntil([&] { return ShareSheet::Calls().size() > shares; }, 6));
   app->Step(2);
-  Shot("share");
+  Shot("share", Screen::Share);
   ShareSheet::CloseOverlay();
   app->Step(1);
 
   // Options: a new layout takes effect when the board closes.
   Click("option");
   ASSERT_TRUE(option->IsOpenOptionBoard());
-  Shot("option");
+  Shot("option", Screen::OptionTop);
   option->LIST_INPUT_PATTERN_BTN[7]->GetNode()->GetComponent<UiButton>()->Click();
   Click("optionclose");
   auto* panels = Scenes::Root().GetComponentInChildren<InputPanelManager>(true);
@@ -181,7 +184,7 @@ TEST_F(EndToEndTest, NewPlayerPlaysTheWholeGame) {
   app->StepSeconds(1);
   EXPECT_EQ(Record().CalcHasWeaponNum(), weapons + 1);
   EXPECT_LT(Record().mCoinNum, 1000);
-  Shot("shop");
+  Shot("shop", Screen::Board);
   // Whatever the new-item announcement shows, the back key opens the options over the shop.
   world->BackKeyAction();
   EXPECT_TRUE(option->IsOpenOptionBoard());
@@ -199,17 +202,17 @@ TEST_F(EndToEndTest, NewPlayerPlaysTheWholeGame) {
   lang = "ja";
   PlayTutorial();
   app->StepSeconds(0.6);
-  Shot("title");
+  Shot("title", Screen::Tower);
 
   // Runs two and three; the third is followed by the full-screen advert.
   PlayRun();
-  Shot("result");
+  Shot("result", Screen::Result);
   Click("ranking");
   app->StepSeconds(0.5);
-  Shot("ranking");
+  Shot("ranking", Screen::RankingList);
   Click("rankingclose");
   Click("option");
-  Shot("option");
+  Shot("option", Screen::OptionTop);
   Click("optionclose");
   Retry();
   EXPECT_EQ(Record().mTotalPlayNum, 2);
@@ -222,7 +225,7 @@ TEST_F(EndToEndTest, NewPlayerPlaysTheWholeGame) {
   ASSERT_TRUE(StepUntil([&] { return CountAdCalls("interstitial", "show") > shown; }, 4))
       << "no full-screen advert after the third run";
   app->Step(2);
-  Shot("interstitial");
+  Shot("interstitial", Screen::HouseAdvert);
   // The advert run asks the ranking board for fresh lists.
   EXPECT_TRUE(Share().mRankingDataDownloadReserveFlg);
   app->StepSeconds(2.5);

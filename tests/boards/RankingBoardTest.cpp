@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "BoardsFixture.h"
+#include "support/Screens.h"
 #include "tower/UnitHero.h"
 #include "platform/UiImage.h"
 #include "platform/UiInputField.h"
@@ -295,7 +296,8 @@ TEST_F(RankingBoardTest, FinishedDownloadRebuildsTheOpenBoardAndWaitsForAClosedO
 namespace qf::test {
 namespace {
 
-// Pictures of both boards in both languages for people to look at (build/<preset>/screenshots).
+// Pictures of both boards in both languages for people to look at (build/<preset>/screenshots);
+// each shows its board.
 class BoardPictures : public BoardsTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(BoardPictures, BothBoardsAreDrawn) {
@@ -320,20 +322,25 @@ TEST_P(BoardPictures, BothBoardsAreDrawn) {
   const Color row = app->PixelAt(100, 120);
   EXPECT_GT(row.r + row.g + row.b, 0.05f);  // not black: the rows are drawn
   ASSERT_TRUE(app->SavePng(ScreenshotPath("boards_ranking_" + lang + ".png")));
+  EXPECT_TRUE(Shows(Picture::Of(*app), Screen::RankingList)) << "boards_ranking_" << lang;
   ranking->OpenRankingBoard(result);
   app->Step(2);
   ASSERT_TRUE(app->SavePng(ScreenshotPath("boards_ranking_form_" + lang + ".png")));
+  EXPECT_TRUE(Shows(Picture::Of(*app), Screen::RankingForm)) << "boards_ranking_form_" << lang;
   ranking->CloseRankingBoard();
 
   option->OpenOptionBoard();
   app->Step(2);
   ASSERT_TRUE(app->SavePng(ScreenshotPath("boards_option_top_" + lang + ".png")));
+  EXPECT_TRUE(Shows(Picture::Of(*app), Screen::OptionTop)) << "boards_option_top_" << lang;
   option->SCROLL_VIEW->SetNormalizedPosition(0.45f);
   app->Step(2);
   ASSERT_TRUE(app->SavePng(ScreenshotPath("boards_option_middle_" + lang + ".png")));
+  EXPECT_TRUE(Shows(Picture::Of(*app), Screen::Board)) << "boards_option_middle_" << lang;
   option->SCROLL_VIEW->SetNormalizedPosition(0);
   app->Step(2);
   ASSERT_TRUE(app->SavePng(ScreenshotPath("boards_option_bottom_" + lang + ".png")));
+  EXPECT_TRUE(Shows(Picture::Of(*app), Screen::Board)) << "boards_option_bottom_" << lang;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, BoardPictures, ::testing::Values("en", "ja"));

@@ -14,6 +14,7 @@
 
 #include "support/GameProgram.h"
 #include "support/Picture.h"
+#include "support/Screens.h"
 #include "support/Screenshots.h"
 #include "support/ServerProcess.h"
 #include "support/TempDir.h"
@@ -22,14 +23,6 @@ namespace qf::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Colours of the game's screens.
-constexpr Rgb kTutorialGround{23, 20, 41};  // the tutorial's background
-constexpr Rgb kTowerWall{35, 32, 52};       // the tower behind the title and the run
-constexpr Rgb kPanelInk{16, 14, 32};        // the result panel and the ranking form
-constexpr Rgb kBoardBlue{41, 54, 111};      // the ranking and option boards
-constexpr Rgb kOptionRow{51, 60, 87};       // the option board's section rows
-constexpr Rgb kShareShade{29, 29, 39};      // the share overlay's shade over the result
 
 std::string ShotDir() { return BuildDir() + "/boards-window-shots"; }
 
@@ -88,10 +81,8 @@ TEST_F(BoardsWindowTest, FirstLaunchPlaysTheTutorialIntoTheTitle) {
   ASSERT_TRUE(Ran(run));
   EXPECT_NE(run.events.find(R"("name":"TutorialScene")"), std::string::npos);
   EXPECT_NE(run.events.find(R"("name":"MainScene")"), std::string::npos);
-  EXPECT_GT(Shot("tutorial_en").Share(0, 0, 200, 356, kTutorialGround), 0.6);
-  const Picture title = Shot("title_en");
-  EXPECT_GT(title.Share(20, 60, 160, 140, kTowerWall), 0.2);
-  EXPECT_LT(title.Share(20, 60, 160, 140, kPanelInk), 0.1);
+  EXPECT_TRUE(Shows(Shot("tutorial_en"), Screen::Tutorial));
+  EXPECT_TRUE(Shows(Shot("title_en"), Screen::Tower));
 }
 
 TEST_F(BoardsWindowTest, ARunEndsInTheMagmaAndItsScoreIsSentToTheRanking) {
@@ -107,16 +98,10 @@ TEST_F(BoardsWindowTest, ARunEndsInTheMagmaAndItsScoreIsSentToTheRanking) {
                            {"play_en", "result_en", "ranking_form_en", "ranking_en"}, "--scene MainScene --lang en");
   ASSERT_TRUE(Ran(run));
   EXPECT_NE(run.events.find(R"("mAttackerMnsId":"MAGMA")"), std::string::npos);
-  const Picture play = Shot("play_en");
-  EXPECT_GT(play.Share(20, 60, 160, 140, kTowerWall), 0.2);
-  EXPECT_LT(play.Share(20, 60, 160, 140, kPanelInk), 0.1);
-  EXPECT_GT(Shot("result_en").Share(20, 60, 160, 140, kPanelInk), 0.8);
-  const Picture form = Shot("ranking_form_en");
-  EXPECT_GT(form.Share(20, 60, 160, 140, kPanelInk), 0.3);
-  EXPECT_GT(form.Share(0, 0, 200, 356, kBoardBlue), 0.3);
-  const Picture list = Shot("ranking_en");
-  EXPECT_GT(list.Share(20, 60, 160, 140, kBoardBlue), 0.6);
-  EXPECT_LT(list.Share(20, 60, 160, 140, kPanelInk), 0.05) << "the form did not give way to the list";
+  EXPECT_TRUE(Shows(Shot("play_en"), Screen::Tower));
+  EXPECT_TRUE(Shows(Shot("result_en"), Screen::Result));
+  EXPECT_TRUE(Shows(Shot("ranking_form_en"), Screen::RankingForm));
+  EXPECT_TRUE(Shows(Shot("ranking_en"), Screen::RankingList)) << "the form did not give way to the list";
 }
 
 TEST_F(BoardsWindowTest, TheResultIsSharedThenTheOptionsOpenAndTheRetryReturnsToTheTitle) {
@@ -136,13 +121,9 @@ TEST_F(BoardsWindowTest, TheResultIsSharedThenTheOptionsOpenAndTheRetryReturnsTo
   ASSERT_TRUE(Ran(run));
   EXPECT_NE(run.events.find(R"("event":"share")"), std::string::npos);
   EXPECT_EQ(Count(run.events, R"("state":"TITLE_OPEN")"), 2) << "the retry did not reach the title";
-  EXPECT_GT(Shot("share_en").Share(0, 0, 200, 356, kShareShade), 0.3);
-  const Picture option = Shot("option_en");
-  EXPECT_GT(option.Share(0, 0, 200, 356, kBoardBlue), 0.4);
-  EXPECT_GT(option.Share(20, 60, 160, 140, kOptionRow), 0.1);
-  const Picture title = Shot("retry_en");
-  EXPECT_GT(title.Share(20, 60, 160, 140, kTowerWall), 0.2);
-  EXPECT_LT(title.Share(20, 60, 160, 140, kPanelInk), 0.1);
+  EXPECT_TRUE(Shows(Shot("share_en"), Screen::Share));
+  EXPECT_TRUE(Shows(Shot("option_en"), Screen::OptionTop));
+  EXPECT_TRUE(Shows(Shot("retry_en"), Screen::Tower));
 }
 
 TEST_F(BoardsWindowTest, TheLanguageSwitchRestartsInJapaneseFromTheTutorial) {
@@ -155,8 +136,8 @@ TEST_F(BoardsWindowTest, TheLanguageSwitchRestartsInJapaneseFromTheTutorial) {
       {"tutorial_ja", "title_ja"}, "--scene MainScene --lang en");
   ASSERT_TRUE(Ran(run));
   EXPECT_NE(run.events.find(R"("name":"TutorialScene")"), std::string::npos);
-  EXPECT_GT(Shot("tutorial_ja").Share(0, 0, 200, 356, kTutorialGround), 0.6);
-  EXPECT_GT(Shot("title_ja").Share(20, 60, 160, 140, kTowerWall), 0.2);
+  EXPECT_TRUE(Shows(Shot("tutorial_ja"), Screen::Tutorial));
+  EXPECT_TRUE(Shows(Shot("title_ja"), Screen::Tower));
 }
 
 TEST_F(BoardsWindowTest, AJapaneseRunEndsOnTheJapaneseBoards) {
@@ -172,13 +153,9 @@ TEST_F(BoardsWindowTest, AJapaneseRunEndsOnTheJapaneseBoards) {
                                "20.4 click optionclose\n",
                            {"result_ja", "ranking_ja", "option_ja"}, "--scene MainScene --lang ja");
   ASSERT_TRUE(Ran(run));
-  EXPECT_GT(Shot("result_ja").Share(20, 60, 160, 140, kPanelInk), 0.8);
-  const Picture list = Shot("ranking_ja");
-  EXPECT_GT(list.Share(20, 60, 160, 140, kBoardBlue), 0.6);
-  EXPECT_LT(list.Share(20, 60, 160, 140, kPanelInk), 0.05) << "the form did not give way to the list";
-  const Picture option = Shot("option_ja");
-  EXPECT_GT(option.Share(0, 0, 200, 356, kBoardBlue), 0.4);
-  EXPECT_GT(option.Share(20, 60, 160, 140, kOptionRow), 0.1);
+  EXPECT_TRUE(Shows(Shot("result_ja"), Screen::Result));
+  EXPECT_TRUE(Shows(Shot("ranking_ja"), Screen::RankingList)) << "the form did not give way to the list";
+  EXPECT_TRUE(Shows(Shot("option_ja"), Screen::OptionTop));
 }
 
 // Runs after every stretch above (a CTest fixture; in one run of the binary, after them too).

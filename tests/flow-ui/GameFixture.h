@@ -3,26 +3,14 @@
 // real scenes and widgets.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "persistence/Global.h"
-#include "platform/App.h"
-#include "platform/Log.h"
-#include "services/AudioManager.h"
+#include "support/GameApp.h"
+#include "support/Screenshots.h"
 
 namespace qf::test {
-
-// Where the tests leave pictures for people to look at: <build>/screenshots/<name>.
-inline std::string ScreenshotPath(const std::string& name) {
-  const char* bin = std::getenv("QF_BINARY_DIR");
-  const std::filesystem::path dir =
-      std::filesystem::path(bin ? bin : std::filesystem::current_path().string()) / "screenshots";
-  std::filesystem::create_directories(dir);
-  return (dir / name).string();
-}
 
 class GameFixture {
  public:
@@ -30,15 +18,11 @@ class GameFixture {
     std::string pattern = (std::filesystem::temp_directory_path() / "qf-flow-ui-XXXXXX").string();
     char* made = mkdtemp(pattern.data());
     dir_ = made ? made : "";
-    Log::SetQuiet(true);
     AppOptions o;
-    o.headless = true;
     o.dataDir = dir_;
     o.lang = lang;
     o.dt = dt;
-    app_ = std::make_unique<HeadlessApp>(o);
-    Global::ResetInstance();
-    AudioManager::ResetInstance();
+    StartGameApp(app_, o, {.gameScenes = false});
   }
   ~GameFixture() {
     app_.reset();

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "support/Picture.h"
+#include "support/Screens.h"
 #include "app/SceneList.h"
 #include "flow/InputPanelManager.h"
 #include "tower/UnitHero.h"
@@ -244,6 +246,13 @@ TEST_F(InputPanelTest, ShareButtonHandsTheResultScreenToTheShareSheet) {
   Touch(2);
   App().Step(6);
   EXPECT_TRUE(App().SavePng(test::ScreenshotPath("title_panel_d_en.png")));
+  {
+    // Layout D lights its middle area, across the tower, in grey.
+    const test::Picture title = test::Picture::Of(App());
+    const double lit = title.Share(0, 110, 200, 110, {174, 173, 180}) + title.Share(0, 110, 200, 110, {184, 187, 196});
+    EXPECT_GT(lit, 0.2);
+    EXPECT_LT(title.Share(0, 250, 200, 100, {174, 173, 180}), 0.02) << "only the touched area lights";
+  }
 
   Floor* base = world->FLOOR_MANAGER->GetBaseFloor();
   UnitMonster* m = base->GetTargetMonster(1);
@@ -265,9 +274,11 @@ TEST_F(InputPanelTest, ShareButtonHandsTheResultScreenToTheShareSheet) {
   EXPECT_EQ(r.url, GameConst::APP_URL_REDIRECT_SHORT);
   EXPECT_EQ(r.imagePath, game.Dir() + "/quilbyfardon_ss.png");
   EXPECT_TRUE(r.imageFound);
+  EXPECT_TRUE(test::Shows(test::Picture::Load(r.imagePath), test::Screen::Result)) << "the shared picture";
   EXPECT_TRUE(ShareSheet::IsOverlayOpen());
   App().Step();
   EXPECT_TRUE(App().SavePng(test::ScreenshotPath("share_sheet_en.png")));
+  EXPECT_TRUE(test::Shows(test::Picture::Of(App()), test::Screen::Share));
   // Space waits while the sheet is up; Enter closes it and does not retry behind it.
   Input::InjectCommand(InputCommand::Up, true);
   App().Step();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "GameFixture.h"
+#include "support/Picture.h"
+#include "support/Screens.h"
 #include "tower/UnitHero.h"
 #include "platform/Camera.h"
 #include "platform/Canvas.h"
@@ -111,6 +113,11 @@ void ShootWidgets(const std::string& lang) {
   board->InitResultBoard(RunOf(83.4f, 57, 23, MonsterId::MUSH, 1, true));
   game.App().Step(8);
   EXPECT_TRUE(game.App().SavePng(test::ScreenshotPath("widgets_" + lang + ".png")));
+  const test::Picture shot = test::Picture::Of(game.App());
+  EXPECT_TRUE(test::Shows(shot, test::Screen::Result)) << lang;
+  // The header's texts stand in white over the camera's background.
+  EXPECT_GT(shot.Share(0, 0, 200, 40, {244, 244, 244}, 12), 0.02) << lang;
+  EXPECT_LT(shot.Share(0, 0, 200, 40, test::kTutorialGround), 0.98) << lang;
 }
 
 TEST(WidgetScreens, HeaderAndResultPanel) {

@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "GameFixture.h"
+#include "support/Picture.h"
+#include "support/Screens.h"
 #include "app/SceneList.h"
 #include "flow/TutorialSceneManager.h"
 #include "tower/UnitHero.h"
@@ -171,6 +173,7 @@ TEST_F(TutorialTest, Screenshot) {
     App().Step(3);
   }
   EXPECT_TRUE(App().SavePng(test::ScreenshotPath("tutorial_en.png")));
+  EXPECT_TRUE(test::Shows(test::Picture::Of(App()), test::Screen::Tutorial));
 }
 
 }  // namespace
@@ -186,6 +189,7 @@ TEST(TutorialScreens, JapaneseTexts) {
   game.App().Step(3);
   EXPECT_NE(Scenes::Root().Find("Canvas/start"), nullptr);
   EXPECT_TRUE(game.App().SavePng(test::ScreenshotPath("tutorial_ja.png")));
+  EXPECT_TRUE(test::Shows(test::Picture::Of(game.App()), test::Screen::Tutorial));
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "app/SceneList.h"
 #include "flow/WorldManager.h"
 #include "persistence/Global.h"
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "platform/Scenes.h"
+#include "support/GameApp.h"
+#include "support/Screenshots.h"
+#include "support/TempDir.h"
 #include "tower/Floor.h"
 #include "tower/FloorManager.h"
 #include "tower/MonsterId.h"
@@ -20,34 +22,20 @@
 
 namespace qf::test {
 
-inline std::string FreshDataDir(const std::string& tag) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() /
-                       ("qf-flow-world-" + tag + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir.string();
-}
-
 class FlowTest : public ::testing::Test {
  protected:
   static constexpr float kDt = 1.0f / 60.0f;
 
   // Long stretches of play run at a coarser frame time (each frame draws the whole screen).
   void StartApp(const std::string& tag, float dt = kDt, int surfaceHeight = 0) {
-    Log::SetQuiet(true);
     app.reset();  // one engine at a time
     AppOptions o;
-    o.headless = true;
     o.dt = dt;
-    o.dataDir = FreshDataDir(tag);
+    o.dataDir = FreshDataDir("flow-world-" + tag);
     o.lang = "en";
     o.seed = 12345;
     o.logicalHeight = surfaceHeight;
-    app = std::make_unique<HeadlessApp>(o);
-    Scenes::ClearRegistry();
-    RegisterGameScenes();
-    Global::ResetInstance();
+    StartGameApp(app, o);
   }
 
   SystemSaveData& Record() { return Global::Instance().GetSystemSD(); }

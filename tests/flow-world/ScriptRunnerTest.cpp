@@ -68,7 +68,7 @@ struct GameRun {
 
 GameRun RunGame(const std::string& script, const std::string& extraArgs) {
   namespace fs = std::filesystem;
-  const std::string dir = FreshDataDir("runner");
+  const std::string dir = FreshDataDir("flow-world-runner");
   const std::string scriptPath = dir + "/script.txt";
   std::ofstream(scriptPath) << script;
   const std::string exe = std::string(std::getenv("QF_BINARY_DIR")) + "/quilbyfardon";

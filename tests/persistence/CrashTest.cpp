@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "persistence/Global.h"
 #include "platform/Files.h"
 #include "platform/Log.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "persistence/Global.h"
 #include "persistence/SaveDataCodec.h"
 #include "platform/App.h"

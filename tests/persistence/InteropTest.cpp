@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "persistence/NrbfReader.h"
 #include "persistence/NrbfWriter.h"
 #include "persistence/SaveDataCodec.h"

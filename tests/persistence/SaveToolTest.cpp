@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "SaveJson.h"
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "persistence/NrbfReader.h"
 #include "persistence/SaveDataCodec.h"
 #include "platform/Files.h"

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "ShopFixture.h"
+#include "support/Screens.h"
 #include "core/GameConst.h"
 #include "platform/Events.h"
 #include "platform/Files.h"
@@ -71,7 +72,8 @@ TEST_F(AdsTest, AnAdvertOnScreenOutlivesItsReplacement) {
   EXPECT_TRUE(AdNetwork::IsFullScreenAdShowing());
   EXPECT_NE(Scenes::PersistentRoot().Find("HouseAds/AdInterstitial"), nullptr);
   app->StepSeconds(AdNetwork::Settings().closeAfterSeconds);
-  app->SavePng(ScreenshotPath("ad_interstitial_en.png"));
+  ASSERT_TRUE(app->SavePng(ScreenshotPath("ad_interstitial_en.png")));
+  EXPECT_TRUE(Shows(Picture::Of(*app), Screen::HouseAdvert));
   EXPECT_TRUE(AdNetwork::CloseInterstitial()) << "the close button, once shown";
   app->Step(1);
   EXPECT_FALSE(AdNetwork::IsFullScreenAdShowing());
@@ -149,7 +151,8 @@ TEST_F(AdsTest, RewardedVideoAnswers) {
   EXPECT_FALSE(got);
   EXPECT_FALSE(RewardedVideo::IsReady(GameConst::REWARD_ADS_PLACEMENT_ID)) << "one video at a time";
   app->StepSeconds(1.0);
-  app->SavePng(ScreenshotPath("ad_rewarded_en.png"));
+  ASSERT_TRUE(app->SavePng(ScreenshotPath("ad_rewarded_en.png")));
+  EXPECT_TRUE(Shows(Picture::Of(*app), Screen::RewardedVideo));
   Node* skip = Scenes::PersistentRoot().Find("HouseAds/AdRewardedVideo/Card/ad_skip");
   ASSERT_NE(skip, nullptr);
   skip->GetComponent<UiButton>()->Click();

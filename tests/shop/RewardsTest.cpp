@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ShopFixture.h"
+#include "support/Screens.h"
 #include "core/GameConst.h"
 #include "platform/Node.h"
 #include "platform/RewardedVideo.h"
@@ -165,12 +166,14 @@ TEST_F(RewardsTest, ResultScreens) {
   coin->GetNode()->SetActive(true);  // as when the draw falls below 0.4
   coin->InitAdCoinButton(23);
   app->Step(1);
-  app->SavePng(ScreenshotPath("result_offer_en.png"));
+  ASSERT_TRUE(app->SavePng(ScreenshotPath("result_offer_en.png")));
+  EXPECT_TRUE(Shows(Picture::Of(*app), Screen::Result));
   RewardedVideo::Answer(Result::Finished);
   coin->GetNode()->GetComponent<UiButton>()->Click();
   app->StepSeconds(0.6);
   EXPECT_FLOAT_EQ(bar->MSG_BOARD->LocalPosition().y, 0);
-  app->SavePng(ScreenshotPath("result_bonus_en.png"));
+  ASSERT_TRUE(app->SavePng(ScreenshotPath("result_bonus_en.png")));
+  EXPECT_TRUE(Shows(Picture::Of(*app), Screen::Result));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ShopFixture.h"
+#include "support/Screens.h"
 #include "tower/UnitHero.h"
 #include "platform/Input.h"
 #include "platform/Node.h"
@@ -88,7 +89,8 @@ TEST_F(ShopBoardTest, LayoutOfANewRecord) {
   EXPECT_XY(shop->IMG_WEAPON_SKIN_FRAME->GetComponent<UiRect>(), 0, -24);
   EXPECT_XY(shop->IMG_ARMOR_SKIN_FRAME->GetComponent<UiRect>(), 0, -76);
   EXPECT_FALSE(shop->NEW_WEAPON_ICON->ActiveSelf());
-  app->SavePng(ScreenshotPath("shop_new_record_en.png"));
+  ASSERT_TRUE(app->SavePng(ScreenshotPath("shop_new_record_en.png")));
+  EXPECT_TRUE(Shows(Picture::Of(*app), Screen::Board));
 }
 
 TEST_F(ShopBoardTest, AFifthSkinStartsASecondRowAndMovesEverythingDown) {
@@ -140,7 +142,8 @@ TEST_F(ShopBoardTest, BuyingASkinAnnouncesItAndMarksItUntilWorn) {
   EXPECT_FLOAT_EQ(shop->NEW_WEAPON_ICON->LocalPosition().x, XY(newButton).x);
   EXPECT_FLOAT_EQ(shop->NEW_WEAPON_ICON->LocalPosition().y, XY(newButton).y);
   app->StepSeconds(0.6);
-  app->SavePng(ScreenshotPath("shop_new_item_en.png"));
+  ASSERT_TRUE(app->SavePng(ScreenshotPath("shop_new_item_en.png")));
+  EXPECT_TRUE(Shows(Picture::Of(*app), Screen::Board));
 
   board->ClosetNewItemBoard();
   EXPECT_FALSE(board->IsOpen());
@@ -335,7 +338,8 @@ TEST_F(ShopBoardJaTest, JapaneseTexts) {
   EXPECT_EQ(shop->LIST_SHOP_BUY_BTN[0]->TXT_PRICE->Text(), "25G");
   EXPECT_EQ(shop->GetTxtCoin()->Text(), "1234G");
   app->Step(2);
-  app->SavePng(ScreenshotPath("shop_ja.png"));
+  ASSERT_TRUE(app->SavePng(ScreenshotPath("shop_ja.png")));
+  EXPECT_TRUE(Shows(Picture::Of(*app), Screen::Board));
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 
 #include <unistd.h>
 
-#include "app/SceneList.h"
+#include "support/GameApp.h"
 #include "support/GameRuns.h"
+#include "support/Screenshots.h"
+#include "support/TempDir.h"
 #include "flow/WorldManager.h"
 #include "persistence/Global.h"
 #include "platform/AdNetwork.h"
@@ -31,42 +33,17 @@
 
 namespace qf::test {
 
-inline std::string FreshDataDir(const std::string& tag) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("qf-shop-" + tag + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir.string();
-}
-
-// Where the tests leave pictures for people to look at: <build>/screenshots/<name>.
-inline std::string ScreenshotPath(const std::string& name) {
-  const char* bin = std::getenv("QF_BINARY_DIR");
-  const std::filesystem::path dir =
-      std::filesystem::path(bin ? bin : std::filesystem::current_path().string()) / "screenshots";
-  std::filesystem::create_directories(dir);
-  return (dir / name).string();
-}
-
 class ShopTest : public ::testing::Test {
  protected:
   void TearDown() override { app.reset(); }
 
   void StartApp(const std::string& tag, const std::string& lang = "en", float dt = 1.0f / 60.0f) {
-    Log::SetQuiet(true);
-    app.reset();
     AppOptions o;
-    o.headless = true;
     o.dt = dt;
-    o.dataDir = FreshDataDir(tag);
+    o.dataDir = FreshDataDir("shop-" + tag);
     o.lang = lang;
     o.seed = 777;
-    app = std::make_unique<HeadlessApp>(o);
-    Scenes::ClearRegistry();
-    RegisterGameScenes();
-    Global::ResetInstance();
-    AudioManager::ResetInstance();
-    RandomManager::Instance().SetFixedSeed(777);
+    StartGameApp(app, o, {.randomSeed = 777});
   }
 
   SystemSaveData& Record() { return Global::Instance().GetSystemSD(); }

@@ -12,20 +12,18 @@
 #include <sys/wait.h>
 
 #include "ShopFixture.h"
+#include "support/GameProgram.h"
+#include "support/Picture.h"
+#include "support/Screens.h"
 
 namespace qf::test {
 namespace {
 
-std::vector<char> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 TEST(ShopWindowTest, BuyASkinInTheWindow) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (make test runs this under Xvfb)";
-  const std::string dir = FreshDataDir("window");
+  const std::string dir = FreshDataDir("shop-window");
   const std::string data = dir + "/data";
-  const std::string shots = std::getenv("QF_BINARY_DIR") + std::string("/shop-window-shots");
+  const std::string shots = BuildDir() + "/shop-window-shots";
   std::filesystem::remove_all(shots);
   std::filesystem::create_directories(shots);
   std::filesystem::create_directories(data);
@@ -42,24 +40,19 @@ TEST(ShopWindowTest, BuyASkinInTheWindow) {
     Global::Instance().SaveSystemSD();
     Global::ResetInstance();
   }
-  {
-    std::ofstream script(dir + "/script.txt");
-    script << "2.0 screenshot title\n"
-              "2.2 click shop\n"
-              "2.8 screenshot shop\n"
-              "3.0 click buy_weapon_skin\n"
-              "4.0 screenshot new_item\n"
-              "4.2 click new_item_close\n"
-              "4.4 click shop_close\n"
-              "5.0 screenshot closed\n";
-  }
-  const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(std::getenv("QF_BINARY_DIR")) +
-                          "/quilbyfardon --scene PreTitleScene --seed 5 --lang en --data-dir " + data +
-                          " --screenshot-dir " + shots + " --script " + dir + "/script.txt >" + dir +
-                          "/out.jsonl 2>" + dir + "/err.txt";
-  const int rc = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(rc));
-  ASSERT_EQ(WEXITSTATUS(rc), 0);
+  const GameRun run = RunGameProgram(dir,
+                                     "2.0 screenshot title\n"
+                                     "2.2 click shop\n"
+                                     "2.8 screenshot shop\n"
+                                     "3.0 click buy_weapon_skin\n"
+                                     "4.0 screenshot new_item\n"
+                                     "4.2 click new_item_close\n"
+                                     "4.4 click shop_close\n"
+                                     "5.0 screenshot closed\n",
+                                     "--scene PreTitleScene --seed 5 --lang en --data-dir " + data +
+                                         " --screenshot-dir " + shots);
+  ASSERT_TRUE(run.exited);
+  ASSERT_EQ(run.code, 0) << run.errors;
 
   std::vector<std::vector<char>> pictures;
   for (const char* name : {"title", "shop", "new_item", "closed"}) {
@@ -69,10 +62,13 @@ TEST(ShopWindowTest, BuyASkinInTheWindow) {
   }
   EXPECT_NE(pictures[0], pictures[1]);
   EXPECT_NE(pictures[1], pictures[2]);
+  EXPECT_TRUE(Shows(Picture::Load(shots + "/title.png"), Screen::Tower));
+  EXPECT_TRUE(Shows(Picture::Load(shots + "/shop.png"), Screen::Board));
+  EXPECT_TRUE(Shows(Picture::Load(shots + "/new_item.png"), Screen::Board));
+  EXPECT_TRUE(Shows(Picture::Load(shots + "/closed.png"), Screen::Tower));
 
   // What the game reported: the purchase sounds and the adverts of the boot.
-  std::ifstream out(dir + "/out.jsonl");
-  std::string all((std::istreambuf_iterator<char>(out)), {});
+  const std::string& all = run.events;
   EXPECT_NE(all.find(R"("id":"SE_BUY")"), std::string::npos);
   EXPECT_NE(all.find(R"("id":"JINGLE_NEW_ITEM")"), std::string::npos);
   EXPECT_NE(all.find(R"("ad":"banner","call":"load")"), std::string::npos) << all.substr(0, 2000);

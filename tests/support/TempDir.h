@@ -29,11 +29,11 @@ class TempDir {
   std::string mPath;
 };
 
-// An empty folder named after the test binary's tag and this process (left behind for a look
-// after a failure; the next run of the same process id starts it afresh).
-inline std::string FreshDataDir(const std::string& prefix, const std::string& tag) {
+// An empty folder "qf-TAG-PID" (left behind for a look after a failure; the next run with the
+// same process id starts it afresh).
+inline std::string FreshDataDir(const std::string& tag) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("qf-" + prefix + "-" + tag + "-" + std::to_string(::getpid()));
+  const fs::path dir = fs::temp_directory_path() / ("qf-" + tag + "-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir.string();
