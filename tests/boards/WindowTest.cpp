@@ -36,12 +36,14 @@ class BoardsWindowTest : public ::testing::Test {
 
   // Plays `script` from a fresh data folder; `shots` are the screenshots it takes, removed
   // beforehand so that a picture left by an earlier run never passes for this one's.
-  GameRun Play(const std::string& script, const std::vector<std::string>& shots, const std::string& options) {
+  GameRun Play(const std::string& script, const std::vector<std::string>& shots,
+               const std::string& options) {
     for (const auto& s : shots) fs::remove(ShotDir() + "/" + s + ".png");
     return RunGameProgram(dir_.Path(), script,
-                          "--seed 5 " + options + " --server " + server_.Url() + " --data-dir " + dir_.Path() +
-                              "/data --screenshot-dir " + ShotDir(),
-                          "QF_APP_KEY=" + std::string(E2E_APP_KEY) + " QF_CLIENT_KEY=" + E2E_CLIENT_KEY);
+                          "--seed 5 " + options + " --server " + server_.Url() + " --data-dir " +
+                              dir_.Path() + "/data --screenshot-dir " + ShotDir(),
+                          "QF_APP_KEY=" + std::string(E2E_APP_KEY) +
+                              " QF_CLIENT_KEY=" + E2E_CLIENT_KEY);
   }
 
   static Picture Shot(const std::string& name) {
@@ -52,7 +54,8 @@ class BoardsWindowTest : public ::testing::Test {
 
   static int Count(const std::string& events, const std::string& what) {
     int n = 0;
-    for (size_t at = events.find(what); at != std::string::npos; at = events.find(what, at + 1)) ++n;
+    for (size_t at = events.find(what); at != std::string::npos; at = events.find(what, at + 1))
+      ++n;
     return n;
   }
 
@@ -61,9 +64,11 @@ class BoardsWindowTest : public ::testing::Test {
 
   // The program ran to its end, with the server beside it.
   ::testing::AssertionResult Ran(const GameRun& run) const {
-    if (!server_.Running()) return ::testing::AssertionFailure() << "the ranking server did not start";
+    if (!server_.Running())
+      return ::testing::AssertionFailure() << "the ranking server did not start";
     if (!run.exited || run.code != 0)
-      return ::testing::AssertionFailure() << "the game ended with " << run.code << ": " << run.errors;
+      return ::testing::AssertionFailure()
+             << "the game ended with " << run.code << ": " << run.errors;
     return ::testing::AssertionSuccess();
   }
 
@@ -95,13 +100,15 @@ TEST_F(BoardsWindowTest, ARunEndsInTheMagmaAndItsScoreIsSentToTheRanking) {
                                "17.0 click send\n"
                                "19.5 screenshot ranking_en\n"
                                "19.7 click rankingclose\n",
-                           {"play_en", "result_en", "ranking_form_en", "ranking_en"}, "--scene MainScene --lang en");
+                           {"play_en", "result_en", "ranking_form_en", "ranking_en"},
+                           "--scene MainScene --lang en");
   ASSERT_TRUE(Ran(run));
   EXPECT_NE(run.events.find(R"("mAttackerMnsId":"MAGMA")"), std::string::npos);
   EXPECT_TRUE(Shows(Shot("play_en"), Screen::Tower));
   EXPECT_TRUE(Shows(Shot("result_en"), Screen::Result));
   EXPECT_TRUE(Shows(Shot("ranking_form_en"), Screen::RankingForm));
-  EXPECT_TRUE(Shows(Shot("ranking_en"), Screen::RankingList)) << "the form did not give way to the list";
+  EXPECT_TRUE(Shows(Shot("ranking_en"), Screen::RankingList))
+      << "the form did not give way to the list";
 }
 
 TEST_F(BoardsWindowTest, TheResultIsSharedThenTheOptionsOpenAndTheRetryReturnsToTheTitle) {
@@ -117,7 +124,8 @@ TEST_F(BoardsWindowTest, TheResultIsSharedThenTheOptionsOpenAndTheRetryReturnsTo
       "13.3 click optionclose\n"
       "13.5 click retry\n"
       "16.0 screenshot retry_en\n";
-  const GameRun run = Play(script, {"share_en", "option_en", "retry_en"}, "--scene MainScene --lang en");
+  const GameRun run =
+      Play(script, {"share_en", "option_en", "retry_en"}, "--scene MainScene --lang en");
   ASSERT_TRUE(Ran(run));
   EXPECT_NE(run.events.find(R"("event":"share")"), std::string::npos);
   EXPECT_EQ(Count(run.events, R"("state":"TITLE_OPEN")"), 2) << "the retry did not reach the title";
@@ -154,7 +162,8 @@ TEST_F(BoardsWindowTest, AJapaneseRunEndsOnTheJapaneseBoards) {
                            {"result_ja", "ranking_ja", "option_ja"}, "--scene MainScene --lang ja");
   ASSERT_TRUE(Ran(run));
   EXPECT_TRUE(Shows(Shot("result_ja"), Screen::Result));
-  EXPECT_TRUE(Shows(Shot("ranking_ja"), Screen::RankingList)) << "the form did not give way to the list";
+  EXPECT_TRUE(Shows(Shot("ranking_ja"), Screen::RankingList))
+      << "the form did not give way to the list";
   EXPECT_TRUE(Shows(Shot("option_ja"), Screen::OptionTop));
 }
 
@@ -162,9 +171,9 @@ TEST_F(BoardsWindowTest, AJapaneseRunEndsOnTheJapaneseBoards) {
 TEST(BoardsWindowShotsTest, EveryScreenIsAPictureOfItsOwn) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (make test runs this under Xvfb)";
   std::vector<std::vector<char>> pictures;
-  for (const char* name :
-       {"tutorial_en", "title_en", "play_en", "result_en", "ranking_form_en", "ranking_en", "share_en", "option_en",
-        "tutorial_ja", "title_ja", "result_ja", "ranking_ja", "option_ja"}) {
+  for (const char* name : {"tutorial_en", "title_en", "play_en", "result_en", "ranking_form_en",
+                           "ranking_en", "share_en", "option_en", "tutorial_ja", "title_ja",
+                           "result_ja", "ranking_ja", "option_ja"}) {
     const auto bytes = ReadFile(ShotDir() + "/" + name + ".png");
     ASSERT_GT(bytes.size(), 1000u) << name;
     EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG") << name;

@@ -26,8 +26,9 @@ TEST(WindowTest, ScriptedRunInTheWindow) {
   // step 9 ends the run.
   std::string script = "1.2 screenshot title\n";
   for (int i = 0; i < 40; ++i) script += std::to_string(1.4 + 0.15 * i) + " front\n";
-  script += "2.5 screenshot play\n"
-            "10.5 screenshot result\n";
+  script +=
+      "2.5 screenshot play\n"
+      "10.5 screenshot result\n";
   const GameRun run = RunGameProgram(dir, script,
                                      "--scene MainScene --seed 5 --lang en --data-dir " + dir +
                                          "/data --screenshot-dir " + shots);
@@ -46,7 +47,8 @@ TEST(WindowTest, ScriptedRunInTheWindow) {
   EXPECT_TRUE(Shows(Picture::Load(shots + "/title.png"), Screen::Tower));
   EXPECT_TRUE(Shows(Picture::Load(shots + "/play.png"), Screen::Tower));
   EXPECT_TRUE(Shows(Picture::Load(shots + "/result.png"), Screen::Result));
-  EXPECT_NE(run.events.find(R"("mAttackerMnsId":"NEEDLE)"), std::string::npos) << "the needle ends the run";
+  EXPECT_NE(run.events.find(R"("mAttackerMnsId":"NEEDLE)"), std::string::npos)
+      << "the needle ends the run";
 }
 
 }  // namespace

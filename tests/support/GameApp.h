@@ -20,7 +20,8 @@ struct GameAppSetup {
 
 // Ends the engine in `app` (one at a time), starts one with `options` and a quiet log, and starts
 // the process-wide store and audio afresh, so that they read this engine's data folder.
-inline void StartGameApp(std::unique_ptr<HeadlessApp>& app, AppOptions options, GameAppSetup setup = {}) {
+inline void StartGameApp(std::unique_ptr<HeadlessApp>& app, AppOptions options,
+                         GameAppSetup setup = {}) {
   Log::SetQuiet(true);
   app.reset();
   options.headless = true;

@@ -20,12 +20,13 @@ struct GameRun {
 
 // Writes `script` to <dir>/script.txt and runs `<build>/quilbyfardon OPTIONS --script ...` with
 // `env` (NAME=value pairs) before it; its output lands in <dir>/out.jsonl and <dir>/err.txt.
-inline GameRun RunGameProgram(const std::string& dir, const std::string& script, const std::string& options,
-                              const std::string& env = "") {
+inline GameRun RunGameProgram(const std::string& dir, const std::string& script,
+                              const std::string& options, const std::string& env = "") {
   std::ofstream(dir + "/script.txt") << script;
   // Display and sound libraries keep a few blocks to the end; leaks are the headless tests' job.
-  const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + env + " " + BuildDir() + "/quilbyfardon " + options +
-                          " --script " + dir + "/script.txt >" + dir + "/out.jsonl 2>" + dir + "/err.txt";
+  const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + env + " " + BuildDir() +
+                          "/quilbyfardon " + options + " --script " + dir + "/script.txt >" + dir +
+                          "/out.jsonl 2>" + dir + "/err.txt";
   const int rc = std::system(cmd.c_str());
   GameRun run;
   run.exited = WIFEXITED(rc);

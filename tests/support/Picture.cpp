@@ -4,34 +4,29 @@
 #include <cstdlib>
 
 #include "platform/App.h"
-
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wshadow"
-#endif
-#include <stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/Png.h"
+#include "platform/Sprite.h"
 
 namespace qf::test {
 
+namespace {
+
+// 0xAABBGGRR, as the engine keeps its pictures
+Rgb FromRaw(uint32_t raw) {
+  return {int(raw & 0xff), int((raw >> 8) & 0xff), int((raw >> 16) & 0xff)};
+}
+
+}  // namespace
+
 Picture Picture::Load(const std::string& path) {
   Picture p;
-  int w = 0, h = 0, channels = 0;
-  unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 3);
-  if (!data) return p;
-  p.mW = w;
-  p.mH = h;
-  p.mPixels.resize(size_t(w) * size_t(h));
-  for (size_t i = 0; i < p.mPixels.size(); ++i) p.mPixels[i] = {data[3 * i], data[3 * i + 1], data[3 * i + 2]};
-  stbi_image_free(data);
+  std::string why;
+  const std::shared_ptr<Image> img = LoadPng(path, &why);
+  if (!img) return p;
+  p.mW = img->width;
+  p.mH = img->height;
+  p.mPixels.resize(img->pixels.size());
+  for (size_t i = 0; i < p.mPixels.size(); ++i) p.mPixels[i] = FromRaw(img->pixels[i]);
   return p;
 }
 
@@ -41,11 +36,8 @@ Picture Picture::Of(const HeadlessApp& app) {
   p.mH = app.SurfaceHeight();
   p.mPixels.resize(size_t(p.mW) * size_t(p.mH));
   for (int y = 0; y < p.mH; ++y)
-    for (int x = 0; x < p.mW; ++x) {
-      const uint32_t raw = app.RawPixelAt(x, y);
-      p.mPixels[size_t(y) * size_t(p.mW) + size_t(x)] = {int(raw & 0xff), int((raw >> 8) & 0xff),
-                                                          int((raw >> 16) & 0xff)};
-    }
+    for (int x = 0; x < p.mW; ++x)
+      p.mPixels[size_t(y) * size_t(p.mW) + size_t(x)] = FromRaw(app.RawPixelAt(x, y));
   return p;
 }
 

@@ -38,15 +38,19 @@ struct Need {
   int tolerance = 6;  // on each channel
 };
 
-::testing::AssertionResult Check(const Picture& p, Screen screen, std::initializer_list<Need> needs) {
-  if (p.Empty()) return ::testing::AssertionFailure() << "no picture to show " << ScreenName(screen);
+::testing::AssertionResult Check(const Picture& p, Screen screen,
+                                 std::initializer_list<Need> needs) {
+  if (p.Empty())
+    return ::testing::AssertionFailure() << "no picture to show " << ScreenName(screen);
   for (const Need& n : needs) {
-    const double share = p.Share(n.region.x, n.region.y, n.region.w, n.region.h, n.colour, n.tolerance);
+    const double share =
+        p.Share(n.region.x, n.region.y, n.region.w, n.region.h, n.colour, n.tolerance);
     const bool ok = n.least >= 0 ? share >= n.least : share <= -n.least;
     if (!ok)
       return ::testing::AssertionFailure()
-             << "not " << ScreenName(screen) << ": " << n.what << " covers " << share << " of its region, "
-             << (n.least >= 0 ? "at least " : "at most ") << (n.least >= 0 ? n.least : -n.least) << " expected";
+             << "not " << ScreenName(screen) << ": " << n.what << " covers " << share
+             << " of its region, " << (n.least >= 0 ? "at least " : "at most ")
+             << (n.least >= 0 ? n.least : -n.least) << " expected";
   }
   return ::testing::AssertionSuccess();
 }
@@ -58,26 +62,39 @@ struct Need {
     case Screen::Tutorial:
       return Check(p, screen, {{kWhole, kTutorialGround, 0.6, "the tutorial's background"}});
     case Screen::Tower: {
-      auto r = Check(p, screen, {{kMiddle, kPanelInk, -0.1, "the panels' ink"}, {kMiddle, kBoardBlue, -0.1, "the boards' blue", 1}});
+      auto r = Check(p, screen,
+                     {{kMiddle, kPanelInk, -0.1, "the panels' ink"},
+                      {kMiddle, kBoardBlue, -0.1, "the boards' blue", 1}});
       if (!r) return r;
       double tower = 0;
       for (Rgb brick : {kTowerWall, kTowerShade, kTowerWallLit})
         tower += p.Share(kMiddle.x, kMiddle.y, kMiddle.w, kMiddle.h, brick);
-      if (tower < 0.3) return ::testing::AssertionFailure() << "not the tower: its bricks cover " << tower << " of the middle";
+      if (tower < 0.3)
+        return ::testing::AssertionFailure()
+               << "not the tower: its bricks cover " << tower << " of the middle";
       return r;
     }
-    case Screen::Result:
-      return Check(p, screen, {{kMiddle, kPanelInk, 0.8, "the panel's ink"}});
+    case Screen::Result: return Check(p, screen, {{kMiddle, kPanelInk, 0.8, "the panel's ink"}});
     case Screen::RankingForm:
-      return Check(p, screen, {{kMiddle, kPanelInk, 0.3, "the form's ink"}, {kWhole, kBoardBlue, 0.3, "the board's blue"}});
+      return Check(p, screen,
+                   {{kMiddle, kPanelInk, 0.3, "the form's ink"},
+                    {kWhole, kBoardBlue, 0.3, "the board's blue"}});
     case Screen::RankingList:
-      return Check(p, screen, {{kMiddle, kBoardBlue, 0.5, "the board's blue"}, {kMiddle, kPanelInk, -0.05, "the form's ink"}});
+      return Check(p, screen,
+                   {{kMiddle, kBoardBlue, 0.5, "the board's blue"},
+                    {kMiddle, kPanelInk, -0.05, "the form's ink"}});
     case Screen::Share:
-      return Check(p, screen, {{kWhole, kShareShade, 0.3, "the overlay's shade"}, {kWhole, kShareBlue, 0.05, "its buttons' blue"}});
+      return Check(p, screen,
+                   {{kWhole, kShareShade, 0.3, "the overlay's shade"},
+                    {kWhole, kShareBlue, 0.05, "its buttons' blue"}});
     case Screen::Board:
-      return Check(p, screen, {{kWhole, kBoardBlue, 0.5, "the board's blue"}, {kMiddle, kPanelInk, -0.05, "the panels' ink"}});
+      return Check(p, screen,
+                   {{kWhole, kBoardBlue, 0.5, "the board's blue"},
+                    {kMiddle, kPanelInk, -0.05, "the panels' ink"}});
     case Screen::OptionTop:
-      return Check(p, screen, {{kWhole, kBoardBlue, 0.4, "the board's blue"}, {kMiddle, kOptionRow, 0.1, "the section rows"}});
+      return Check(p, screen,
+                   {{kWhole, kBoardBlue, 0.4, "the board's blue"},
+                    {kMiddle, kOptionRow, 0.1, "the section rows"}});
     case Screen::HouseAdvert:
       return Check(p, screen, {{kMiddle, kHouseAdBlue, 0.8, "the advert's blue"}});
     case Screen::RewardedVideo:

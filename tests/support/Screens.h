@@ -11,14 +11,15 @@ namespace qf::test {
 inline constexpr Rgb kTutorialGround{23, 20, 41};  // the tutorial's background
 inline constexpr Rgb kTowerWall{35, 32, 52};       // the tower behind the title and the run
 inline constexpr Rgb kTowerShade{26, 23, 44};      // its shaded bricks
-inline constexpr Rgb kTowerWallLit{60, 58, 75};    // the wall under a touch area the title demo lights
-inline constexpr Rgb kPanelInk{16, 14, 32};        // the result panel and the ranking form
-inline constexpr Rgb kBoardBlue{41, 54, 111};      // the ranking, option and shop boards
-inline constexpr Rgb kOptionRow{51, 60, 87};       // the option board's section rows
-inline constexpr Rgb kShareShade{29, 29, 39};      // the share overlay's shade over the result
-inline constexpr Rgb kShareBlue{65, 106, 183};     // the share overlay's buttons
-inline constexpr Rgb kHouseAdBlue{24, 39, 86};     // the full-screen house advert
-inline constexpr Rgb kVideoGreen{19, 50, 39};      // the rewarded video
+inline constexpr Rgb kTowerWallLit{60, 58,
+                                   75};         // the wall under a touch area the title demo lights
+inline constexpr Rgb kPanelInk{16, 14, 32};     // the result panel and the ranking form
+inline constexpr Rgb kBoardBlue{41, 54, 111};   // the ranking, option and shop boards
+inline constexpr Rgb kOptionRow{51, 60, 87};    // the option board's section rows
+inline constexpr Rgb kShareShade{29, 29, 39};   // the share overlay's shade over the result
+inline constexpr Rgb kShareBlue{65, 106, 183};  // the share overlay's buttons
+inline constexpr Rgb kHouseAdBlue{24, 39, 86};  // the full-screen house advert
+inline constexpr Rgb kVideoGreen{19, 50, 39};   // the rewarded video
 
 enum class Screen {
   Tutorial,       // the tutorial scene

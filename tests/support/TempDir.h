@@ -12,7 +12,8 @@ namespace qf::test {
 class TempDir {
  public:
   explicit TempDir(const std::string& tag = "persistence") {
-    std::string pattern = (std::filesystem::temp_directory_path() / ("qf-" + tag + "-XXXXXX")).string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / ("qf-" + tag + "-XXXXXX")).string();
     char* made = mkdtemp(pattern.data());
     mPath = made ? made : "";
   }
