@@ -47,18 +47,20 @@ Rgb Picture::At(int x, int y) const {
 }
 
 double Picture::Share(int x, int y, int w, int h, Rgb colour, int tolerance) const {
+  return Share(x, y, w, h, [&](Rgb c) {
+    return std::abs(c.r - colour.r) <= tolerance && std::abs(c.g - colour.g) <= tolerance &&
+           std::abs(c.b - colour.b) <= tolerance;
+  });
+}
+
+double Picture::Share(int x, int y, int w, int h, const std::function<bool(Rgb)>& match) const {
   const int x0 = std::max(x, 0), y0 = std::max(y, 0);
   const int x1 = std::min(x + w, mW), y1 = std::min(y + h, mH);
   if (x1 <= x0 || y1 <= y0) return 0;
-  long near = 0;
+  long matching = 0;
   for (int py = y0; py < y1; ++py)
-    for (int px = x0; px < x1; ++px) {
-      const Rgb c = At(px, py);
-      if (std::abs(c.r - colour.r) <= tolerance && std::abs(c.g - colour.g) <= tolerance &&
-          std::abs(c.b - colour.b) <= tolerance)
-        ++near;
-    }
-  return double(near) / double(long(x1 - x0) * long(y1 - y0));
+    for (int px = x0; px < x1; ++px) matching += match(At(px, py)) ? 1 : 0;
+  return double(matching) / double(long(x1 - x0) * long(y1 - y0));
 }
 
 }  // namespace qf::test

@@ -2,6 +2,7 @@
 // A picture the game drew, read back from a PNG file it wrote or from the headless surface, for
 // checks of what a screen shows: the colour of a pixel, or how much of a region is one colour.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ class Picture {
   // The share (0..1) of the pixels of the rectangle, clipped to the picture, whose every channel
   // is within `tolerance` of `colour`; 0 for a rectangle wholly outside.
   double Share(int x, int y, int w, int h, Rgb colour, int tolerance = 6) const;
+  // The share of the pixels of the rectangle for which `match` holds.
+  double Share(int x, int y, int w, int h, const std::function<bool(Rgb)>& match) const;
 
  private:
   int mW = 0, mH = 0;

@@ -20,9 +20,15 @@ const char* ScreenName(Screen screen) {
   return "?";
 }
 
+bool IsTowerBrick(Rgb c) {
+  return c.r >= 20 && c.r <= 70 && c.b - c.r >= 12 && c.b - c.r <= 20 && c.r - c.g >= 1 &&
+         c.r - c.g <= 5;
+}
+
 namespace {
 
-// (The tower's bluish bricks are within a few steps of the boards' blue, so that check is strict.)
+// (The tower's bluish bricks are within a few steps of the boards' blue, and its shade of the
+// tutorial's background, so those checks are strict.)
 // The screen's upper middle, where boards and panels stand; and the whole screen.
 struct Region {
   int x, y, w, h;
@@ -64,14 +70,13 @@ struct Need {
     case Screen::Tower: {
       auto r = Check(p, screen,
                      {{kMiddle, kPanelInk, -0.1, "the panels' ink"},
-                      {kMiddle, kBoardBlue, -0.1, "the boards' blue", 1}});
+                      {kMiddle, kBoardBlue, -0.1, "the boards' blue", 1},
+                      {kMiddle, kTutorialGround, -0.3, "the tutorial's background", 1}});
       if (!r) return r;
-      double tower = 0;
-      for (Rgb brick : {kTowerWall, kTowerShade, kTowerWallLit})
-        tower += p.Share(kMiddle.x, kMiddle.y, kMiddle.w, kMiddle.h, brick);
-      if (tower < 0.3)
+      const double bricks = p.Share(kMiddle.x, kMiddle.y, kMiddle.w, kMiddle.h, IsTowerBrick);
+      if (bricks < 0.2)
         return ::testing::AssertionFailure()
-               << "not the tower: its bricks cover " << tower << " of the middle";
+               << "not the tower: its bricks cover " << bricks << " of the middle";
       return r;
     }
     case Screen::Result: return Check(p, screen, {{kMiddle, kPanelInk, 0.8, "the panel's ink"}});
