@@ -73,10 +73,12 @@ struct Need {
                       {kMiddle, kBoardBlue, -0.1, "the boards' blue", 1},
                       {kMiddle, kTutorialGround, -0.3, "the tutorial's background", 1}});
       if (!r) return r;
-      const double bricks = p.Share(kMiddle.x, kMiddle.y, kMiddle.w, kMiddle.h, IsTowerBrick);
-      if (bricks < 0.2)
+      // Over the whole screen: the demo may light a third of it, and the camera may still be on
+      // its way down to the title.
+      const double bricks = p.Share(kWhole.x, kWhole.y, kWhole.w, kWhole.h, IsTowerBrick);
+      if (bricks < 0.12)
         return ::testing::AssertionFailure()
-               << "not the tower: its bricks cover " << bricks << " of the middle";
+               << "not the tower: its bricks cover " << bricks << " of the screen";
       return r;
     }
     case Screen::Result: return Check(p, screen, {{kMiddle, kPanelInk, 0.8, "the panel's ink"}});
