@@ -146,11 +146,11 @@ void WorldManager::UpdateTitleOpen(float, float r) {
   if (r > 0) {
     SetCurtainScaleY(r);
     const float s = r > 0.5f ? 0.0f : 1 - 2 * r;
-    SetNodeScaleXY(SHOP_BUTTON, s, s);
+    MyNodeUtil::SetLocalScaleXY(SHOP_BUTTON, s, s);
     return;
   }
   SetCurtainScaleY(0);
-  SetNodeScaleXY(SHOP_BUTTON, 1, 1);
+  MyNodeUtil::SetLocalScaleXY(SHOP_BUTTON, 1, 1);
   ChangeState(STATE::TITLE_MAIN);
 }
 
@@ -191,7 +191,7 @@ void WorldManager::ShowTitleScreen() {
   if (RESULT_BUTTONS) RESULT_BUTTONS->SetActive(false);
   if (SHOP_BUTTON) SHOP_BUTTON->SetActive(true);
   UpdateShopIntroduction();
-  SetNodeScaleXY(SHOP_BUTTON, 0, 0);
+  MyNodeUtil::SetLocalScaleXY(SHOP_BUTTON, 0, 0);
   if (AD_GUARD_BLOCK) AD_GUARD_BLOCK->InitAdGuardBlock(record.CalcRestPlayNumForAd());
   // The next full-screen advert loads in the background during the run.
   AdNetworkManager& ads = AdNetworkManager::Instance();
@@ -232,7 +232,7 @@ void WorldManager::EnterGameStart() {
 
 void WorldManager::UpdateGameStart(float, float r) {
   if (r > 0) {
-    SetNodeScaleXY(SHOP_BUTTON, r, r);
+    MyNodeUtil::SetLocalScaleXY(SHOP_BUTTON, r, r);
     return;
   }
   if (SHOP_BUTTON) SHOP_BUTTON->SetActive(false);
@@ -280,7 +280,7 @@ void WorldManager::EnterResultOpen() {
   mStateTime = RESULT_OPEN_TIME;
   if (RESULT_BOARD) {
     RESULT_BOARD->GetNode()->SetActive(true);
-    SetNodeScaleXY(RESULT_BOARD->GetNode(), 1, 0);
+    MyNodeUtil::SetLocalScaleXY(RESULT_BOARD->GetNode(), 1, 0);
   }
   if (record.UpdateBestScore(mRun.mResultData.mScore)) {
     if (INFO_BOARD) INFO_BOARD->UpdateBestScore(mRun.mResultData.mScore);
@@ -290,7 +290,7 @@ void WorldManager::EnterResultOpen() {
   if (RESULT_BUTTONS) RESULT_BUTTONS->SetActive(true);
   if (REWARD_RESULT_BAR) REWARD_RESULT_BAR->HideRewardResultBar();
   OfferAdCoinBonus();
-  SetNodeScaleXY(RESULT_BUTTONS, 1, 0);
+  MyNodeUtil::SetLocalScaleXY(RESULT_BUTTONS, 1, 0);
   if (onResultOpened) onResultOpened(mRun.mResultData);
 }
 
@@ -314,17 +314,17 @@ void WorldManager::UpdateResultOpen(float, float r) {
   // 0.15 s still, 0.15 s the board opens, 0.15 s still, 0.15 s the buttons open.
   if (r > 0.75f) return;
   if (r > 0.5f) {
-    SetNodeScaleXY(board, 1, 1 - (r - 0.5f) * 4);
-    SetNodeScaleXY(RESULT_BUTTONS, 1, 0);
+    MyNodeUtil::SetLocalScaleXY(board, 1, 1 - (r - 0.5f) * 4);
+    MyNodeUtil::SetLocalScaleXY(RESULT_BUTTONS, 1, 0);
   } else if (r > 0.25f) {
-    SetNodeScaleXY(board, 1, 1);
-    SetNodeScaleXY(RESULT_BUTTONS, 1, 0);
+    MyNodeUtil::SetLocalScaleXY(board, 1, 1);
+    MyNodeUtil::SetLocalScaleXY(RESULT_BUTTONS, 1, 0);
   } else if (r > 0) {
-    SetNodeScaleXY(board, 1, 1);
-    SetNodeScaleXY(RESULT_BUTTONS, 1, 1 - 4 * r);
+    MyNodeUtil::SetLocalScaleXY(board, 1, 1);
+    MyNodeUtil::SetLocalScaleXY(RESULT_BUTTONS, 1, 1 - 4 * r);
   } else {
-    SetNodeScaleXY(board, 1, 1);
-    SetNodeScaleXY(RESULT_BUTTONS, 1, 1);
+    MyNodeUtil::SetLocalScaleXY(board, 1, 1);
+    MyNodeUtil::SetLocalScaleXY(RESULT_BUTTONS, 1, 1);
     ChangeState(STATE::RESULT_MAIN);
   }
 }
@@ -332,14 +332,14 @@ void WorldManager::UpdateResultOpen(float, float r) {
 // RESULT_CLOSE (the retry button): board and buttons shrink away.
 void WorldManager::EnterResultClose() {
   mStateTime = RESULT_CLOSE_TIME;
-  if (RESULT_BOARD) SetNodeScaleXY(RESULT_BOARD->GetNode(), 1, 1);
+  if (RESULT_BOARD) MyNodeUtil::SetLocalScaleXY(RESULT_BOARD->GetNode(), 1, 1);
   if (SCORE_PROGRESS_RING) SCORE_PROGRESS_RING->SetProgressRatio(0);
 }
 
 void WorldManager::UpdateResultClose(float, float r) {
   Node* board = RESULT_BOARD ? RESULT_BOARD->GetNode() : nullptr;
-  SetNodeScaleXY(board, 1, r);  // r ends at 0: both closed
-  SetNodeScaleXY(RESULT_BUTTONS, 1, r);
+  MyNodeUtil::SetLocalScaleXY(board, 1, r);  // r ends at 0: both closed
+  MyNodeUtil::SetLocalScaleXY(RESULT_BUTTONS, 1, r);
   if (!(r > 0)) ChangeState(STATE::RETRY);
 }
 
@@ -592,10 +592,6 @@ void WorldManager::SetCurtainScaleY(float y) {
 }
 
 void WorldManager::SetCurtainOpacity(float a) { MyImageUtil::SetOpacity(IMG_CURTAIN, a); }
-
-void WorldManager::SetNodeScaleXY(Node* node, float x, float y) {
-  MyNodeUtil::SetLocalScaleXY(node, x, y);
-}
 
 void WorldManager::RelayAfterShop(int restPlayNumForAd) {
   if (FLOOR_MANAGER) {

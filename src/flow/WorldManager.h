@@ -169,7 +169,6 @@ class WorldManager : public Component, public ShopWorld {
 
   void SetCurtainScaleY(float y);
   void SetCurtainOpacity(float a);
-  static void SetNodeScaleXY(Node* node, float x, float y);
 
   STATE mState = STATE::ZERO;
   RunState mRun;  // replaced whole when a title opens
