@@ -22,7 +22,6 @@ namespace qf {
 namespace {
 
 constexpr Color BACKGROUND{0.10f, 0.09f, 0.14f, 1};
-constexpr Color TITLE_COLOR{1.0f, 0.85f, 0.40f, 1};
 
 constexpr int MONSTER_COLUMNS = 5;
 constexpr float MONSTER_CELL_W = 40;
@@ -53,25 +52,26 @@ bool IsStrikeable(MonsterId::ID id) {
 constexpr int SLIME_HP = 3;
 constexpr int CATCH_UP_FRAMES = 60;
 
-SpriteRenderer* Block(Node* parent, float x, float y, float w, float h, Color color) {
-  Node* node = parent->CreateChild("Step");
+}  // namespace
+
+void GalleryScene::Block(Node* parent, const char* name, float x, float y, float w, float h,
+                         Color color) {
+  Node* node = parent->CreateChild(name);
   node->SetLocalPosition({x, y, 0});
   node->SetLocalScale({w, h, 1});
   auto* img = node->AddComponent<SpriteRenderer>();
   img->SetSprite(Resources::WhitePixel());
   img->SetColor(color);
-  return img;
 }
 
-BitmapFont* Text(Node* parent, float x, float y, const std::string& text, BitmapFont::ALIGN align, Color color) {
+BitmapFont* GalleryScene::Text(Node* parent, float x, float y, const std::string& text,
+                               BitmapFont::ALIGN align, Color color) {
   BitmapFont* label = BitmapFont::Create(parent, "Label", BitmapFont::FONT_8X9, align, true);
   label->GetNode()->SetLocalPosition({x, y, 0});
   label->SetColor(color);
   label->InitString(text, align);
   return label;
 }
-
-}  // namespace
 
 void GalleryScene::Register() { Scenes::Register(SCENE_NAME, Build); }
 
@@ -177,7 +177,7 @@ void GalleryScene::BuildContents(Node& root) {
     const int row = static_cast<int>(i) / MONSTER_COLUMNS;
     const float x = -80 + MONSTER_CELL_W * static_cast<float>(col);
     const float y = monsterTop - 24 - MONSTER_CELL_H * static_cast<float>(row);
-    Block(&root, x, y - 1.5f, GameConst::BLOCK_SIZE, 3, UiPalette::BLOCK);
+    Block(&root, "Step", x, y - 1.5f, GameConst::BLOCK_SIZE, 3, UiPalette::BLOCK);
     MonsterCell cell;
     cell.id = kinds[i];
     cell.unit = UnitMonster::Create(&root, MonsterId::GetIdName(kinds[i]));
@@ -201,7 +201,7 @@ void GalleryScene::BuildContents(Node& root) {
     const int row = i / HERO_COLUMNS;
     const float x = -82.5f + HERO_CELL_W * static_cast<float>(col);
     const float y = heroTop - 28 - HERO_CELL_H * static_cast<float>(row);
-    Block(&root, x, y - 1.5f, GameConst::BLOCK_SIZE, 3, UiPalette::BLOCK);
+    Block(&root, "Step", x, y - 1.5f, GameConst::BLOCK_SIZE, 3, UiPalette::BLOCK);
     HeroCell cell;
     cell.act = static_cast<UnitHero::ACTION>(a);
     cell.hero = UnitHero::Create(&root, GetActionLabel(cell.act));

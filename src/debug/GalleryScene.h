@@ -39,6 +39,14 @@ class GalleryScene : public Component {
   static const char* GetShortName(MonsterId::ID id);
   static char GetStateLetter(UnitMonster::STATE state);
 
+  // What the gallery and its strip pages draw with: the title colour, a plain rectangle named
+  // `name` centred on (x, y), and a bitmap-font label.
+  static constexpr Color TITLE_COLOR{1.0f, 0.85f, 0.40f, 1};
+  static void Block(Node* parent, const char* name, float x, float y, float w, float h,
+                    Color color);
+  static BitmapFont* Text(Node* parent, float x, float y, const std::string& text,
+                          BitmapFont::ALIGN align, Color color);
+
   void Start() override;
   void Update(float dt) override;
 

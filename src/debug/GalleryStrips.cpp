@@ -22,29 +22,12 @@ namespace qf {
 
 namespace {
 
-constexpr Color TITLE_COLOR{1.0f, 0.85f, 0.40f, 1};
 constexpr Color GRID_COLOR{0.18f, 0.17f, 0.24f, 1};
 
 constexpr float MONSTER_PITCH_X = 16;
 constexpr float MONSTER_PITCH_Y = 26;
 constexpr float HERO_PITCH_X = 18;
 constexpr float HERO_PITCH_Y = 30;
-
-void Block(Node* parent, float x, float y, float w, float h, Color color) {
-  Node* node = parent->CreateChild("Block");
-  node->SetLocalPosition({x, y, 0});
-  node->SetLocalScale({w, h, 1});
-  auto* img = node->AddComponent<SpriteRenderer>();
-  img->SetSprite(Resources::WhitePixel());
-  img->SetColor(color);
-}
-
-void Text(Node* parent, float x, float y, const std::string& text, BitmapFont::ALIGN align, Color color) {
-  BitmapFont* label = BitmapFont::Create(parent, "Label", BitmapFont::FONT_8X9, align, true);
-  label->GetNode()->SetLocalPosition({x, y, 0});
-  label->SetColor(color);
-  label->InitString(text, align);
-}
 
 // The unit as the gallery shows it `frame` frames into second `phase` of its cycle.
 void DriveMonster(UnitMonster& unit, MonsterId::ID id, int phase, int frame) {
@@ -114,15 +97,18 @@ void GalleryStrips::BuildPage(int page) {
 void GalleryStrips::BuildMonsterPage(Node& page, int kindIndex) {
   const MonsterId::ID id = GalleryScene::GetKinds()[static_cast<size_t>(kindIndex)];
   const float top = static_cast<float>(Screen::LogicalHeight()) / 2;
-  Text(&page, -98, top - 6, MonsterId::GetIdName(id), BitmapFont::LEFT, TITLE_COLOR);
-  Text(&page, -98, top - 15, "ROW = 1 S TURN   COLUMN = 0.1 S", BitmapFont::LEFT, UiPalette::TEXT_SOFT);
+  GalleryScene::Text(&page, -98, top - 6, MonsterId::GetIdName(id), BitmapFont::LEFT,
+                     GalleryScene::TITLE_COLOR);
+  GalleryScene::Text(&page, -98, top - 15, "ROW = 1 S TURN   COLUMN = 0.1 S", BitmapFont::LEFT,
+                     UiPalette::TEXT_SOFT);
 
   const int rows = GalleryScene::GetCycleLength(id);
   const float x0 = -100 + 32;
   for (int c = 0; c < TURN_COLUMNS; ++c) {
     // Time marks along the top: 0 ... 10 tenths of the turn.
     const float x = x0 + MONSTER_PITCH_X * static_cast<float>(c);
-    Text(&page, x, top - 26, std::to_string(c), BitmapFont::CENTER, c % 5 == 0 ? TITLE_COLOR : UiPalette::TEXT_SOFT);
+    GalleryScene::Text(&page, x, top - 26, std::to_string(c), BitmapFont::CENTER,
+                       c % 5 == 0 ? GalleryScene::TITLE_COLOR : UiPalette::TEXT_SOFT);
   }
   for (int p = 0; p < rows; ++p) {
     const float y = top - 50 - MONSTER_PITCH_Y * static_cast<float>(p);
@@ -135,11 +121,11 @@ void GalleryStrips::BuildMonsterPage(Node& page, int kindIndex) {
     label += std::to_string(probe->GetActionTurn());
     label += GalleryScene::GetStateLetter(probe->GetState());
     if (probe->IsDamaged()) label += "*";
-    Text(&page, -98, y + 6, label, BitmapFont::LEFT, UiPalette::TEXT_SOFT);
-    Block(&page, 6, y - 1.5f, 200, 1, GRID_COLOR);
+    GalleryScene::Text(&page, -98, y + 6, label, BitmapFont::LEFT, UiPalette::TEXT_SOFT);
+    GalleryScene::Block(&page, "Block", 6, y - 1.5f, 200, 1, GRID_COLOR);
     for (int c = 0; c < TURN_COLUMNS; ++c) {
       const float x = x0 + MONSTER_PITCH_X * static_cast<float>(c);
-      Block(&page, x, y - 1.5f, 12, 3, UiPalette::BLOCK);
+      GalleryScene::Block(&page, "Block", x, y - 1.5f, 12, 3, UiPalette::BLOCK);
       UnitMonster* unit = UnitMonster::Create(&page);
       unit->GetNode()->SetLocalPosition({x, y - BaseObj::FOOT_Y, 0});
       unit->SetLeftFlg(true);
@@ -150,16 +136,18 @@ void GalleryStrips::BuildMonsterPage(Node& page, int kindIndex) {
 
 void GalleryStrips::BuildHeroPage(Node& page) {
   const float top = static_cast<float>(Screen::LogicalHeight()) / 2;
-  Text(&page, -98, top - 6, "HERO", BitmapFont::LEFT, TITLE_COLOR);
-  Text(&page, -98, top - 15, "ROW = ACTION   COLUMN = 1/8 OF IT", BitmapFont::LEFT, UiPalette::TEXT_SOFT);
+  GalleryScene::Text(&page, -98, top - 6, "HERO", BitmapFont::LEFT, GalleryScene::TITLE_COLOR);
+  GalleryScene::Text(&page, -98, top - 15, "ROW = ACTION   COLUMN = 1/8 OF IT", BitmapFont::LEFT,
+                     UiPalette::TEXT_SOFT);
   const float x0 = -100 + 44;
   for (int a = UnitHero::HOP; a <= UnitHero::ATTACK_REFLECT; ++a) {
     const auto act = static_cast<UnitHero::ACTION>(a);
     const float y = top - 50 - HERO_PITCH_Y * static_cast<float>(a - UnitHero::HOP);
-    Text(&page, -98, y + 4, GalleryScene::GetActionLabel(act), BitmapFont::LEFT, UiPalette::TEXT_SOFT);
+    GalleryScene::Text(&page, -98, y + 4, GalleryScene::GetActionLabel(act), BitmapFont::LEFT,
+                       UiPalette::TEXT_SOFT);
     for (int c = 0; c < HERO_COLUMNS; ++c) {
       const float x = x0 + HERO_PITCH_X * static_cast<float>(c);
-      Block(&page, x, y - 1.5f, 12, 3, UiPalette::BLOCK);
+      GalleryScene::Block(&page, "Block", x, y - 1.5f, 12, 3, UiPalette::BLOCK);
       UnitHero* hero = UnitHero::Create(&page);
       hero->GetNode()->SetLocalPosition({x, y - BaseObj::FOOT_Y, 0});
       hero->SetWeaponSkin(WeaponId::BRONZESWORD);
