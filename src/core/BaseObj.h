@@ -3,6 +3,8 @@
 // step, facing, and the per-frame pose for the action ratio, which the concrete unit supplies.
 #include "platform/Component.h"
 #include "platform/Node.h"
+#include "platform/Wiring.h"
+
 
 namespace qf {
 
@@ -31,6 +33,7 @@ class BaseObj : public Component {
   virtual void SubInitObj() {}
   virtual void SubUpdateObj(float actionRatio) { (void)actionRatio; }
 
+  void CheckWiring(WiringCheck& w) const override { w.need(BODY_GROUP, "BODY_GROUP"); }
   void OnCloned(const CloneMap& map) override { BODY_GROUP = map.Get(BODY_GROUP); }
 
  protected:

@@ -3,6 +3,8 @@
 #include "platform/SpriteRenderer.h"
 #include "platform/UiImage.h"
 #include "platform/UiRect.h"
+#include "platform/Wiring.h"
+
 #include "core/AsciiMaster.h"
 #include "core/OtherSpriteMaster.h"
 
@@ -115,7 +117,6 @@ void BitmapFont::InitString(std::string_view str, ALIGN align) {
   float x0 = 0;
   if (FONT_ALIGN == RIGHT) x0 = -(mIntervalX * static_cast<float>(n - 1));
   else if (FONT_ALIGN == CENTER) x0 = mIntervalX * static_cast<float>(n - 1) * -0.5f;
-  if (!TEMPLATE_IMAGE_OBJECT) return;
 
   for (int i = 0; i < n; ++i) {
     Node* copy = TEMPLATE_IMAGE_OBJECT->Clone(self);
@@ -171,6 +172,10 @@ const Sprite* BitmapFont::GetSprite(TYPE fontType, std::string_view ch) {
   if (cell < 0) cell = QUESTION_CELL;
   if (cell >= static_cast<int>(sheet.size())) cell = 0;
   return sheet[static_cast<size_t>(cell)];
+}
+
+void BitmapFont::CheckWiring(WiringCheck& w) const {
+  w.need(TEMPLATE_IMAGE_OBJECT, "TEMPLATE_IMAGE_OBJECT");
 }
 
 void BitmapFont::OnCloned(const CloneMap& map) {

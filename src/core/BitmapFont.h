@@ -63,7 +63,9 @@ class BitmapFont : public Clonable<BitmapFont> {
   Color GetColor() const { return mColor; }
   float GetIntervalX() const { return mIntervalX; }
 
+  void CheckWiring(WiringCheck& w) const override;
   void OnCloned(const CloneMap& map) override;
+
 
  private:
   bool mInitFlg = false;

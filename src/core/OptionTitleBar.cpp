@@ -2,16 +2,20 @@
 
 #include "platform/Node.h"
 #include "platform/UiText.h"
+#include "platform/Wiring.h"
+
 
 namespace qf {
 
 void OptionTitleBar::InitOptionTitleBar(const std::string& label) {
-  if (TXT_LABEL) TXT_LABEL->SetText(label);
+  TXT_LABEL->SetText(label);
   GetNode()->SetLocalEuler({0, 0, TILT_DEGREES});
 }
 
 void OptionTitleBar::OnCloned(const CloneMap& map) {
-  if (TXT_LABEL) TXT_LABEL = map.Get(TXT_LABEL);
+  TXT_LABEL = map.Get(TXT_LABEL);
 }
+
+void OptionTitleBar::CheckWiring(WiringCheck& w) const { w.need(TXT_LABEL, "TXT_LABEL"); }
 
 }  // namespace qf

@@ -15,7 +15,9 @@ class OptionTitleBar : public Clonable<OptionTitleBar> {
   UiText* TXT_LABEL = nullptr;
 
   void InitOptionTitleBar(const std::string& label);
+  void CheckWiring(WiringCheck& w) const override;
   void OnCloned(const CloneMap& map) override;
+
 };
 
 }  // namespace qf

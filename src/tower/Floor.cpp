@@ -6,6 +6,7 @@
 #include "core/GameCalcUtil.h"
 #include "core/MyNodeUtil.h"
 #include "core/MySpriteUtil.h"
+#include "platform/Wiring.h"
 #include "tower/EncountMaster.h"
 #include "tower/FloorLook.h"
 #include "tower/TowerSettings.h"
@@ -47,7 +48,6 @@ MonsterId::ID Floor::LotteryMonsterId(int floorNum, int stepNum, MonsterId::ID p
 }
 
 void Floor::FillMonsterList() {
-  if (LIST_MONSTER.empty() || !LIST_MONSTER.front()) return;
   UnitMonster* first = LIST_MONSTER.front();
   Node* parent = first->GetNode()->Parent();
   while (static_cast<int>(LIST_MONSTER.size()) < STEP_NUM) {
@@ -71,8 +71,8 @@ void Floor::InitFloor(int floorNum) {
   mFloorNum = floorNum;
   mLeftFlg = GameCalcUtil::IsLeftDirFloor(floorNum);
 
-  if (IMG_WALL) MyNodeUtil::SetLocalPositionX(IMG_WALL->GetNode(), mLeftFlg ? -6.0f : 6.0f);
-  if (IMG_STEP) MyNodeUtil::SetLocalPositionX(IMG_STEP->GetNode(), mLeftFlg ? -48.0f : 48.0f);
+  MyNodeUtil::SetLocalPositionX(IMG_WALL->GetNode(), mLeftFlg ? -6.0f : 6.0f);
+  MyNodeUtil::SetLocalPositionX(IMG_STEP->GetNode(), mLeftFlg ? -48.0f : 48.0f);
   MyNodeUtil::SetLocalScaleX(MAGMA_GROUP, mLeftFlg ? -1.0f : 1.0f);
   MyNodeUtil::SetLocalScaleX(GUARD_GROUP, mLeftFlg ? -1.0f : 1.0f);
 
@@ -89,17 +89,15 @@ void Floor::InitFloor(int floorNum) {
       PlaceUnit(unit, i);
       prev = id;
     }
-    if (COIN_MONSTER) {
-      COIN_MONSTER->InitMonster(MonsterId::COIN);
-      COIN_MONSTER->SetPos(floorNum, 8, 12);
-    }
+    COIN_MONSTER->InitMonster(MonsterId::COIN);
+    COIN_MONSTER->SetPos(floorNum, 8, 12);
   } else {
     for (int i = 0; i < static_cast<int>(LIST_MONSTER.size()); ++i) {
       UnitMonster* unit = LIST_MONSTER[static_cast<size_t>(i)];
       unit->InitMonster(MonsterId::ZERO);
       PlaceUnit(unit, i);
     }
-    if (COIN_MONSTER) COIN_MONSTER->InitMonster(MonsterId::ZERO);
+    COIN_MONSTER->InitMonster(MonsterId::ZERO);
   }
 
   SetGuardVolume(floorNum == 0 ? MagmaGuardNum() : 0);
@@ -110,41 +108,34 @@ void Floor::InitFloor(int floorNum) {
   SetMagmaVolume(magmaLevel, 0);
 
   // The two floors above the start carry the game's title.
-  if (BF_FLOOR_NUM_LEFT && BF_FLOOR_NUM_LEFT->GetNode()) BF_FLOOR_NUM_LEFT->GetNode()->SetActive(false);
-  if (BF_FLOOR_NUM_RIGHT && BF_FLOOR_NUM_RIGHT->GetNode()) BF_FLOOR_NUM_RIGHT->GetNode()->SetActive(false);
+  BF_FLOOR_NUM_LEFT->GetNode()->SetActive(false);
+  BF_FLOOR_NUM_RIGHT->GetNode()->SetActive(false);
   auto showLabel = [](BitmapFont* label, const char* text, float opacity) {
-    if (!label) return;
     label->UpdateString(text);
     label->SetOpacity(opacity);
-    if (label->GetNode()) label->GetNode()->SetActive(true);
+    label->GetNode()->SetActive(true);
   };
   if (floorNum == 3) showLabel(BF_FLOOR_NUM_LEFT, "  QUILBY", 1.0f);
   else if (floorNum == 2) showLabel(BF_FLOOR_NUM_RIGHT, "FARDON", 1.0f);
   else if (floorNum == 1) showLabel(BF_FLOOR_NUM_LEFT, "1F", FLOOR_LABEL_OPACITY);
 
   mCacheHeroStepNum = -1;
-  if (BF_STEP_NUM) {
-    BF_STEP_NUM->UpdateString("");
-    BF_STEP_NUM->SetOpacity(FLOOR_LABEL_OPACITY);
-  }
-  if (BF_STEP_NUM_9) {
-    BF_STEP_NUM_9->UpdateString("9");
-    BF_STEP_NUM_9->SetOpacity(FLOOR_LABEL_OPACITY);
-    if (Node* n = BF_STEP_NUM_9->GetNode()) {
-      n->SetActive(false);
-      MyNodeUtil::SetLocalPositionX(n, mLeftFlg ? -48.0f : 48.0f);
-    }
-  }
+  BF_STEP_NUM->UpdateString("");
+  BF_STEP_NUM->SetOpacity(FLOOR_LABEL_OPACITY);
+  BF_STEP_NUM_9->UpdateString("9");
+  BF_STEP_NUM_9->SetOpacity(FLOOR_LABEL_OPACITY);
+  BF_STEP_NUM_9->GetNode()->SetActive(false);
+  MyNodeUtil::SetLocalPositionX(BF_STEP_NUM_9->GetNode(), mLeftFlg ? -48.0f : 48.0f);
 }
 
 void Floor::UpdateFloor(float actionRatio) {
   for (UnitMonster* unit : LIST_MONSTER) unit->SubUpdateObj(actionRatio);
-  if (COIN_MONSTER) COIN_MONSTER->SubUpdateObj(actionRatio);
+  COIN_MONSTER->SubUpdateObj(actionRatio);
 }
 
 void Floor::UpdateMonstersActionTurn() {
   for (UnitMonster* unit : LIST_MONSTER) unit->UpdateActionTurn();
-  if (COIN_MONSTER) COIN_MONSTER->UpdateActionTurn();
+  COIN_MONSTER->UpdateActionTurn();
 }
 
 UnitMonster* Floor::GetTargetMonster(int stepNum) const {
@@ -163,36 +154,35 @@ int Floor::ChangeMonster2Coin() {
     unit->InitMonster(MonsterId::COIN_EFFECT);
     ++count;
   }
-  if (COIN_MONSTER) COIN_MONSTER->InitMonster(MonsterId::COIN_EFFECT);
+  COIN_MONSTER->InitMonster(MonsterId::COIN_EFFECT);
   return count;
 }
 
 void Floor::SetFloorVisible(bool flg) {
-  Node* left = BF_FLOOR_NUM_LEFT ? BF_FLOOR_NUM_LEFT->GetNode() : nullptr;
-  Node* right = BF_FLOOR_NUM_RIGHT ? BF_FLOOR_NUM_RIGHT->GetNode() : nullptr;
+  Node* left = BF_FLOOR_NUM_LEFT->GetNode();
+  Node* right = BF_FLOOR_NUM_RIGHT->GetNode();
   if (!flg) {
-    if (left) left->SetActive(false);
-    if (right) right->SetActive(false);
+    left->SetActive(false);
+    right->SetActive(false);
     return;
   }
   // The label stands at the start of the walking direction.
   BitmapFont* label = mLeftFlg ? BF_FLOOR_NUM_RIGHT : BF_FLOOR_NUM_LEFT;
-  if (Node* other = mLeftFlg ? left : right) other->SetActive(false);
-  if (!label) return;
+  (mLeftFlg ? left : right)->SetActive(false);
   label->UpdateString(std::to_string(mFloorNum) + "F");
   label->SetOpacity(0);
-  if (label->GetNode()) label->GetNode()->SetActive(true);
+  label->GetNode()->SetActive(true);
   mFloorLabelPrintCount = FLOOR_LABEL_PRINT_TIME;
 }
 
 void Floor::SetStepVolume(int stepNum) {
   if (mCacheHeroStepNum >= stepNum) return;  // the digits only ever grow
   mCacheHeroStepNum = stepNum;
-  Node* nine = BF_STEP_NUM_9 ? BF_STEP_NUM_9->GetNode() : nullptr;
+  Node* nine = BF_STEP_NUM_9->GetNode();
   if (stepNum >= 10) {
-    if (nine) nine->SetActive(true);
+    nine->SetActive(true);
     stepNum = 8;
-  } else if (nine) {
+  } else {
     nine->SetActive(false);
   }
   std::string text;
@@ -203,15 +193,15 @@ void Floor::SetStepVolume(int stepNum) {
     text += ' ';
     for (int i = 0; i <= 9; ++i) text += i <= stepNum ? static_cast<char>('0' + i) : ' ';
   }
-  if (BF_STEP_NUM) BF_STEP_NUM->UpdateString(text);
+  BF_STEP_NUM->UpdateString(text);
 }
 
 void Floor::SetGuardVolume(int n) {
   if (n <= 0) {
-    if (GUARD_GROUP) GUARD_GROUP->SetActive(false);
+    GUARD_GROUP->SetActive(false);
     return;
   }
-  if (GUARD_GROUP) GUARD_GROUP->SetActive(true);
+  GUARD_GROUP->SetActive(true);
   SetShown(IMG_GUARD_BOTTOM, true);
   SetShown(IMG_GUARD_TOP, n > 9);
   // The top piece covers the tenth step; the bar stops at nine.
@@ -226,13 +216,13 @@ void Floor::SetMagmaVolume(int n, float actionTime) {
   MySpriteUtil::SetOpacity(mImgFrontMagmaBottom, 1);
 
   if (mMagmaSwitchFlg) {
-    if (MAGMA_IMG_GROUP1) MAGMA_IMG_GROUP1->SetParent(MAGMA_FRONT_GROUP);
-    if (MAGMA_IMG_GROUP2) MAGMA_IMG_GROUP2->SetParent(MAGMA_BACK_GROUP);
+    MAGMA_IMG_GROUP1->SetParent(MAGMA_FRONT_GROUP);
+    MAGMA_IMG_GROUP2->SetParent(MAGMA_BACK_GROUP);
     mImgFrontMagmaTop = IMG_MAGMA1_TOP;
     mImgFrontMagmaBottom = IMG_MAGMA1_BOTTOM;
   } else {
-    if (MAGMA_IMG_GROUP2) MAGMA_IMG_GROUP2->SetParent(MAGMA_FRONT_GROUP);
-    if (MAGMA_IMG_GROUP1) MAGMA_IMG_GROUP1->SetParent(MAGMA_BACK_GROUP);
+    MAGMA_IMG_GROUP2->SetParent(MAGMA_FRONT_GROUP);
+    MAGMA_IMG_GROUP1->SetParent(MAGMA_BACK_GROUP);
     mImgFrontMagmaTop = IMG_MAGMA2_TOP;
     mImgFrontMagmaBottom = IMG_MAGMA2_BOTTOM;
   }
@@ -264,12 +254,28 @@ void Floor::Update(float dt) {
   if (mFloorLabelPrintCount > 0) {
     mFloorLabelPrintCount = std::max(0.0f, mFloorLabelPrintCount - dt);
     const float a = (1 - mFloorLabelPrintCount / FLOOR_LABEL_PRINT_TIME) * FLOOR_LABEL_OPACITY;
-    if (BF_FLOOR_NUM_LEFT) BF_FLOOR_NUM_LEFT->SetOpacity(a);
-    if (BF_FLOOR_NUM_RIGHT) BF_FLOOR_NUM_RIGHT->SetOpacity(a);
+    BF_FLOOR_NUM_LEFT->SetOpacity(a);
+    BF_FLOOR_NUM_RIGHT->SetOpacity(a);
   }
 }
 
+void Floor::CheckWiring(WiringCheck& w) const {
+  w.need(IMG_BLOCK, "IMG_BLOCK").need(IMG_WALL, "IMG_WALL").need(IMG_STEP, "IMG_STEP");
+  w.need(GUARD_GROUP, "GUARD_GROUP").need(IMG_GUARD_BOTTOM, "IMG_GUARD_BOTTOM");
+  w.need(IMG_GUARD_TOP, "IMG_GUARD_TOP");
+  w.need(MAGMA_GROUP, "MAGMA_GROUP").need(MAGMA_BACK_GROUP, "MAGMA_BACK_GROUP");
+  w.need(MAGMA_FRONT_GROUP, "MAGMA_FRONT_GROUP");
+  w.need(MAGMA_IMG_GROUP1, "MAGMA_IMG_GROUP1").need(IMG_MAGMA1_BOTTOM, "IMG_MAGMA1_BOTTOM");
+  w.need(IMG_MAGMA1_TOP, "IMG_MAGMA1_TOP");
+  w.need(MAGMA_IMG_GROUP2, "MAGMA_IMG_GROUP2").need(IMG_MAGMA2_BOTTOM, "IMG_MAGMA2_BOTTOM");
+  w.need(IMG_MAGMA2_TOP, "IMG_MAGMA2_TOP");
+  w.need(BF_FLOOR_NUM_LEFT, "BF_FLOOR_NUM_LEFT").need(BF_FLOOR_NUM_RIGHT, "BF_FLOOR_NUM_RIGHT");
+  w.need(BF_STEP_NUM, "BF_STEP_NUM").need(BF_STEP_NUM_9, "BF_STEP_NUM_9");
+  w.needList(LIST_MONSTER, "LIST_MONSTER").need(COIN_MONSTER, "COIN_MONSTER");
+}
+
 void Floor::OnCloned(const CloneMap& map) {
+
   IMG_BLOCK = map.Get(IMG_BLOCK);
   IMG_WALL = map.Get(IMG_WALL);
   IMG_STEP = map.Get(IMG_STEP);

@@ -76,8 +76,10 @@ class Floor : public Clonable<Floor> {
   // monsters.
   MonsterId::ID LotteryMonsterId(int floorNum, int stepNum, MonsterId::ID prevMnsId) const;
 
+  void CheckWiring(WiringCheck& w) const override;
   void Update(float dt) override;
   void OnCloned(const CloneMap& map) override;
+
 
   // For tests and the gallery.
   int GetCacheHeroStepNum() const { return mCacheHeroStepNum; }

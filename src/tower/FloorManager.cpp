@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/MyNodeUtil.h"
+#include "platform/Wiring.h"
+
 
 namespace qf {
 
@@ -14,7 +16,8 @@ FloorManager* FloorManager::Create(Node* parent, std::string name) {
 }
 
 void FloorManager::InitFloorManager(int baseFloor) {
-  if (!LIST_FLOOR.empty() && LIST_FLOOR.front() && static_cast<int>(LIST_FLOOR.size()) <= MAX_FLOOR_NUM - 1) {
+  if (static_cast<int>(LIST_FLOOR.size()) <= MAX_FLOOR_NUM - 1) {
+
     Node* first = LIST_FLOOR.front()->GetNode();
     const int missing = MAX_FLOOR_NUM - static_cast<int>(LIST_FLOOR.size());
     for (int i = 0; i < missing; ++i) {
@@ -79,6 +82,8 @@ void FloorManager::UpdateMagmaVolume(int floorNum, int stepNum, float actionTime
     floor->SetMagmaVolume(n < floorNum ? 10 : (n == floorNum ? stepNum : 0), actionTime);
   }
 }
+
+void FloorManager::CheckWiring(WiringCheck& w) const { w.needList(LIST_FLOOR, "LIST_FLOOR"); }
 
 void FloorManager::OnCloned(const CloneMap& map) {
   for (Floor*& floor : LIST_FLOOR) floor = map.Get(floor);

@@ -35,7 +35,9 @@ class FloorManager : public Clonable<FloorManager> {
   // The window, lowest floor first (for tests and the gallery).
   const std::vector<Floor*>& GetFloorList() const { return mFloorList; }
 
+  void CheckWiring(WiringCheck& w) const override;
   void OnCloned(const CloneMap& map) override;
+
 
  private:
   std::vector<Floor*> mFloorList;

@@ -201,11 +201,11 @@ UnitHero* UnitHero::Create(Node* parent, std::string name) {
 }
 
 void UnitHero::SetWeaponSkin(WeaponId::ID id) {
-  if (IMG_WEAPON) IMG_WEAPON->SetSprite(UnitSpriteMaster::GetWeaponSprite(static_cast<int>(id)));
+  IMG_WEAPON->SetSprite(UnitSpriteMaster::GetWeaponSprite(static_cast<int>(id)));
 }
 
 void UnitHero::SetArmorSkin(ArmorId::ID id) {
-  if (IMG_ARMOR) IMG_ARMOR->SetSprite(UnitSpriteMaster::GetArmorSprite(static_cast<int>(id)));
+  IMG_ARMOR->SetSprite(UnitSpriteMaster::GetArmorSprite(static_cast<int>(id)));
 }
 
 void UnitHero::SetAction(ACTION act) {
@@ -225,11 +225,18 @@ void UnitHero::ApplyPose() {
   MyNodeUtil::SetLocalPositionXY(MOVE_GROUP, mPose.move.x, mPose.move.y);
   MyNodeUtil::SetLocalEulerZ(BODY_ROTATER, mPose.rot);
   MyNodeUtil::SetLocalScaleXY(ARMOR_OFFSET, mPose.scale.x, mPose.scale.y);
-  if (IMG_WEAPON) IMG_WEAPON->SetColor(mPose.color);
-  if (IMG_ARMOR) IMG_ARMOR->SetColor(mPose.color);
+  IMG_WEAPON->SetColor(mPose.color);
+  IMG_ARMOR->SetColor(mPose.color);
+}
+
+void UnitHero::CheckWiring(WiringCheck& w) const {
+  BaseObj::CheckWiring(w);
+  w.need(MOVE_GROUP, "MOVE_GROUP").need(BODY_ROTATER, "BODY_ROTATER");
+  w.need(ARMOR_OFFSET, "ARMOR_OFFSET").need(IMG_WEAPON, "IMG_WEAPON").need(IMG_ARMOR, "IMG_ARMOR");
 }
 
 void UnitHero::OnCloned(const CloneMap& map) {
+
   BaseObj::OnCloned(map);
   MOVE_GROUP = map.Get(MOVE_GROUP);
   BODY_ROTATER = map.Get(BODY_ROTATER);

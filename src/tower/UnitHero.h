@@ -65,7 +65,9 @@ class UnitHero : public Clonable<UnitHero, BaseObj> {
   void SubInitObj() override { SetAction(ZERO); }
   void SubUpdateObj(float actionRatio) override;
 
+  void CheckWiring(WiringCheck& w) const override;
   void OnCloned(const CloneMap& map) override;
+
 
  private:
   void ApplyPose();

@@ -142,18 +142,23 @@ void UnitMonster::ChangePose(int poseIndex, bool init) {
   if (!init && poseIndex == mPoseIndex) return;
   mPoseIndex = poseIndex;
   mLook.pose = poseIndex;
-  if (IMG_BODY) IMG_BODY->SetSprite(UnitSpriteMaster::GetMonsterSprite(mBasePicIndex + poseIndex));
+  IMG_BODY->SetSprite(UnitSpriteMaster::GetMonsterSprite(mBasePicIndex + poseIndex));
 }
 
 void UnitMonster::ApplyLook() {
-  if (!IMG_BODY) return;
   Node* body = IMG_BODY->GetNode();
   MyNodeUtil::SetLocalPositionXY(body, 0, mLook.posY);
   MyNodeUtil::SetLocalScaleXY(body, mLook.scale.x, mLook.scale.y);
   MySpriteUtil::SetOpacity(*IMG_BODY, mLook.opacity);
 }
 
+void UnitMonster::CheckWiring(WiringCheck& w) const {
+  BaseObj::CheckWiring(w);
+  w.need(BODY_ROTATER, "BODY_ROTATER").need(IMG_BODY, "IMG_BODY");
+}
+
 void UnitMonster::OnCloned(const CloneMap& map) {
+
   BaseObj::OnCloned(map);
   BODY_ROTATER = map.Get(BODY_ROTATER);
   IMG_BODY = map.Get(IMG_BODY);

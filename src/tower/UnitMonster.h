@@ -57,7 +57,9 @@ class UnitMonster : public Clonable<UnitMonster, BaseObj> {
   // The end of an action: the damage flag clears and a dead unit leaves its step.
   void ActionFinishProcess();
 
+  void CheckWiring(WiringCheck& w) const override;
   void OnCloned(const CloneMap& map) override;
+
 
  private:
   void ChangePose(int poseIndex, bool init);

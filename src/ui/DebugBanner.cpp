@@ -5,6 +5,8 @@
 #include "persistence/Global.h"
 #include "platform/Node.h"
 #include "platform/Time.h"
+#include "platform/Wiring.h"
+
 
 namespace qf {
 
@@ -35,7 +37,9 @@ std::string DebugBanner::FpsText(float fps) {
 }
 
 void DebugBanner::UpdateText() {
-  if (TEXT_DEBUG) TEXT_DEBUG->SetText("FPS:" + FpsText(mFps));
+  TEXT_DEBUG->SetText("FPS:" + FpsText(mFps));
 }
+
+void DebugBanner::CheckWiring(WiringCheck& w) const { w.need(TEXT_DEBUG, "TEXT_DEBUG"); }
 
 }  // namespace qf

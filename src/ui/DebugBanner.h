@@ -14,6 +14,7 @@ class DebugBanner : public Component {
 
   void Start() override;
   void Update(float dt) override;
+  void CheckWiring(WiringCheck& w) const override;
   void UpdateDebugBanner();
   void UpdateText();
 

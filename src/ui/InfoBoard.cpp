@@ -1,21 +1,28 @@
 #include "ui/InfoBoard.h"
 
 #include "platform/UiRect.h"
+#include "platform/Wiring.h"
+
 #include "services/MyStringUtil.h"
 
 namespace qf {
 
 void InfoBoard::UpdatePlayTime(int sec) {
   // The header always shows the clock form, in either language.
-  if (TXT_PLAY_TIME) TXT_PLAY_TIME->SetText(MyStringUtil::CreateTimeStr(sec, true));
+  TXT_PLAY_TIME->SetText(MyStringUtil::CreateTimeStr(sec, true));
 }
 
 void InfoBoard::UpdateCoinNum(int num) {
-  if (TXT_COIN_NUM) TXT_COIN_NUM->SetText(CoinText(num));
+  TXT_COIN_NUM->SetText(CoinText(num));
 }
 
 void InfoBoard::UpdateBestScore(int score) {
-  if (TXT_BEST_SCORE) TXT_BEST_SCORE->SetText(BestScoreText(score));
+  TXT_BEST_SCORE->SetText(BestScoreText(score));
+}
+
+void InfoBoard::CheckWiring(WiringCheck& w) const {
+  w.need(TXT_PLAY_TIME, "TXT_PLAY_TIME").need(TXT_COIN_NUM, "TXT_COIN_NUM");
+  w.need(TXT_BEST_SCORE, "TXT_BEST_SCORE");
 }
 
 std::string InfoBoard::CoinText(int num) { return std::to_string(num) + "G"; }

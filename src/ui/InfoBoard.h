@@ -18,6 +18,7 @@ class InfoBoard : public Component {
   UiText* TXT_PLAY_TIME = nullptr;
   UiText* TXT_COIN_NUM = nullptr;
   UiText* TXT_BEST_SCORE = nullptr;
+  void CheckWiring(WiringCheck& w) const override;
 
   void UpdatePlayTime(int sec);
   void UpdateCoinNum(int num);

@@ -3,6 +3,8 @@
 #include "platform/Node.h"
 #include "platform/UiButton.h"
 #include "platform/UiImage.h"
+#include "platform/Wiring.h"
+
 #include "services/AudioManager.h"
 #include "ui/OptionBoard.h"
 #include "core/OtherSpriteMaster.h"
@@ -18,7 +20,9 @@ void InputPatternButton::InitInputPatternButton(int typeIndex) {
 
 void InputPatternButton::BtnAction() {
   AudioManager::Instance().PlayOneShotSe(SoundId::ID::SE_OK);
-  if (OPTION_BOARD) OPTION_BOARD->ChangeInputType(mTypeIndex);
+  OPTION_BOARD->ChangeInputType(mTypeIndex);
 }
+
+void InputPatternButton::CheckWiring(WiringCheck& w) const { w.need(OPTION_BOARD, "OPTION_BOARD"); }
 
 }  // namespace qf

@@ -10,6 +10,7 @@ class OptionBoard;
 class InputPatternButton : public Clonable<InputPatternButton> {
  public:
   OptionBoard* OPTION_BOARD = nullptr;
+  void CheckWiring(WiringCheck& w) const override;
 
   // Stores the layout, shows its picture (when the node carries a UI image) and binds the
   // node's button to BtnAction.

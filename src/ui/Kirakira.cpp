@@ -28,7 +28,7 @@ void Kirakira<Widget>::Update(float dt) {
   // A fresh interval, not the remainder carried over: long frames simply sparkle less often.
   mKiraKiraCount = KIRAKIRA_INTERVAL;
   Widget* target = Target();
-  if (!target) return;
+
   auto& rnd = RandomManager::Instance();
   const float r = rnd.GetFloatRand(0.5f, 1.0f);
   const float g = rnd.GetFloatRand(0.5f, 1.0f);

@@ -18,7 +18,7 @@ class Kirakira : public Component {
   void Update(float dt) override;
 
  protected:
-  // The wired widget (IMG_TARGET or TXT_TARGET); nullptr when none is wired.
+  // The wired widget (IMG_TARGET or TXT_TARGET).
   virtual Widget* Target() const = 0;
 
  private:

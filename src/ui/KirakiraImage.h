@@ -1,6 +1,8 @@
 #pragma once
 // Sparkle on a UI image: while enabled, the image takes a new random light colour every 0.15 s.
 #include "platform/UiImage.h"
+#include "platform/Wiring.h"
+
 #include "ui/Kirakira.h"
 
 namespace qf {
@@ -8,6 +10,8 @@ namespace qf {
 class KirakiraImage : public Kirakira<UiImage> {
  public:
   UiImage* IMG_TARGET = nullptr;
+
+  void CheckWiring(WiringCheck& w) const override { w.need(IMG_TARGET, "IMG_TARGET"); }
 
  protected:
   UiImage* Target() const override { return IMG_TARGET; }

@@ -1,6 +1,8 @@
 #pragma once
 // Sparkle on a UI text: while enabled, the text takes a new random light colour every 0.15 s.
 #include "platform/UiText.h"
+#include "platform/Wiring.h"
+
 #include "ui/Kirakira.h"
 
 namespace qf {
@@ -8,6 +10,8 @@ namespace qf {
 class KirakiraText : public Kirakira<UiText> {
  public:
   UiText* TXT_TARGET = nullptr;
+
+  void CheckWiring(WiringCheck& w) const override { w.need(TXT_TARGET, "TXT_TARGET"); }
 
  protected:
   UiText* Target() const override { return TXT_TARGET; }

@@ -16,6 +16,8 @@
 #include "platform/UiScrollView.h"
 #include "platform/UiSlider.h"
 #include "platform/UiText.h"
+#include "platform/Wiring.h"
+
 #include "services/AdNetworkManager.h"
 #include "services/AudioManager.h"
 #include "core/OptionTitleBar.h"
@@ -112,8 +114,7 @@ void OptionBoard::BtnPrivacyPolicy() {
 // --- opening and closing ---
 
 void OptionBoard::OpenOptionBoard() {
-  if (BTN_CLOSE && BTN_OPTION)
-    BTN_CLOSE->GetNode()->SetWorldPosition(BTN_OPTION->GetNode()->WorldPosition());
+  BTN_CLOSE->GetNode()->SetWorldPosition(BTN_OPTION->GetNode()->WorldPosition());
   if (!mInitFlg) {
     mInitFlg = true;
     InitOptionBoard();
@@ -122,13 +123,13 @@ void OptionBoard::OpenOptionBoard() {
   ChangeInputType(record.mInputTypeIndex);
   // The sliders run their handlers when their value changes, which refreshes the value texts
   // and the flash setting; the flash they start is put out right after.
-  if (SLIDER_FLASH_TIME) SLIDER_FLASH_TIME->SetValue(record.mFlashTime / 100.0f);
-  if (SLIDER_FLASH_BRIGHTNESS) SLIDER_FLASH_BRIGHTNESS->SetValue(record.mFlashBrightness / 100.0f);
+  SLIDER_FLASH_TIME->SetValue(record.mFlashTime / 100.0f);
+  SLIDER_FLASH_BRIGHTNESS->SetValue(record.mFlashBrightness / 100.0f);
   mFlashCount = 0;
-  if (IMG_FLASH_SCREEN) MyImageUtil::SetOpacity(IMG_FLASH_SCREEN, 0);
-  if (SLIDER_VOLUME_BGM) SLIDER_VOLUME_BGM->SetValue(record.mBgmVolume / 100.0f);
-  if (SLIDER_VOLUME_SE) SLIDER_VOLUME_SE->SetValue(record.mSeVolume / 100.0f);
-  if (SCROLL_VIEW) SCROLL_VIEW->SetNormalizedPosition(1);
+  MyImageUtil::SetOpacity(IMG_FLASH_SCREEN, 0);
+  SLIDER_VOLUME_BGM->SetValue(record.mBgmVolume / 100.0f);
+  SLIDER_VOLUME_SE->SetValue(record.mSeVolume / 100.0f);
+  SCROLL_VIEW->SetNormalizedPosition(1);
   mOpenFlg = true;
   GetNode()->SetActive(true);
 }
@@ -141,9 +142,7 @@ void OptionBoard::CloseOptionBoard() {
 
 void OptionBoard::ChangeInputType(int typeIndex) {
   Global::Instance().GetSystemSD().mInputTypeIndex = typeIndex;
-  if (!IMG_INPUT_PATTERN_FRAME || typeIndex < 0 ||
-      typeIndex >= static_cast<int>(LIST_INPUT_PATTERN_BTN.size()))
-    return;
+  if (typeIndex < 0 || typeIndex >= static_cast<int>(LIST_INPUT_PATTERN_BTN.size())) return;
   const Vec3 p = LIST_INPUT_PATTERN_BTN[static_cast<size_t>(typeIndex)]->GetNode()->LocalPosition();
   IMG_INPUT_PATTERN_FRAME->SetLocalPosition(p);
 }
@@ -199,7 +198,24 @@ void OptionBoard::Update(float dt) {
   const ShareData& share = Global::Instance().GetShareData();
   mFlashCount = std::max(0.0f, mFlashCount - dt);
   const float r = share.mFlashTime > 0 ? mFlashCount / share.mFlashTime : 0.0f;
-  if (IMG_FLASH_SCREEN) MyImageUtil::SetOpacity(IMG_FLASH_SCREEN, r * share.mFlashBrightness);
+  MyImageUtil::SetOpacity(IMG_FLASH_SCREEN, r * share.mFlashBrightness);
+}
+
+void OptionBoard::CheckWiring(WiringCheck& w) const {
+  w.need(BTN_OPTION, "BTN_OPTION").need(BTN_CLOSE, "BTN_CLOSE");
+  w.need(DEBUG_BUTTONS, "DEBUG_BUTTONS").need(IMG_FLASH_SCREEN, "IMG_FLASH_SCREEN");
+  w.need(SCROLL_VIEW, "SCROLL_VIEW").need(CONTENT_RECT, "CONTENT_RECT");
+  w.need(TXT_VERSION, "TXT_VERSION");
+  w.needList(LIST_TITLE_BAR, "LIST_TITLE_BAR").needList(LIST_TXT_LINE_LEFT, "LIST_TXT_LINE_LEFT");
+  w.needList(LIST_TXT_LINE_RIGHT, "LIST_TXT_LINE_RIGHT");
+  w.needList(LIST_INPUT_PATTERN_BTN, "LIST_INPUT_PATTERN_BTN");
+  w.need(IMG_INPUT_PATTERN_FRAME, "IMG_INPUT_PATTERN_FRAME");
+  w.need(SLIDER_FLASH_TIME, "SLIDER_FLASH_TIME");
+  w.need(SLIDER_FLASH_BRIGHTNESS, "SLIDER_FLASH_BRIGHTNESS");
+  w.need(SLIDER_VOLUME_BGM, "SLIDER_VOLUME_BGM").need(SLIDER_VOLUME_SE, "SLIDER_VOLUME_SE");
+  w.need(BTN_REVIEW, "BTN_REVIEW").need(BTN_QUENLOWS_GAMES, "BTN_QUENLOWS_GAMES");
+  w.need(BTN_QUENLOWS_TWITTER, "BTN_QUENLOWS_TWITTER");
+  w.need(BTN_PRIVACY_POLICY, "BTN_PRIVACY_POLICY");
 }
 
 // --- the list ---
@@ -231,8 +247,8 @@ void OptionBoard::InitOptionBoard() {
     if (b) b->InitOptionTitleBar(s);
   };
 
-  if (DEBUG_BUTTONS) DEBUG_BUTTONS->SetActive(Global::Instance().IsDebug());
-  text(TXT_VERSION, VERSION_TEXT);
+  DEBUG_BUTTONS->SetActive(Global::Instance().IsDebug());
+  TXT_VERSION->SetText(VERSION_TEXT);
 
   bar(GetTitleBar(0, 0), eng ? "INPUT LAYOUT" : "入力レイアウト");
   for (int i = 0; i < kInputPatternNum; ++i) {
@@ -252,14 +268,12 @@ void OptionBoard::InitOptionBoard() {
   y -= TITLE_BAR_HEIGHT;
   text(GetLeftTextLine(1, y), eng ? "FLASH TIME" : "点灯時間");
   mTxtFlashTimeValue = text(GetRightTextLine(0, y), std::to_string(record.mFlashTime));
-  if (SLIDER_FLASH_TIME)
-    MyNodeUtil::SetLocalPositionY(SLIDER_FLASH_TIME->GetNode(), y - SLIDER_OFFSET_TOP);
+  MyNodeUtil::SetLocalPositionY(SLIDER_FLASH_TIME->GetNode(), y - SLIDER_OFFSET_TOP);
 
   y -= SLIDER_OFFSET_TOP + SLIDER_OFFSET_BOTTOM;
   text(GetLeftTextLine(2, y), eng ? "FLASH BRIGHTNESS" : "明るさ");
   mTxtFlashBrightnessValue = text(GetRightTextLine(1, y), std::to_string(record.mFlashBrightness));
-  if (SLIDER_FLASH_BRIGHTNESS)
-    MyNodeUtil::SetLocalPositionY(SLIDER_FLASH_BRIGHTNESS->GetNode(), y - SLIDER_OFFSET_TOP);
+  MyNodeUtil::SetLocalPositionY(SLIDER_FLASH_BRIGHTNESS->GetNode(), y - SLIDER_OFFSET_TOP);
 
   y -= SLIDER_OFFSET_TOP + SLIDER_OFFSET_BOTTOM + ITEM_INTERVAL;
   bar(GetTitleBar(2, y), eng ? "VOLUME" : "音量調整");
@@ -267,14 +281,12 @@ void OptionBoard::InitOptionBoard() {
   y -= TITLE_BAR_HEIGHT;
   text(GetLeftTextLine(3, y), "BGM");
   mTxtVolumeBgmValue = text(GetRightTextLine(2, y), std::to_string(record.mBgmVolume));
-  if (SLIDER_VOLUME_BGM)
-    MyNodeUtil::SetLocalPositionY(SLIDER_VOLUME_BGM->GetNode(), y - SLIDER_OFFSET_TOP);
+  MyNodeUtil::SetLocalPositionY(SLIDER_VOLUME_BGM->GetNode(), y - SLIDER_OFFSET_TOP);
 
   y -= SLIDER_OFFSET_TOP + SLIDER_OFFSET_BOTTOM;
   text(GetLeftTextLine(4, y), eng ? "SE" : "効果音");
   mTxtVolumeSeValue = text(GetRightTextLine(3, y), std::to_string(record.mSeVolume));
-  if (SLIDER_VOLUME_SE)
-    MyNodeUtil::SetLocalPositionY(SLIDER_VOLUME_SE->GetNode(), y - SLIDER_OFFSET_TOP);
+  MyNodeUtil::SetLocalPositionY(SLIDER_VOLUME_SE->GetNode(), y - SLIDER_OFFSET_TOP);
 
   y -= SLIDER_OFFSET_TOP + SLIDER_OFFSET_BOTTOM + ITEM_INTERVAL;
   bar(GetTitleBar(3, y), eng ? "CREDIT" : "クレジット");
@@ -288,18 +300,14 @@ void OptionBoard::InitOptionBoard() {
     y -= kCreditGap[e - 1];
   }
 
-  if (BTN_REVIEW) MyNodeUtil::SetLocalPositionY(BTN_REVIEW->GetNode(), y);
-  if (BTN_QUENLOWS_GAMES)
-    MyNodeUtil::SetLocalPositionY(BTN_QUENLOWS_GAMES->GetNode(), y - BUTTON_HEIGHT);
-  if (BTN_QUENLOWS_TWITTER)
-    MyNodeUtil::SetLocalPositionY(BTN_QUENLOWS_TWITTER->GetNode(), y - BUTTON_HEIGHT * 2);
-  if (BTN_PRIVACY_POLICY)
-    MyNodeUtil::SetLocalPositionY(BTN_PRIVACY_POLICY->GetNode(), y - BUTTON_HEIGHT * 3);
+  MyNodeUtil::SetLocalPositionY(BTN_REVIEW->GetNode(), y);
+  MyNodeUtil::SetLocalPositionY(BTN_QUENLOWS_GAMES->GetNode(), y - BUTTON_HEIGHT);
+  MyNodeUtil::SetLocalPositionY(BTN_QUENLOWS_TWITTER->GetNode(), y - BUTTON_HEIGHT * 2);
+  MyNodeUtil::SetLocalPositionY(BTN_PRIVACY_POLICY->GetNode(), y - BUTTON_HEIGHT * 3);
 
-  if (CONTENT_RECT) {
-    const Vec2 size = CONTENT_RECT->Size();
-    CONTENT_RECT->SetSize({size.x, -(y - BUTTON_HEIGHT * 2 - BUTTON_HEIGHT - BUTTON_HEIGHT - FOOTER_HEIGHT)});
-  }
+  const Vec2 size = CONTENT_RECT->Size();
+  CONTENT_RECT->SetSize({size.x, -(y - BUTTON_HEIGHT * 2 - BUTTON_HEIGHT - BUTTON_HEIGHT - FOOTER_HEIGHT)});
+
 }
 
 // --- the scene ---

@@ -104,6 +104,7 @@ class OptionBoard : public Component {
   void BtnPrivacyPolicy();
 
   void Update(float dt) override;
+  void CheckWiring(WiringCheck& w) const override;
 
   // A slider value as the record stores it: the whole part of v * 100 + 0.5.
   static int SliderToSetting(float v);

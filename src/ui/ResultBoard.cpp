@@ -5,6 +5,8 @@
 #include "persistence/Global.h"
 #include "platform/UiImage.h"
 #include "platform/UiRect.h"
+#include "platform/Wiring.h"
+
 #include "services/MyStringUtil.h"
 #include "tower/MonsterId.h"
 #include "tower/UnitMonster.h"
@@ -24,24 +26,18 @@ int ResultBoard::PlayTimeSeconds(float playTime) { return static_cast<int>(playT
 
 void ResultBoard::InitResultBoard(const ResultData& resultData) {
   const bool eng = Global::Instance().IsEnglish();
-  if (TXT_NEW_RECORD) TXT_NEW_RECORD->GetNode()->SetActive(resultData.mNewRecordFlg);
-  if (TXT_SCORE) TXT_SCORE->SetText(ScoreText(resultData.mScore, eng));
-  if (TXT_MESSAGE) {
-    TXT_MESSAGE->SetText(MyStringUtil::CreateResultMessage(
-        eng, PlayTimeSeconds(resultData.mPlayTime), resultData.mScore, resultData.mCoin,
-        resultData.mAttackerMnsId, resultData.mLastMoveDir, false));
-  }
-  if (UNIT_MONSTER) {
-    UNIT_MONSTER->InitMonster(resultData.mAttackerMnsId);
-    UNIT_MONSTER->SetLeftFlg(true);
-  }
-  if (UNIT_HERO) {
-    const SystemSaveData& record = Global::Instance().GetSystemSD();
-    UNIT_HERO->InitObj();
-    UNIT_HERO->SetWeaponSkin(static_cast<WeaponId::ID>(record.mSkinWeaponId));
-    UNIT_HERO->SetArmorSkin(static_cast<ArmorId::ID>(record.mSkinArmorId));
-    UNIT_HERO->SetLeftFlg(false);
-  }
+  TXT_NEW_RECORD->GetNode()->SetActive(resultData.mNewRecordFlg);
+  TXT_SCORE->SetText(ScoreText(resultData.mScore, eng));
+  TXT_MESSAGE->SetText(MyStringUtil::CreateResultMessage(
+      eng, PlayTimeSeconds(resultData.mPlayTime), resultData.mScore, resultData.mCoin,
+      resultData.mAttackerMnsId, resultData.mLastMoveDir, false));
+  UNIT_MONSTER->InitMonster(resultData.mAttackerMnsId);
+  UNIT_MONSTER->SetLeftFlg(true);
+  const SystemSaveData& record = Global::Instance().GetSystemSD();
+  UNIT_HERO->InitObj();
+  UNIT_HERO->SetWeaponSkin(static_cast<WeaponId::ID>(record.mSkinWeaponId));
+  UNIT_HERO->SetArmorSkin(static_cast<ArmorId::ID>(record.mSkinArmorId));
+  UNIT_HERO->SetLeftFlg(false);
   // The hop timer is not reset: it keeps the beat it had when the panel was last shown.
 }
 
@@ -49,13 +45,18 @@ void ResultBoard::Update(float dt) {
   mActionCount -= dt;
   if (mActionCount <= 0) {
     mActionCount = ACTION_INTERVAL;
-    if (UNIT_MONSTER) UNIT_MONSTER->UpdateActionTurn();
-    if (UNIT_HERO) UNIT_HERO->SetAction(UnitHero::HOP);
-    if (TXT_ACTION_TURN && UNIT_MONSTER)
-      TXT_ACTION_TURN->SetText(std::to_string(UNIT_MONSTER->GetActionTurn() + 1));
+    UNIT_MONSTER->UpdateActionTurn();
+    UNIT_HERO->SetAction(UnitHero::HOP);
+    TXT_ACTION_TURN->SetText(std::to_string(UNIT_MONSTER->GetActionTurn() + 1));
   }
-  if (UNIT_MONSTER) UNIT_MONSTER->UpdateObj(mActionCount);
-  if (UNIT_HERO) UNIT_HERO->UpdateObj(mActionCount);
+  UNIT_MONSTER->UpdateObj(mActionCount);
+  UNIT_HERO->UpdateObj(mActionCount);
+}
+
+void ResultBoard::CheckWiring(WiringCheck& w) const {
+  w.need(TXT_NEW_RECORD, "TXT_NEW_RECORD").need(TXT_SCORE, "TXT_SCORE");
+  w.need(TXT_MESSAGE, "TXT_MESSAGE").need(TXT_ACTION_TURN, "TXT_ACTION_TURN");
+  w.need(UNIT_HERO, "UNIT_HERO").need(UNIT_MONSTER, "UNIT_MONSTER");
 }
 
 namespace {

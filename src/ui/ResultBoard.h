@@ -33,6 +33,7 @@ class ResultBoard : public Component {
 
   void InitResultBoard(const ResultData& resultData);
   void Update(float dt) override;
+  void CheckWiring(WiringCheck& w) const override;
 
   // " 12F.3step !!" or " 12階3歩に到達！！".
   static std::string ScoreText(int score, bool eng);

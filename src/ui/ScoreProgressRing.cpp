@@ -4,20 +4,22 @@
 
 #include "platform/Resources.h"
 #include "platform/UiRect.h"
+#include "platform/Wiring.h"
+
 
 namespace qf {
 
 void ScoreProgressRing::InitProgressRing() {
-  if (IMG_RING) IMG_RING->SetFillAmount(0);
-  if (KIRAKIRA_RING) KIRAKIRA_RING->SetEnableFlg(false);
+  IMG_RING->SetFillAmount(0);
+  KIRAKIRA_RING->SetEnableFlg(false);
 }
 
 void ScoreProgressRing::SetProgressRatio(float ratio) {
   if (ratio >= 1) {
-    if (KIRAKIRA_RING) KIRAKIRA_RING->SetEnableFlg(true);
+    KIRAKIRA_RING->SetEnableFlg(true);
     mTargetAmount = 1;
   } else {
-    if (KIRAKIRA_RING) KIRAKIRA_RING->SetEnableFlg(false);
+    KIRAKIRA_RING->SetEnableFlg(false);
     mTargetAmount = ratio;
   }
 }
@@ -30,7 +32,11 @@ void ScoreProgressRing::Update(float dt) {
   } else {
     return;
   }
-  if (IMG_RING) IMG_RING->SetFillAmount(mCurrentAmount);
+  IMG_RING->SetFillAmount(mCurrentAmount);
+}
+
+void ScoreProgressRing::CheckWiring(WiringCheck& w) const {
+  w.need(IMG_RING, "IMG_RING").need(KIRAKIRA_RING, "KIRAKIRA_RING");
 }
 
 namespace {

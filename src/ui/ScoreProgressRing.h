@@ -24,6 +24,7 @@ class ScoreProgressRing : public Component {
   // 1 or more fills the ring and sparkles; anything less aims at `ratio` without sparkle.
   void SetProgressRatio(float ratio);
   void Update(float dt) override;
+  void CheckWiring(WiringCheck& w) const override;
 
   float GetCurrentAmount() const { return mCurrentAmount; }
   float GetTargetAmount() const { return mTargetAmount; }

@@ -7,6 +7,8 @@
 #include "platform/Node.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/UiRect.h"
+#include "platform/Wiring.h"
+
 
 namespace qf {
 
@@ -31,9 +33,11 @@ void Collect(const Node& n, const Affine2& parent, std::vector<Item>& out) {
 
 void UnitImageMirror::Update(float) { Refresh(); }
 
+void UnitImageMirror::CheckWiring(WiringCheck& w) const { w.need(SOURCE, "SOURCE"); }
+
 void UnitImageMirror::Refresh() {
   std::vector<Item> items;
-  if (SOURCE) Collect(*SOURCE, Affine2{}, items);
+  Collect(*SOURCE, Affine2{}, items);
   // Sprites draw by their sort order first, then in tree order.
   std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
     return a.sprite->SortOrder() < b.sprite->SortOrder();

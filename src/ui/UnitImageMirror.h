@@ -19,6 +19,7 @@ class UnitImageMirror : public Component {
   Node* SOURCE = nullptr;
 
   void Update(float dt) override;
+  void CheckWiring(WiringCheck& w) const override;
   // Copies the unit's pose now (also done every frame).
   void Refresh();
   int ShownCount() const { return mShown; }

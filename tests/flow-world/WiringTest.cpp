@@ -43,7 +43,14 @@ class WiringTest : public FlowTest {
   }
   void TearDown() override { Wiring::SetFailureHandler(std::move(previous)); }
 
+  static void CheckUnstarted(Node& node) {
+    for (const auto& c : node.Components())
+      if (!c->Started()) Wiring::Check(*c);
+    for (const auto& child : node.Children()) CheckUnstarted(*child);
+  }
+
   std::vector<std::string> failures;
+
   Wiring::Handler previous;
 };
 
@@ -56,6 +63,9 @@ TEST_F(WiringTest, EveryRegisteredSceneRunsWithEveryComponentWired) {
     failures.clear();
     app->LoadScene(name);
     app->Step(120);
+    // Boards and templates that stay hidden have not started yet: their wiring is checked too.
+    CheckUnstarted(Scenes::Root());
+    CheckUnstarted(Scenes::PersistentRoot());
     EXPECT_EQ(failures, std::vector<std::string>{}) << "in " << name;
   }
 }
