@@ -42,6 +42,23 @@ using MSTATE = UnitMonster::STATE;
 
 SystemSaveData& Record() { return Global::Instance().GetSystemSD(); }
 
+bool IsStanding(MSTATE state) {
+  return state == MSTATE::STAND_LIGHT || state == MSTATE::STAND_HEAVY ||
+         state == MSTATE::STAND_GUARD;
+}
+
+// What stands on a step, as a move sees it: no monster is a passable step.
+struct StepMonster {
+  MonsterId::ID id;
+  MSTATE state;
+};
+
+StepMonster MonsterOn(Floor* floor, int step) {
+  UnitMonster* m = floor ? floor->GetTargetMonster(step) : nullptr;
+  if (!m) return {MonsterId::ID::ZERO, MSTATE::THROUGH};
+  return {m->GetMonsterId(), m->GetState()};
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -406,31 +423,13 @@ void WorldManager::BtnHeroMove(bool leftFlg) {
   if (BtnBeforeProcess()) return;
 
   const bool goFront = leftFlg == GameCalcUtil::IsLeftDirFloor(mRun.mFloorNum);
-  const int d = goFront ? (mRun.mStepNum < 9 ? 1 : 0) : (mRun.mStepNum > 0 ? -1 : 0);
-  const int t = mRun.mStepNum + d;
-
+  const int t = TargetStep(goFront);
   Floor* floor = FLOOR_MANAGER->GetBaseFloor();
-  UnitMonster* m = floor ? floor->GetTargetMonster(t) : nullptr;
-  MonsterId::ID id = m ? m->GetMonsterId() : MonsterId::ID::ZERO;
-  MSTATE state = m ? m->GetState() : MSTATE::THROUGH;
-
-  const bool standing =
-      state == MSTATE::STAND_LIGHT || state == MSTATE::STAND_HEAVY || state == MSTATE::STAND_GUARD;
-  if (!goFront && standing) state = MSTATE::ATTACK;  // backing into a monster is fatal
+  const StepMonster target = MonsterOn(floor, t);
+  MSTATE state = target.state;
+  if (!goFront && IsStanding(state)) state = MSTATE::ATTACK;  // backing into a monster is fatal
 
   bool death = false;
-  auto bounce = [&]() {
-    UnitMonster* own = floor ? floor->GetTargetMonster(mRun.mStepNum) : nullptr;
-    if (own && own->GetState() == MSTATE::ATTACK) {
-      mRun.mResultData.mAttackerMnsId = own->GetMonsterId();
-      mRun.mResultData.mLastMoveDir = 0;
-      UNIT_HERO->SetAction(ACTION::DEATH_ATTACK);
-      death = true;
-    } else {
-      UNIT_HERO->SetAction(ACTION::ATTACK_REFLECT);
-    }
-  };
-
   switch (state) {
     case MSTATE::STAND_LIGHT:
       PlaySe(SoundId::ID::SE_SLASH);
@@ -441,34 +440,18 @@ void WorldManager::BtnHeroMove(bool leftFlg) {
     case MSTATE::STAND_HEAVY:
       PlaySe(SoundId::ID::SE_SLASH);
       if (floor) floor->AttackToTargetMonster(t);
-      bounce();
+      death = BounceOff(floor);
       break;
     case MSTATE::STAND_GUARD:
       PlaySe(SoundId::ID::SE_GUARD);
-      bounce();
+      death = BounceOff(floor);
       break;
     case MSTATE::ATTACK:
-      UNIT_HERO->SetAction(goFront ? ACTION::DEATH_FRONT : ACTION::DEATH_BACK);
-      mRun.mResultData.mAttackerMnsId = id;
-      mRun.mResultData.mLastMoveDir = goFront ? 1 : -1;
-      if (goFront) {
-        // The step the hero tried to enter counts for the score.
-        const int p = mRun.mFloorNum * 10 + mRun.mStepNum + 1;
-        if (mRun.mResultData.mScore < p) {
-          mRun.mResultData.SetScore(p, mRun.mFloorNum, mRun.mStepNum + 1);
-          UpdateBackgroundStepVolume(mRun.mFloorNum, mRun.mStepNum + 1);
-        }
-      }
+      DieWalkingInto(target.id, goFront);
       death = true;
       break;
     default:
-      PlaySe(SoundId::ID::SE_STEP);
-      if (d != 0) {
-        UNIT_HERO->SetAction(goFront ? ACTION::STEP_FRONT : ACTION::STEP_BACK);
-        SetHeroPos(mRun.mFloorNum, t);
-      } else {
-        UNIT_HERO->SetAction(ACTION::HOP);  // at an end of the floor: a hop in place
-      }
+      StepTo(t, goFront);
       break;
   }
 
@@ -476,35 +459,61 @@ void WorldManager::BtnHeroMove(bool leftFlg) {
   ReportMove(command);
 }
 
+// The step a move aims at: one forward or back, or the hero's own step at an end of the floor.
+int WorldManager::TargetStep(bool goFront) const {
+  const int step = mRun.mStepNum;
+  if (goFront) return step < 9 ? step + 1 : step;
+  return step > 0 ? step - 1 : step;
+}
+
+// A heavy or guarding monster throws the hero back onto its own step, which is fatal while the
+// monster there strikes. True when the hero dies.
+bool WorldManager::BounceOff(Floor* floor) {
+  const StepMonster own = MonsterOn(floor, mRun.mStepNum);
+  if (own.state != MSTATE::ATTACK) {
+    UNIT_HERO->SetAction(ACTION::ATTACK_REFLECT);
+    return false;
+  }
+  mRun.mResultData.mAttackerMnsId = own.id;
+  mRun.mResultData.mLastMoveDir = 0;
+  UNIT_HERO->SetAction(ACTION::DEATH_ATTACK);
+  return true;
+}
+
+// Walking into a striking monster, or backing into any that stands. The hero dies where it
+// stood; walking forward, the step it tried to enter counts for the score.
+void WorldManager::DieWalkingInto(MonsterId::ID id, bool goFront) {
+  UNIT_HERO->SetAction(goFront ? ACTION::DEATH_FRONT : ACTION::DEATH_BACK);
+  mRun.mResultData.mAttackerMnsId = id;
+  mRun.mResultData.mLastMoveDir = goFront ? 1 : -1;
+  if (!goFront) return;
+  const int p = mRun.HeroPosition() + 1;
+  if (mRun.mResultData.mScore < p) {
+    mRun.mResultData.SetScore(p, mRun.mFloorNum, mRun.mStepNum + 1);
+    UpdateBackgroundStepVolume(mRun.mFloorNum, mRun.mStepNum + 1);
+  }
+}
+
+// A free step, or at an end of the floor a hop in place.
+void WorldManager::StepTo(int t, bool goFront) {
+  PlaySe(SoundId::ID::SE_STEP);
+  if (t == mRun.mStepNum) {
+    UNIT_HERO->SetAction(ACTION::HOP);
+    return;
+  }
+  UNIT_HERO->SetAction(goFront ? ACTION::STEP_FRONT : ACTION::STEP_BACK);
+  SetHeroPos(mRun.mFloorNum, t);
+}
+
 void WorldManager::BtnHeroHop() {
   if (BtnBeforeProcess()) return;
 
-  Floor* floor = FLOOR_MANAGER->GetBaseFloor();
-  UnitMonster* m = floor ? floor->GetTargetMonster(mRun.mStepNum) : nullptr;
-  const MonsterId::ID id = m ? m->GetMonsterId() : MonsterId::ID::ZERO;
-  const MSTATE state = m ? m->GetState() : MSTATE::THROUGH;
-
+  const StepMonster own = MonsterOn(FLOOR_MANAGER->GetBaseFloor(), mRun.mStepNum);
   if (mRun.mStepNum == 8) {
-    // The exit: whatever stands here, the hero leaves and the floor pays out.
-    if (Floor* here = FLOOR_MANAGER->GetFloor(mRun.mFloorNum)) {
-      const int n = here->ChangeMonster2Coin();
-      mRun.mResultData.mCoin = std::min(GameConst::MAX_INT_VALUE, mRun.mResultData.mCoin + n);
-      SystemSaveData& record = Record();
-      record.AddCoin(n);
-      if (INFO_BOARD) INFO_BOARD->UpdateCoinNum(record.mCoinNum);
-      PlaySe(SoundId::ID::SE_GET_COIN);
-    }
-    if (Floor* next = FLOOR_MANAGER->GetFloor(mRun.mFloorNum + 1)) next->SetFloorVisible(true);
-    UpdateBackgroundStepVolume(mRun.mFloorNum, 10);
-    SetHeroPos(mRun.mFloorNum + 1, 0);
-    FLOOR_MANAGER->RefleshFloorManager(mRun.mFloorNum);
-    if (onFloorsInitialised) onFloorsInitialised(mRun.mFloorNum + 5, mRun.mFloorNum + 5);
-    if (STAGE_MANAGER) STAGE_MANAGER->DoScroll();
-    UNIT_HERO->SetLeftFlg(GameCalcUtil::IsLeftDirFloor(mRun.mFloorNum));
-    UNIT_HERO->SetAction(ACTION::GO_NEXT_FLOOR);
+    LeaveFloor();
     BtnAfterProcess(false, false);
-  } else if (state == MSTATE::ATTACK) {
-    mRun.mResultData.mAttackerMnsId = id;
+  } else if (own.state == MSTATE::ATTACK) {
+    mRun.mResultData.mAttackerMnsId = own.id;
     mRun.mResultData.mLastMoveDir = 0;
     UNIT_HERO->SetAction(ACTION::DEATH_HOP);
     BtnAfterProcess(true, false);
@@ -514,6 +523,27 @@ void WorldManager::BtnHeroHop() {
     BtnAfterProcess(false, false);
   }
   ReportMove("hop");
+}
+
+// The exit hop: whatever stands on step 8, the hero leaves, the floor pays out, the pool moves
+// up a floor and the stage scrolls.
+void WorldManager::LeaveFloor() {
+  if (Floor* here = FLOOR_MANAGER->GetFloor(mRun.mFloorNum)) {
+    const int n = here->ChangeMonster2Coin();
+    mRun.mResultData.mCoin = std::min(GameConst::MAX_INT_VALUE, mRun.mResultData.mCoin + n);
+    SystemSaveData& record = Record();
+    record.AddCoin(n);
+    if (INFO_BOARD) INFO_BOARD->UpdateCoinNum(record.mCoinNum);
+    PlaySe(SoundId::ID::SE_GET_COIN);
+  }
+  if (Floor* next = FLOOR_MANAGER->GetFloor(mRun.mFloorNum + 1)) next->SetFloorVisible(true);
+  UpdateBackgroundStepVolume(mRun.mFloorNum, 10);
+  SetHeroPos(mRun.mFloorNum + 1, 0);
+  FLOOR_MANAGER->RefleshFloorManager(mRun.mFloorNum);
+  if (onFloorsInitialised) onFloorsInitialised(mRun.mFloorNum + 5, mRun.mFloorNum + 5);
+  if (STAGE_MANAGER) STAGE_MANAGER->DoScroll();
+  UNIT_HERO->SetLeftFlg(GameCalcUtil::IsLeftDirFloor(mRun.mFloorNum));
+  UNIT_HERO->SetAction(ACTION::GO_NEXT_FLOOR);
 }
 
 void WorldManager::BtnAfterProcess(bool deathFlg, bool goFront) {

@@ -18,6 +18,7 @@ namespace qf {
 
 class AdCoinButton;
 class AdGuardBlock;
+class Floor;
 class FloorManager;
 class InfoBoard;
 class InputPanelManager;
@@ -163,6 +164,11 @@ class WorldManager : public Component, public ShopWorld {
 
   bool BtnBeforeProcess();
   void BtnAfterProcess(bool deathFlg, bool goFront);
+  int TargetStep(bool goFront) const;
+  bool BounceOff(Floor* floor);
+  void DieWalkingInto(MonsterId::ID id, bool goFront);
+  void StepTo(int t, bool goFront);
+  void LeaveFloor();
   void SetHeroPos(int floorNum, int stepNum);
   void UpdateBackgroundStepVolume(int floorNum, int stepNum);
   void ReportMove(const char* command);
