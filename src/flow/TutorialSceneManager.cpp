@@ -23,6 +23,7 @@
 #include "tower/UnitMonster.h"
 #include "core/MyImageUtil.h"
 #include "core/MyNodeUtil.h"
+#include "ui/BoardUi.h"
 
 namespace qf {
 
@@ -152,37 +153,24 @@ SpriteRenderer* Block(Node& parent, const char* name, float x, float y, float w,
   return img;
 }
 
-Node* UiNode(Node& parent, const char* name, Vec2 size, Vec2 pivot, Vec2 anchor, Vec2 pos) {
-  Node* n = parent.CreateChild(name);
-  n->AddComponent<UiRect>(size, pivot, anchor);
-  n->SetLocalPosition({pos.x, pos.y, 0});
-  return n;
-}
+using boardui::Picture;
+using boardui::UiChild;
+using boardui::UiSprite;
 
 UiText* Text(Node& parent, const char* name, const std::string& s, Vec2 size, Vec2 pivot,
              Vec2 anchor, Vec2 pos, int fontSize, TextAlign align) {
-  auto* t = UiNode(parent, name, size, pivot, anchor, pos)->AddComponent<UiText>();
+  auto* t = UiChild(parent, name, size, pivot, anchor, pos)->AddComponent<UiText>();
   t->SetText(s);
   t->SetFontSize(fontSize);
   t->SetAlign(align);
   return t;
 }
 
-const Sprite* UiPicture(const char* path) {
-  auto sheet = Resources::LoadAllSprites(path);
-  return sheet.empty() ? nullptr : sheet[0];
-}
-
 // A text button on its picture (a plain coloured plate when the picture is missing).
 UiButton* Button(Node& parent, const char* name, const std::string& label, Vec2 size, Vec2 anchor,
                  Vec2 pos, Color color, const char* picture) {
-  Node* n = UiNode(parent, name, size, {0.5f, 0.5f}, anchor, pos);
-  auto* img = n->AddComponent<UiImage>();
-  if (const Sprite* s = UiPicture(picture)) {
-    img->SetSprite(s);
-  } else {
-    img->SetColor(color);
-  }
+  Node* n = UiChild(parent, name, size, {0.5f, 0.5f}, anchor, pos);
+  Picture(*n, picture, color);
   auto* b = n->AddComponent<UiButton>();
   Text(*n, "Label", label, size, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, 8, TextAlign::MiddleCenter);
   return b;
@@ -191,10 +179,10 @@ UiButton* Button(Node& parent, const char* name, const std::string& label, Vec2 
 // A move button: its arrow picture at twice its size with the word under it.
 UiButton* MoveButton(Node& parent, const char* name, const std::string& label, float x,
                      const char* picture, const std::string& fallback) {
-  Node* n = UiNode(parent, name, {48, 48}, {0.5f, 0}, {0.5f, 0}, {x, 26});
+  Node* n = UiChild(parent, name, {48, 48}, {0.5f, 0}, {0.5f, 0}, {x, 26});
   auto* img = n->AddComponent<UiImage>();
   auto* b = n->AddComponent<UiButton>();
-  if (const Sprite* s = UiPicture(picture)) {
+  if (const Sprite* s = UiSprite(picture)) {
     img->SetSprite(s);
   } else {
     img->SetColor(UiPalette::BUTTON);
@@ -254,7 +242,7 @@ void BuildTutorialScene(Node& root) {
   Node* canvas = root.CreateChild("Canvas");
   canvas->AddComponent<Canvas>();
 
-  Node* top = UiNode(*canvas, "TopGroup", {200, 120}, {0.5f, 1}, {0.5f, 1}, {0, 0});
+  Node* top = UiChild(*canvas, "TopGroup", {200, 120}, {0.5f, 1}, {0.5f, 1}, {0, 0});
   Text(*top, "TxtTitle", eng ? "HOW TO PLAY" : "あそびかた", {196, 16}, {0.5f, 1}, {0.5f, 1},
        {0, -8}, 16, TextAlign::MiddleCenter)
       ->SetColor(UiPalette::TEXT_GOLD);
@@ -270,7 +258,7 @@ void BuildTutorialScene(Node& root) {
   auto* start = Button(*canvas, "start", eng ? "START" : "スタート", {64, 16}, {1, 1}, {-38, -100},
                        kStart, "Sprites/Ui/btn_wide");
 
-  Node* bottom = UiNode(*canvas, "BottomGroup", {200, 80}, {0.5f, 0}, {0.5f, 0}, {0, 0});
+  Node* bottom = UiChild(*canvas, "BottomGroup", {200, 80}, {0.5f, 0}, {0.5f, 0}, {0, 0});
   auto* left = MoveButton(*bottom, "left", eng ? "BACK" : "うしろ", -64, "Sprites/Ui/btn_left", "←");
   auto* hop = MoveButton(*bottom, "hop", eng ? "HOP" : "ジャンプ", 0, "Sprites/Ui/btn_hop", "↑");
   auto* right = MoveButton(*bottom, "right", eng ? "FRONT" : "まえ", 64, "Sprites/Ui/btn_right", "→");

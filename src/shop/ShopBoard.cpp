@@ -24,6 +24,7 @@
 #include "shop/SkinSelectButton.h"
 #include "tower/FloorManager.h"
 #include "core/BitmapFont.h"
+#include "ui/BoardUi.h"
 #include "ui/InfoBoard.h"
 #include "core/MyImageUtil.h"
 
@@ -289,31 +290,13 @@ void ShopBoard::Update(float dt) {
 
 namespace {
 
-const Sprite* UiSprite(const char* path) {
-  auto sprites = Resources::LoadAllSprites(path);
-  return sprites.empty() ? nullptr : sprites[0];
-}
-
-Node* UiNode(Node* parent, const std::string& name, Vec2 size, Vec2 pivot, Vec2 anchor, Vec2 pos = {0, 0}) {
-  Node* n = parent->CreateChild(name);
-  n->AddComponent<UiRect>(size, pivot, anchor);
-  n->SetLocalPosition({pos.x, pos.y, 0});
-  return n;
-}
-
-UiImage* Picture(Node* n, const char* sprite, Color fallback) {
-  auto* img = n->AddComponent<UiImage>();
-  if (const Sprite* s = UiSprite(sprite)) {
-    img->SetSprite(s);
-  } else {
-    img->SetColor(fallback);
-  }
-  return img;
-}
+using boardui::Picture;
+using boardui::UiChild;
+using boardui::UiSprite;
 
 UiText* Text(Node* parent, const std::string& name, Vec2 size, Vec2 pos, TextAlign align,
              Color color, int fontSize = 8) {
-  Node* n = UiNode(parent, name, size, {0.5f, 0.5f}, {0.5f, 0.5f}, pos);
+  Node* n = UiChild(*parent, name, size, {0.5f, 0.5f}, {0.5f, 0.5f}, pos);
   auto* t = n->AddComponent<UiText>();
   t->SetAlign(align);
   t->SetColor(color);
@@ -324,7 +307,8 @@ UiText* Text(Node* parent, const std::string& name, Vec2 size, Vec2 pos, TextAli
 // A list text line, laid out 2.5 times larger and shown at TXT_LINE_SCALE.
 UiText* TextLineTemplate(Node* list, const char* name, bool right) {
   constexpr float k = 1 / ShopBoard::TXT_LINE_SCALE;
-  Node* n = UiNode(list, name, {160 * k, 8 * k}, {right ? 1.0f : 0.0f, 0.5f}, {right ? 1.0f : 0.0f, 1});
+  Node* n =
+      UiChild(*list, name, {160 * k, 8 * k}, {right ? 1.0f : 0.0f, 0.5f}, {right ? 1.0f : 0.0f, 1});
   n->SetLocalScale({ShopBoard::TXT_LINE_SCALE, ShopBoard::TXT_LINE_SCALE, 1});
   auto* t = n->AddComponent<UiText>();
   t->SetFontSize(static_cast<int>(8 * k));
@@ -334,12 +318,12 @@ UiText* TextLineTemplate(Node* list, const char* name, bool right) {
 }
 
 SkinSelectButton* SkinButtonTemplate(Node* list, const char* name, ShopBoard* board) {
-  Node* n = UiNode(list, name, {20, 20}, {0, 0.5f}, {0, 1});
-  Picture(n, "Sprites/Ui/skin_button", {0.3f, 0.3f, 0.4f, 1});
+  Node* n = UiChild(*list, name, {20, 20}, {0, 0.5f}, {0, 1});
+  Picture(*n, "Sprites/Ui/skin_button", {0.3f, 0.3f, 0.4f, 1});
   auto* button = n->AddComponent<UiButton>();
   auto* skin = n->AddComponent<SkinSelectButton>();
   skin->SHOP_BOARD = board;
-  Node* pic = UiNode(n, "IMG_SKIN", {16, 16}, {0.5f, 0.5f}, {0.5f, 0.5f});
+  Node* pic = UiChild(*n, "IMG_SKIN", {16, 16}, {0.5f, 0.5f}, {0.5f, 0.5f});
   skin->IMG_SKIN = pic->AddComponent<UiImage>();
   skin->IMG_SKIN->SetRaycastTarget(false);
   button->onClick = [skin] { skin->BtnAction(); };
@@ -353,16 +337,16 @@ NewItemBoard* BuildNewItemBoard(Node* parent) {
   root->AddComponent<UiImage>()->SetColor({0, 0, 0, 0});  // the shop stays untouched under it
   auto* board = root->AddComponent<NewItemBoard>();
 
-  Node* back = UiNode(root, "IMG_BACK", {120, 60}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 10});
-  board->IMG_BACK = Picture(back, "Sprites/Ui/panel_small", {0.14f, 0.2f, 0.45f, 1});
+  Node* back = UiChild(*root, "IMG_BACK", {120, 60}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 10});
+  board->IMG_BACK = Picture(*back, "Sprites/Ui/panel_small", {0.14f, 0.2f, 0.45f, 1});
 
-  Node* group = UiNode(back, "ITEM_GROUP", {48, 48}, {0.5f, 0.5f}, {0, 0.5f}, {30, 0});
+  Node* group = UiChild(*back, "ITEM_GROUP", {48, 48}, {0.5f, 0.5f}, {0, 0.5f}, {30, 0});
   board->ITEM_GROUP = group;
-  Node* burst = UiNode(group, "IMG_KURUKURU", {48, 48}, {0.5f, 0.5f}, {0.5f, 0.5f});
-  board->IMG_KURUKURU = Picture(burst, "Sprites/Ui/new_burst", {1, 0.9f, 0.4f, 1});
+  Node* burst = UiChild(*group, "IMG_KURUKURU", {48, 48}, {0.5f, 0.5f}, {0.5f, 0.5f});
+  board->IMG_KURUKURU = Picture(*burst, "Sprites/Ui/new_burst", {1, 0.9f, 0.4f, 1});
   board->IMG_KURUKURU->SetRaycastTarget(false);
   for (const char* name : {"IMG_WEAPON", "IMG_ARMOR"}) {
-    Node* n = UiNode(group, name, {32, 32}, {0.5f, 0.5f}, {0.5f, 0.5f});
+    Node* n = UiChild(*group, name, {32, 32}, {0.5f, 0.5f}, {0.5f, 0.5f});
     auto* img = n->AddComponent<UiImage>();
     img->SetRaycastTarget(false);
     (std::string(name) == "IMG_WEAPON" ? board->IMG_WEAPON : board->IMG_ARMOR) = img;
@@ -372,8 +356,8 @@ NewItemBoard* BuildNewItemBoard(Node* parent) {
   board->TXT_ITEM_NAME = Text(back, "TXT_ITEM_NAME", {64, 20}, {24, -6}, TextAlign::MiddleCenter, {1, 1, 1, 1});
   board->TXT_ITEM_NAME->SetWrap(true);
 
-  Node* close = UiNode(back, "new_item_close", {24, 24}, {0.5f, 0.5f}, {1, 1}, {-2, -2});
-  Picture(close, "Sprites/Ui/btn_close", UiPalette::BTN_CLOSE);
+  Node* close = UiChild(*back, "new_item_close", {24, 24}, {0.5f, 0.5f}, {1, 1}, {-2, -2});
+  Picture(*close, "Sprites/Ui/btn_close", UiPalette::BTN_CLOSE);
   close->AddComponent<UiButton>()->onClick = [board] { board->ClosetNewItemBoard(); };
 
   root->SetActive(false);
@@ -393,19 +377,19 @@ ShopBoard* BuildShopBoard(Node& parent, ShopWorld* world, InfoBoard* infoBoard) 
   dim->AddComponent<UiRect>()->SetStretch(true);
   dim->AddComponent<UiImage>()->SetColor(UiPalette::BOARD_DIM);
 
-  Node* panel = UiNode(root, "Panel", {184, 300}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -14});
-  Picture(panel, "Sprites/Ui/panel_board", {0.12f, 0.14f, 0.3f, 1});
+  Node* panel = UiChild(*root, "Panel", {184, 300}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -14});
+  Picture(*panel, "Sprites/Ui/panel_board", {0.12f, 0.14f, 0.3f, 1});
 
-  Node* viewport = UiNode(panel, "SCROLL_VIEW", {176, 286}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -2});
+  Node* viewport = UiChild(*panel, "SCROLL_VIEW", {176, 286}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -2});
   auto* scroll = viewport->AddComponent<UiScrollView>();
   board->SCROLL_VIEW = scroll;
   Node* content = scroll->Content();
   board->CONTENT_RECT = content->GetComponent<UiRect>();
 
   // List coordinates: x from the list's left edge, y down from the top of the content.
-  Node* list = UiNode(content, "List", {160, 0}, {0.5f, 1}, {0.5f, 1}, {0, -12});
-  Node* bar = UiNode(list, "TitleBar", {100, 12}, {0.5f, 0.5f}, {0.5f, 1});
-  Picture(bar, "Sprites/Ui/title_bar", {0.85f, 0.6f, 0.2f, 1})->SetRaycastTarget(false);
+  Node* list = UiChild(*content, "List", {160, 0}, {0.5f, 1}, {0.5f, 1}, {0, -12});
+  Node* bar = UiChild(*list, "TitleBar", {100, 12}, {0.5f, 0.5f}, {0.5f, 1});
+  Picture(*bar, "Sprites/Ui/title_bar", {0.85f, 0.6f, 0.2f, 1})->SetRaycastTarget(false);
   auto* titleBar = bar->AddComponent<OptionTitleBar>();
   titleBar->TXT_LABEL = Text(bar, "TXT_LABEL", {96, 10}, {0, 0}, TextAlign::MiddleCenter, UiPalette::TITLE_BAR_TEXT);
   board->LIST_TITLE_BAR = {titleBar};
@@ -414,8 +398,8 @@ ShopBoard* BuildShopBoard(Node& parent, ShopWorld* world, InfoBoard* infoBoard) 
   board->LIST_WEAPON_SKIN_SELECT_BTN = {SkinButtonTemplate(list, "WeaponSkinButton", board)};
   board->LIST_ARMOR_SKIN_SELECT_BTN = {SkinButtonTemplate(list, "ArmorSkinButton", board)};
 
-  Node* buy = UiNode(list, "ShopBuyButton", {40, 16}, {0.5f, 0.5f}, {0.5f, 1});
-  Picture(buy, "Sprites/Ui/btn_buy", {0.9f, 0.7f, 0.2f, 1});
+  Node* buy = UiChild(*list, "ShopBuyButton", {40, 16}, {0.5f, 0.5f}, {0.5f, 1});
+  Picture(*buy, "Sprites/Ui/btn_buy", {0.9f, 0.7f, 0.2f, 1});
   auto* buyButton = buy->AddComponent<UiButton>();
   auto* shopBuy = buy->AddComponent<ShopBuyButton>();
   shopBuy->INFO_BOARD = infoBoard;
@@ -426,29 +410,32 @@ ShopBoard* BuildShopBoard(Node& parent, ShopWorld* world, InfoBoard* infoBoard) 
   board->LIST_SHOP_BUY_BTN = {shopBuy};
 
   // Frames, markers and item pictures over the list, in the same coordinates.
-  Node* over = UiNode(content, "ListOverlay", {160, 0}, {0.5f, 1}, {0.5f, 1}, {0, -12});
+  Node* over = UiChild(*content, "ListOverlay", {160, 0}, {0.5f, 1}, {0.5f, 1}, {0, -12});
   for (const char* name : {"IMG_WEAPON_SKIN_FRAME", "IMG_ARMOR_SKIN_FRAME"}) {
-    Node* f = UiNode(over, name, {22, 22}, {1.0f / 22, 0.5f}, {0, 1});
-    Picture(f, "Sprites/Ui/skin_select_frame", {1, 0.9f, 0.2f, 0.6f})->SetRaycastTarget(false);
+    Node* f = UiChild(*over, name, {22, 22}, {1.0f / 22, 0.5f}, {0, 1});
+    Picture(*f, "Sprites/Ui/skin_select_frame", {1, 0.9f, 0.2f, 0.6f})->SetRaycastTarget(false);
     (std::string(name) == "IMG_WEAPON_SKIN_FRAME" ? board->IMG_WEAPON_SKIN_FRAME : board->IMG_ARMOR_SKIN_FRAME) = f;
   }
   for (const char* name : {"NEW_WEAPON_ICON", "NEW_ARMOR_ICON"}) {
     // The badge sits on the upper edge of the button it marks.
-    Node* icon = UiNode(over, name, {18, 9}, {0.1f, -0.4f}, {0, 1});
-    Picture(icon, "Sprites/Ui/new_icon", {0.9f, 0.1f, 0.1f, 1})->SetRaycastTarget(false);
+    Node* icon = UiChild(*over, name, {18, 9}, {0.1f, -0.4f}, {0, 1});
+    Picture(*icon, "Sprites/Ui/new_icon", {0.9f, 0.1f, 0.1f, 1})->SetRaycastTarget(false);
     icon->SetActive(false);
     (std::string(name) == "NEW_WEAPON_ICON" ? board->NEW_WEAPON_ICON : board->NEW_ARMOR_ICON) = icon;
   }
-  board->IMG_MAGMA_GUARD = UiNode(over, "IMG_MAGMA_GUARD", {16, 16}, {0.5f, 0.5f}, {0, 1}, {8, 0});
-  Picture(board->IMG_MAGMA_GUARD, "Sprites/Ui/item_magma_guard", {0.9f, 0.4f, 0.1f, 1})->SetRaycastTarget(false);
-  board->IMG_AD_GUARD = UiNode(over, "IMG_AD_GUARD", {16, 16}, {0.5f, 0.5f}, {0, 1}, {8, 0});
-  Picture(board->IMG_AD_GUARD, "Sprites/Ui/item_ad_guard", {0.3f, 0.6f, 0.9f, 1})->SetRaycastTarget(false);
+  board->IMG_MAGMA_GUARD =
+      UiChild(*over, "IMG_MAGMA_GUARD", {16, 16}, {0.5f, 0.5f}, {0, 1}, {8, 0});
+  Picture(*board->IMG_MAGMA_GUARD, "Sprites/Ui/item_magma_guard", {0.9f, 0.4f, 0.1f, 1})
+      ->SetRaycastTarget(false);
+  board->IMG_AD_GUARD = UiChild(*over, "IMG_AD_GUARD", {16, 16}, {0.5f, 0.5f}, {0, 1}, {8, 0});
+  Picture(*board->IMG_AD_GUARD, "Sprites/Ui/item_ad_guard", {0.3f, 0.6f, 0.9f, 1})
+      ->SetRaycastTarget(false);
   board->BF_AD_GUARD_LEVEL = BitmapFont::Create(board->IMG_AD_GUARD, "BF_AD_GUARD_LEVEL", BitmapFont::FONT_8X9,
                                                 BitmapFont::CENTER, false);
 
   // On the panel's top right corner, until the scene gives the option button's place.
-  Node* close = UiNode(root, "shop_close", {24, 24}, {0.5f, 0.5f}, {0.5f, 0.5f}, {82, 122});
-  Picture(close, "Sprites/Ui/btn_close", UiPalette::BTN_CLOSE);
+  Node* close = UiChild(*root, "shop_close", {24, 24}, {0.5f, 0.5f}, {0.5f, 0.5f}, {82, 122});
+  Picture(*close, "Sprites/Ui/btn_close", UiPalette::BTN_CLOSE);
   close->AddComponent<UiButton>()->onClick = [board] { board->BtnCloseShopBoard(); };
   board->BTN_CLOSE = close;
 
@@ -467,14 +454,15 @@ ShopBoard* BuildShopBoard(Node& parent, ShopWorld* world, InfoBoard* infoBoard) 
 ShopButtonParts BuildShopButton(Node& parent, ShopBoard* board, Vec2 pos) {
   const bool eng = Global::Instance().IsEnglish();
   ShopButtonParts parts;
-  Node* button = UiNode(&parent, "shop", {24, 24}, {0.5f, 0.5f}, {0, 0}, pos);
-  Picture(button, "Sprites/Ui/btn_shop", {0.9f, 0.75f, 0.2f, 1});
+  Node* button = UiChild(parent, "shop", {24, 24}, {0.5f, 0.5f}, {0, 0}, pos);
+  Picture(*button, "Sprites/Ui/btn_shop", {0.9f, 0.75f, 0.2f, 1});
   button->AddComponent<UiButton>()->onClick = [board] { board->BtnOpenShopBoard(); };
   parts.button = button;
 
   // The bubble's tail points down-left at the button.
-  Node* hint = UiNode(&parent, "SHOP_INTRODUCTION", {64, 20}, {0, 0}, {0, 0}, {pos.x + 8, pos.y + 10});
-  Picture(hint, "Sprites/Ui/hint_bubble", {1, 1, 1, 1})->SetRaycastTarget(false);
+  Node* hint =
+      UiChild(parent, "SHOP_INTRODUCTION", {64, 20}, {0, 0}, {0, 0}, {pos.x + 8, pos.y + 10});
+  Picture(*hint, "Sprites/Ui/hint_bubble", {1, 1, 1, 1})->SetRaycastTarget(false);
   Text(hint, "Text", {60, 12}, {0, 2}, TextAlign::MiddleCenter, {0.15f, 0.12f, 0.2f, 1})
       ->SetText(eng ? "Let's shop!" : "お店へどうぞ");
   hint->SetActive(false);

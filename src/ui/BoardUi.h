@@ -1,7 +1,7 @@
 #pragma once
-// Small helpers shared by the boards that build their screens in code (options, ranking): a
-// picture from a one-cell sheet, a UI child with its rectangle, an image with a fallback colour,
-// a label, and the board's panel with its title.
+// Small helpers shared by the screens built in code (the boards, the result panel, the shop, the
+// tutorial): a picture from a one-cell sheet, a UI child with its rectangle, an image with a
+// fallback colour, a label, and a board's panel with its title.
 #include <string>
 
 #include "core/UiPalette.h"
@@ -19,7 +19,8 @@ inline const Sprite* UiSprite(const char* path) {
   return sprites.empty() ? nullptr : sprites[0];
 }
 
-inline Node* UiChild(Node& parent, const char* name, Vec2 size, Vec2 pivot, Vec2 anchor, Vec2 pos) {
+inline Node* UiChild(Node& parent, const std::string& name, Vec2 size, Vec2 pivot, Vec2 anchor,
+                     Vec2 pos = {0, 0}) {
   Node* n = parent.CreateChild(name);
   n->AddComponent<UiRect>(size, pivot, anchor);
   n->SetLocalPosition({pos.x, pos.y, 0});

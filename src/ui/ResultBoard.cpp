@@ -10,6 +10,7 @@
 #include "services/MyStringUtil.h"
 #include "tower/MonsterId.h"
 #include "tower/UnitMonster.h"
+#include "ui/BoardUi.h"
 #include "ui/KirakiraText.h"
 #include "ui/UnitImageMirror.h"
 
@@ -61,12 +62,7 @@ void ResultBoard::CheckWiring(WiringCheck& w) const {
 
 namespace {
 
-Node* UiChild(Node& parent, const char* name, Vec2 size, Vec2 pivot, Vec2 anchor, Vec2 pos) {
-  Node* n = parent.CreateChild(name);
-  n->AddComponent<UiRect>(size, pivot, anchor);
-  n->SetLocalPosition({pos.x, pos.y, 0});
-  return n;
-}
+using boardui::UiChild;
 
 UiText* Text(Node& parent, const char* name, Vec2 size, Vec2 pos, int fontSize, TextAlign align) {
   Node* n = UiChild(parent, name, size, {0.5f, 1}, {0.5f, 1}, pos);
