@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/BackendSignature.h"
+#include "platform/services/BackendSignature.h"
 
 namespace qf::server {
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <limits>
 
-#include "platform/BackendSignature.h"
+#include "platform/services/BackendSignature.h"
 
 namespace qf::server {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "DataServer.h"
-#include "platform/BackendSignature.h"
+#include "platform/services/BackendSignature.h"
 
 using namespace qf::server;
 

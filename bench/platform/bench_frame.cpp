@@ -7,14 +7,15 @@
 #include <memory>
 
 #include "debug/DemoScene.h"
-#include "platform/App.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Node.h"
-#include "platform/Renderer.h"
-#include "platform/Scenes.h"
-#include "platform/TextLayout.h"
-#include "platform/UiText.h"
+#include "platform/core/App.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Node.h"
+#include "platform/core/Scenes.h"
+#include "platform/headless/HeadlessApp.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/TextLayout.h"
+#include "platform/ui/UiText.h"
 
 namespace qf {
 namespace {

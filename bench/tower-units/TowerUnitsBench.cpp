@@ -2,8 +2,9 @@
 // moving the window up one floor, and a counter label changing its digits.
 #include <benchmark/benchmark.h>
 
-#include "platform/App.h"
-#include "platform/Scenes.h"
+#include "platform/core/App.h"
+#include "platform/core/Scenes.h"
+#include "platform/headless/HeadlessApp.h"
 #include "tower/FloorManager.h"
 #include "core/RandomManager.h"
 #include "core/BitmapFont.h"

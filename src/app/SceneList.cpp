@@ -5,7 +5,7 @@
 #include "debug/SampleSceneManager.h"
 
 #include "flow/TutorialSceneManager.h"
-#include "platform/Scenes.h"
+#include "platform/core/Scenes.h"
 
 #include "flow/MainScene.h"
 #include "flow/ScriptRunner.h"

@@ -1,5 +1,5 @@
 #include "app/SceneList.h"
-#include "platform/App.h"
+#include "platform/core/App.h"
 #include "core/RandomManager.h"
 
 int main(int argc, char** argv) {

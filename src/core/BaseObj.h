@@ -1,9 +1,9 @@
 #pragma once
 // Base of every figure on the tower (the hero and the monster units): placement on a floor and
 // step, facing, and the per-frame pose for the action ratio, which the concrete unit supplies.
-#include "platform/Component.h"
-#include "platform/Node.h"
-#include "platform/Wiring.h"
+#include "platform/core/Component.h"
+#include "platform/core/Node.h"
+#include "platform/core/Wiring.h"
 
 
 namespace qf {

@@ -1,9 +1,9 @@
 #include "core/BitmapFont.h"
 
-#include "platform/SpriteRenderer.h"
-#include "platform/UiImage.h"
-#include "platform/UiRect.h"
-#include "platform/Wiring.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiRect.h"
+#include "platform/core/Wiring.h"
 
 #include "core/AsciiMaster.h"
 #include "core/OtherSpriteMaster.h"

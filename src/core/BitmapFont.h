@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Node.h"
-#include "platform/Sprite.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Node.h"
+#include "platform/core/Sprite.h"
 
 namespace qf {
 

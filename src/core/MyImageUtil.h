@@ -1,6 +1,6 @@
 #pragma once
 // Colour and opacity of the UI image; opacity is the alpha alone, red, green and blue are kept.
-#include "platform/UiImage.h"
+#include "platform/ui/UiImage.h"
 
 namespace qf {
 

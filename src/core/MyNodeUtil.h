@@ -1,7 +1,7 @@
 #pragma once
 // One-line changes of one component of a node's local position, rotation or scale; the other
 // components keep their values. Rotations are Euler angles in degrees, z being the view axis.
-#include "platform/Node.h"
+#include "platform/core/Node.h"
 
 namespace qf {
 

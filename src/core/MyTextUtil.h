@@ -1,6 +1,6 @@
 #pragma once
 // Colour and opacity of a UI text; opacity is the alpha alone, red, green and blue are kept.
-#include "platform/UiText.h"
+#include "platform/ui/UiText.h"
 
 namespace qf {
 

@@ -1,8 +1,8 @@
 #include "core/OptionTitleBar.h"
 
-#include "platform/Node.h"
-#include "platform/UiText.h"
-#include "platform/Wiring.h"
+#include "platform/core/Node.h"
+#include "platform/ui/UiText.h"
+#include "platform/core/Wiring.h"
 
 
 namespace qf {

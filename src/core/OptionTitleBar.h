@@ -2,7 +2,7 @@
 // The section header of the shop and option lists; every header sits tilted by 8 degrees.
 #include <string>
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace qf {
 

@@ -1,6 +1,6 @@
 #include "core/OtherSpriteMaster.h"
 
-#include "platform/Resources.h"
+#include "platform/render/Resources.h"
 
 namespace qf {
 

@@ -3,7 +3,7 @@
 // and kept for the life of the process.
 #include <vector>
 
-#include "platform/Sprite.h"
+#include "platform/core/Sprite.h"
 
 namespace qf {
 

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cmath>
 
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 
 namespace qf {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/MyNodeUtil.h"
-#include "platform/Node.h"
+#include "platform/core/Node.h"
 
 namespace qf {
 

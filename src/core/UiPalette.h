@@ -1,7 +1,7 @@
 #pragma once
 // The colours that several screens share, named by what they paint. A colour that only one
 // screen uses stays in that screen's file.
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace qf {
 

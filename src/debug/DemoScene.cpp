@@ -6,21 +6,21 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/App.h"
-#include "platform/Camera.h"
-#include "platform/Canvas.h"
-#include "platform/Input.h"
-#include "platform/Node.h"
-#include "platform/Resources.h"
-#include "platform/Scenes.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/UiButton.h"
-#include "platform/UiImage.h"
-#include "platform/UiInputField.h"
-#include "platform/UiRect.h"
-#include "platform/UiScrollView.h"
-#include "platform/UiSlider.h"
-#include "platform/UiText.h"
+#include "platform/core/App.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/core/Input.h"
+#include "platform/core/Node.h"
+#include "platform/render/Resources.h"
+#include "platform/core/Scenes.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/UiButton.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiInputField.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiScrollView.h"
+#include "platform/ui/UiSlider.h"
+#include "platform/ui/UiText.h"
 
 namespace qf {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The widget demo scene ("DemoScene"): every kind of widget and a few world sprites. The layout
 // is fixed in canvas units (200 x 356, origin bottom-left) so that tests can press by position.
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace qf {
 

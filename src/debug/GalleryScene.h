@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tower/UnitHero.h"
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 #include "tower/MonsterId.h"
 #include "tower/UnitMonster.h"
 #include "core/BitmapFont.h"

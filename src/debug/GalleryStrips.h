@@ -10,7 +10,7 @@
 // comes before its moment, so it shows exactly what the running gallery shows at that moment.
 #include <string>
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace qf {
 

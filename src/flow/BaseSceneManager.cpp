@@ -1,8 +1,8 @@
 #include "flow/BaseSceneManager.h"
 
 #include "persistence/Global.h"
-#include "platform/Input.h"
-#include "platform/ShareSheet.h"
+#include "platform/core/Input.h"
+#include "platform/services/ShareSheet.h"
 
 namespace qf {
 

@@ -2,7 +2,7 @@
 // The frame skeleton shared by the scene controllers: it turns the engine's calls into a few
 // hooks, keeps a one-second tick that also counts the player's total play time, fires the back
 // key once per press and reports a pause and its resume once each.
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace qf {
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Input.h"
+#include "platform/core/Component.h"
+#include "platform/core/Input.h"
 
 namespace qf {
 

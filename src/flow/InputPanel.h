@@ -1,8 +1,8 @@
 #pragma once
 // One arrangement of the three touch areas. A touch runs the area's command through the manager
 // and then flashes the area's overlay; on the title the manager makes the areas flash in turn.
-#include "platform/Component.h"
-#include "platform/UiImage.h"
+#include "platform/core/Component.h"
+#include "platform/ui/UiImage.h"
 
 namespace qf {
 

@@ -2,12 +2,12 @@
 
 #include "flow/WorldManager.h"
 #include "persistence/Global.h"
-#include "platform/Log.h"
-#include "platform/Resources.h"
-#include "platform/UiButton.h"
-#include "platform/UiImage.h"
-#include "platform/UiRect.h"
-#include "platform/UiText.h"
+#include "platform/core/Log.h"
+#include "platform/render/Resources.h"
+#include "platform/ui/UiButton.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiText.h"
 
 namespace qf {
 

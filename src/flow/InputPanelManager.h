@@ -11,8 +11,8 @@
 #include <string>
 
 #include "flow/InputPanel.h"
-#include "platform/Component.h"
-#include "platform/Node.h"
+#include "platform/core/Component.h"
+#include "platform/core/Node.h"
 
 namespace qf {
 

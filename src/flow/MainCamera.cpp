@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/Camera.h"
-#include "platform/Log.h"
-#include "platform/Node.h"
-#include "platform/Screen.h"
+#include "platform/render/Camera.h"
+#include "platform/core/Log.h"
+#include "platform/core/Node.h"
+#include "platform/core/Screen.h"
 
 namespace qf {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Fits the orthographic camera it sits beside so that every screen shape shows the same width
 // of the tower; a taller phone sees more floors above and below.
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace qf {
 

@@ -5,9 +5,9 @@
 #include "flow/InputPanelManager.h"
 #include "flow/WorldManager.h"
 #include "persistence/Global.h"
-#include "platform/Node.h"
-#include "platform/Screen.h"
-#include "platform/System.h"
+#include "platform/core/Node.h"
+#include "platform/core/Screen.h"
+#include "platform/core/System.h"
 #include "services/AudioManager.h"
 
 namespace qf {

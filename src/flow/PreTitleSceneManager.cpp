@@ -2,10 +2,10 @@
 
 #include "core/GameConst.h"
 #include "persistence/Global.h"
-#include "platform/Input.h"
-#include "platform/RewardedVideo.h"
-#include "platform/Scenes.h"
-#include "platform/Time.h"
+#include "platform/core/Input.h"
+#include "platform/services/RewardedVideo.h"
+#include "platform/core/Scenes.h"
+#include "platform/core/Time.h"
 #include "services/AdNetworkManager.h"
 
 namespace qf {

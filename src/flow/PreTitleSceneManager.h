@@ -3,7 +3,7 @@
 // tutorial opens at every launch until the player has started a second run.
 #include <string>
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace qf {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/MyNodeUtil.h"
-#include "platform/Node.h"
+#include "platform/core/Node.h"
 
 namespace qf {
 

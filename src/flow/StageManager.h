@@ -2,7 +2,7 @@
 // Sits on the stage node under which the whole tower hangs. When the hero climbs, the floor pool
 // re-lays every floor one spacing lower at once; the stage hides that jump by standing one
 // spacing higher, holds still while the hero climbs, then slides down to rest.
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace qf {
 

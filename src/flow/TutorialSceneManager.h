@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "flow/BaseSceneManager.h"
-#include "platform/Node.h"
-#include "platform/UiImage.h"
+#include "platform/core/Node.h"
+#include "platform/ui/UiImage.h"
 
 namespace qf {
 

@@ -12,7 +12,7 @@
 #include "run/ResultData.h"
 #include "run/RunState.h"
 #include "shop/ShopWorld.h"
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace qf {
 

@@ -4,9 +4,9 @@
 
 #include "persistence/NrbfReader.h"
 #include "persistence/SaveDataCodec.h"
-#include "platform/Files.h"
-#include "platform/Log.h"
-#include "platform/System.h"
+#include "platform/services/Files.h"
+#include "platform/core/Log.h"
+#include "platform/core/System.h"
 #include "tower/ArmorId.h"
 #include "tower/TowerSettings.h"
 #include "tower/WeaponId.h"

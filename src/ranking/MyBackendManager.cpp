@@ -7,8 +7,8 @@
 
 #include "core/GameConst.h"
 #include "persistence/Global.h"
-#include "platform/BackendService.h"
-#include "platform/Log.h"
+#include "platform/services/BackendService.h"
+#include "platform/core/Log.h"
 #include "core/RandomManager.h"
 
 namespace qf {

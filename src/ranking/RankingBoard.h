@@ -18,8 +18,8 @@
 #include "run/ResultData.h"
 #include "persistence/RankingRecordData.h"
 #include "persistence/SystemSaveData.h"
-#include "platform/Component.h"
-#include "platform/Node.h"
+#include "platform/core/Component.h"
+#include "platform/core/Node.h"
 
 namespace qf {
 

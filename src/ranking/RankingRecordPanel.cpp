@@ -2,7 +2,7 @@
 
 #include "tower/UnitHero.h"
 #include "persistence/Global.h"
-#include "platform/UiText.h"
+#include "platform/ui/UiText.h"
 #include "tower/EncountMaster.h"
 #include "tower/MonsterId.h"
 #include "tower/UnitMonster.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "persistence/RankingRecordData.h"
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace qf {
 

@@ -1,10 +1,10 @@
 #include "services/AdNetworkManager.h"
 
-#include "platform/App.h"
-#include "platform/Component.h"
-#include "platform/Log.h"
-#include "platform/Node.h"
-#include "platform/Scenes.h"
+#include "platform/core/App.h"
+#include "platform/core/Component.h"
+#include "platform/core/Log.h"
+#include "platform/core/Node.h"
+#include "platform/core/Scenes.h"
 
 namespace qf {
 

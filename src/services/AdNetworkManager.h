@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/AdNetwork.h"
+#include "platform/services/AdNetwork.h"
 
 namespace qf {
 

@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "persistence/Global.h"
-#include "platform/AudioSource.h"
-#include "platform/Component.h"
-#include "platform/Node.h"
-#include "platform/Resources.h"
-#include "platform/Scenes.h"
-#include "platform/Time.h"
+#include "platform/services/AudioSource.h"
+#include "platform/core/Component.h"
+#include "platform/core/Node.h"
+#include "platform/render/Resources.h"
+#include "platform/core/Scenes.h"
+#include "platform/core/Time.h"
 
 namespace qf {
 

@@ -5,10 +5,10 @@
 
 #include "core/GameConst.h"
 #include "persistence/Global.h"
-#include "platform/Files.h"
-#include "platform/Log.h"
-#include "platform/ShareSheet.h"
-#include "platform/System.h"
+#include "platform/services/Files.h"
+#include "platform/core/Log.h"
+#include "platform/services/ShareSheet.h"
+#include "platform/core/System.h"
 
 namespace qf {
 

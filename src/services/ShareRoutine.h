@@ -5,8 +5,8 @@
 // (WorldManager::Tweet -> ShareRoutine::Start(GetNode())); it ends by itself or with its owner.
 #include <string>
 
-#include "platform/Node.h"
-#include "platform/Routine.h"
+#include "platform/core/Node.h"
+#include "platform/core/Routine.h"
 
 namespace qf {
 

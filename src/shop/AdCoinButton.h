@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/RewardedVideo.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/services/RewardedVideo.h"
 
 namespace qf {
 

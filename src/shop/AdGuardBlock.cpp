@@ -5,9 +5,9 @@
 #include <string>
 
 #include "core/MyNodeUtil.h"
-#include "platform/Node.h"
-#include "platform/Resources.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/core/Node.h"
+#include "platform/render/Resources.h"
+#include "platform/render/SpriteRenderer.h"
 #include "core/BitmapFont.h"
 
 namespace qf {

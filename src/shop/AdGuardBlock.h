@@ -5,8 +5,8 @@
 //
 // BuildAdGuardBlock(parent, pos) makes it in the world under `parent` (the stage), standing at
 // `pos`; the number is drawn over the block's picture.
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
 
 namespace qf {
 

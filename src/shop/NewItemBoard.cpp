@@ -6,9 +6,9 @@
 
 #include "core/MyNodeUtil.h"
 #include "persistence/Global.h"
-#include "platform/Node.h"
-#include "platform/UiImage.h"
-#include "platform/UiText.h"
+#include "platform/core/Node.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiText.h"
 #include "services/AudioManager.h"
 #include "tower/UnitSpriteMaster.h"
 #include "core/MyImageUtil.h"

@@ -2,7 +2,7 @@
 // The announcement of a newly bought skin over the shop: over half a second the board fades in
 // while the item swells to one and a half times its size and back; the burst behind it keeps
 // turning until the board's close button is pressed.
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 #include "tower/ArmorId.h"
 #include "tower/WeaponId.h"
 

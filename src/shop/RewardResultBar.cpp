@@ -4,11 +4,11 @@
 
 #include "core/MyNodeUtil.h"
 #include "persistence/Global.h"
-#include "platform/Node.h"
-#include "platform/Resources.h"
-#include "platform/UiImage.h"
-#include "platform/UiRect.h"
-#include "platform/UiText.h"
+#include "platform/core/Node.h"
+#include "platform/render/Resources.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiText.h"
 
 namespace qf {
 

@@ -5,8 +5,8 @@
 // BuildRewardResultBar(parent, pos) makes it under `parent` (a canvas node) at `pos`, hidden.
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
 
 namespace qf {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
 #include "tower/ArmorId.h"
 #include "tower/WeaponId.h"
 

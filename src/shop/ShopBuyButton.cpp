@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "persistence/Global.h"
-#include "platform/Node.h"
-#include "platform/UiText.h"
+#include "platform/core/Node.h"
+#include "platform/ui/UiText.h"
 #include "services/AudioManager.h"
 #include "shop/NewItemBoard.h"
 #include "shop/ShopBoard.h"

@@ -3,7 +3,7 @@
 // A purchase takes the coins, then gives a random new skin (announced with its jingle), one more
 // magma guard or one more ad guard, and rebuilds the shop. Nothing is saved here; the record is
 // written at the save store's save points.
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 #include "shop/ShopItemId.h"
 
 namespace qf {

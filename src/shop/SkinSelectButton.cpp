@@ -1,7 +1,7 @@
 #include "shop/SkinSelectButton.h"
 
-#include "platform/Node.h"
-#include "platform/UiImage.h"
+#include "platform/core/Node.h"
+#include "platform/ui/UiImage.h"
 #include "services/AudioManager.h"
 #include "shop/ShopBoard.h"
 #include "tower/UnitSpriteMaster.h"

@@ -1,6 +1,6 @@
 #pragma once
 // A button of the shop's skin list: shows an owned weapon or armor skin and puts it on.
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 #include "tower/ArmorId.h"
 #include "tower/WeaponId.h"
 

@@ -6,7 +6,7 @@
 #include "core/GameCalcUtil.h"
 #include "core/MyNodeUtil.h"
 #include "core/MySpriteUtil.h"
-#include "platform/Wiring.h"
+#include "platform/core/Wiring.h"
 #include "tower/EncountMaster.h"
 #include "tower/FloorLook.h"
 #include "tower/TowerSettings.h"

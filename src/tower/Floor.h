@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Node.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/core/Component.h"
+#include "platform/core/Node.h"
+#include "platform/render/SpriteRenderer.h"
 #include "tower/MonsterId.h"
 #include "tower/UnitMonster.h"
 #include "core/BitmapFont.h"

@@ -5,8 +5,8 @@
 #include "core/BaseObj.h"
 #include "core/MyNodeUtil.h"
 #include "core/UiPalette.h"
-#include "platform/Node.h"
-#include "platform/Resources.h"
+#include "platform/core/Node.h"
+#include "platform/render/Resources.h"
 #include "tower/Floor.h"
 
 namespace qf {

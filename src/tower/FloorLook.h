@@ -5,7 +5,7 @@
 //
 // Floor coordinates: units stand at y = 0, so the steps' surface is at BaseObj::FOOT_Y (-6.5);
 // step s of an odd floor is centred on x = (s - 4) * 12; the next floor is 24 above.
-#include "platform/SpriteRenderer.h"
+#include "platform/render/SpriteRenderer.h"
 
 namespace qf {
 

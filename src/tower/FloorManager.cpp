@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/MyNodeUtil.h"
-#include "platform/Wiring.h"
+#include "platform/core/Wiring.h"
 
 
 namespace qf {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 #include "tower/Floor.h"
 
 namespace qf {

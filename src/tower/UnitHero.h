@@ -6,8 +6,8 @@
 // Nesting inside BODY_GROUP: MOVE_GROUP > BODY_ROTATER > ARMOR_OFFSET > the two pictures, so the
 // motion is in the facing frame: +x is the way the hero faces.
 #include "core/BaseObj.h"
-#include "platform/Math.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/core/Math.h"
+#include "platform/render/SpriteRenderer.h"
 #include "tower/ArmorId.h"
 #include "tower/WeaponId.h"
 

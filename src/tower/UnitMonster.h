@@ -6,8 +6,8 @@
 //
 // Nesting inside BODY_GROUP: BODY_ROTATER > IMG_BODY's node.
 #include "core/BaseObj.h"
-#include "platform/Math.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/core/Math.h"
+#include "platform/render/SpriteRenderer.h"
 #include "tower/MonsterId.h"
 
 namespace qf {

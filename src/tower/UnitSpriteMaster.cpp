@@ -1,6 +1,6 @@
 #include "tower/UnitSpriteMaster.h"
 
-#include "platform/Resources.h"
+#include "platform/render/Resources.h"
 
 namespace qf {
 

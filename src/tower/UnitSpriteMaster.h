@@ -3,7 +3,7 @@
 // of the process: every monster, trap and coin pose; the weapon skins; the armor skins.
 #include <vector>
 
-#include "platform/Sprite.h"
+#include "platform/core/Sprite.h"
 
 namespace qf {
 

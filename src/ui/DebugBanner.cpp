@@ -3,9 +3,9 @@
 #include <charconv>
 
 #include "persistence/Global.h"
-#include "platform/Node.h"
-#include "platform/Time.h"
-#include "platform/Wiring.h"
+#include "platform/core/Node.h"
+#include "platform/core/Time.h"
+#include "platform/core/Wiring.h"
 
 
 namespace qf {

@@ -3,8 +3,8 @@
 // debug mode, and otherwise shows "FPS:59.8", measured over half a second.
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/UiText.h"
+#include "platform/core/Component.h"
+#include "platform/ui/UiText.h"
 
 namespace qf {
 

@@ -1,7 +1,7 @@
 #include "ui/InfoBoard.h"
 
-#include "platform/UiRect.h"
-#include "platform/Wiring.h"
+#include "platform/ui/UiRect.h"
+#include "platform/core/Wiring.h"
 
 #include "services/MyStringUtil.h"
 

@@ -7,9 +7,9 @@
 // the top left, coins at the top right, the best score under them.
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Node.h"
-#include "platform/UiText.h"
+#include "platform/core/Component.h"
+#include "platform/core/Node.h"
+#include "platform/ui/UiText.h"
 
 namespace qf {
 

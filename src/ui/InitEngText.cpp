@@ -1,8 +1,8 @@
 #include "ui/InitEngText.h"
 
 #include "persistence/Global.h"
-#include "platform/Node.h"
-#include "platform/UiText.h"
+#include "platform/core/Node.h"
+#include "platform/ui/UiText.h"
 
 namespace qf {
 

@@ -3,7 +3,7 @@
 // from its first frame on.
 #include <string>
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace qf {
 

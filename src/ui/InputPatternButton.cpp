@@ -1,9 +1,9 @@
 #include "ui/InputPatternButton.h"
 
-#include "platform/Node.h"
-#include "platform/UiButton.h"
-#include "platform/UiImage.h"
-#include "platform/Wiring.h"
+#include "platform/core/Node.h"
+#include "platform/ui/UiButton.h"
+#include "platform/ui/UiImage.h"
+#include "platform/core/Wiring.h"
 
 #include "services/AudioManager.h"
 #include "ui/OptionBoard.h"

@@ -1,7 +1,7 @@
 #pragma once
 // One of the eighteen layout buttons of the option board: shows the picture of its layout and
 // picks that layout when tapped.
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace qf {
 

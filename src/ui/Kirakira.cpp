@@ -3,8 +3,8 @@
 #include "core/MyImageUtil.h"
 #include "core/MyTextUtil.h"
 #include "core/RandomManager.h"
-#include "platform/UiImage.h"
-#include "platform/UiText.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiText.h"
 
 namespace qf {
 

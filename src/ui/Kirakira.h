@@ -1,7 +1,7 @@
 #pragma once
 // Sparkle on a UI widget: while enabled, the widget takes a new random light colour every 0.15 s.
 // KirakiraImage and KirakiraText are the two kinds the scenes wire; they differ only in the widget.
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace qf {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Node.h"
+#include "platform/core/Component.h"
+#include "platform/core/Node.h"
 
 namespace qf {
 

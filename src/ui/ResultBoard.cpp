@@ -3,9 +3,9 @@
 #include "core/UiPalette.h"
 #include "tower/UnitHero.h"
 #include "persistence/Global.h"
-#include "platform/UiImage.h"
-#include "platform/UiRect.h"
-#include "platform/Wiring.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiRect.h"
+#include "platform/core/Wiring.h"
 
 #include "services/MyStringUtil.h"
 #include "tower/MonsterId.h"

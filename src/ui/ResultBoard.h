@@ -11,9 +11,9 @@
 #include <string>
 
 #include "run/ResultData.h"
-#include "platform/Component.h"
-#include "platform/Node.h"
-#include "platform/UiText.h"
+#include "platform/core/Component.h"
+#include "platform/core/Node.h"
+#include "platform/ui/UiText.h"
 
 namespace qf {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/Resources.h"
-#include "platform/UiRect.h"
-#include "platform/Wiring.h"
+#include "platform/render/Resources.h"
+#include "platform/ui/UiRect.h"
+#include "platform/core/Wiring.h"
 
 
 namespace qf {

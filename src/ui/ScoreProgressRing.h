@@ -5,9 +5,9 @@
 // BuildScoreProgressRing(parent) makes the ring under `parent` (a canvas node): a 26-unit ring
 // picture "Sprites/Ui/progress_ring" (drawn in code while the sheet has none) filled radially
 // from the top, with its sparkle. Place the returned component's node where it should sit.
-#include "platform/Component.h"
-#include "platform/Node.h"
-#include "platform/UiImage.h"
+#include "platform/core/Component.h"
+#include "platform/core/Node.h"
+#include "platform/ui/UiImage.h"
 #include "ui/KirakiraImage.h"
 
 namespace qf {

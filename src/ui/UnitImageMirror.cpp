@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
-#include "platform/Node.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/UiRect.h"
-#include "platform/Wiring.h"
+#include "platform/core/Node.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/UiRect.h"
+#include "platform/core/Wiring.h"
 
 
 namespace qf {

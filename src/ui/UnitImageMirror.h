@@ -6,8 +6,8 @@
 // unit's root (same parent), after the component that poses the unit.
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/UiImage.h"
+#include "platform/core/Component.h"
+#include "platform/ui/UiImage.h"
 
 namespace qf {
 

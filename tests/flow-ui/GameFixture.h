@@ -9,6 +9,7 @@
 
 #include "support/GameApp.h"
 #include "support/Screenshots.h"
+#include "platform/headless/HeadlessApp.h"
 
 namespace qf::test {
 

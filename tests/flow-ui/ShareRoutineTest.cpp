@@ -7,10 +7,10 @@
 
 #include "GameFixture.h"
 #include "core/GameConst.h"
-#include "platform/Files.h"
-#include "platform/Node.h"
-#include "platform/Routine.h"
-#include "platform/ShareSheet.h"
+#include "platform/services/Files.h"
+#include "platform/core/Node.h"
+#include "platform/core/Routine.h"
+#include "platform/services/ShareSheet.h"
 #include "services/ShareRoutine.h"
 
 namespace qf {

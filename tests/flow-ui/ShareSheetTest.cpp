@@ -7,15 +7,16 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/App.h"
-#include "platform/Node.h"
-#include "platform/Scenes.h"
-#include "platform/ShareSheet.h"
-#include "platform/Sprite.h"
-#include "platform/System.h"
-#include "platform/UiImage.h"
-#include "platform/UiText.h"
+#include "platform/core/App.h"
+#include "platform/core/Node.h"
+#include "platform/core/Scenes.h"
+#include "platform/core/Sprite.h"
+#include "platform/core/System.h"
+#include "platform/headless/HeadlessApp.h"
 #include "platform/sdl/SdlClipboard.h"
+#include "platform/services/ShareSheet.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiText.h"
 
 namespace qf {
 namespace {

@@ -9,9 +9,10 @@
 
 #include "flow/WorldManager.h"
 #include "persistence/Global.h"
-#include "platform/App.h"
-#include "platform/Log.h"
-#include "platform/Scenes.h"
+#include "platform/core/App.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scenes.h"
+#include "platform/headless/HeadlessApp.h"
 #include "support/GameApp.h"
 #include "support/Screenshots.h"
 #include "support/TempDir.h"

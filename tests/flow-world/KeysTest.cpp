@@ -5,7 +5,7 @@
 #include "FlowFixture.h"
 #include "flow/DesktopKeyInput.h"
 #include "flow/InputPanelManager.h"
-#include "platform/Input.h"
+#include "platform/core/Input.h"
 
 namespace qf::test {
 namespace {

@@ -11,8 +11,8 @@
 #include "flow/PreTitleSceneManager.h"
 #include "debug/SampleSceneManager.h"
 #include "flow/StageManager.h"
-#include "platform/Files.h"
-#include "platform/Input.h"
+#include "platform/services/Files.h"
+#include "platform/core/Input.h"
 
 namespace qf::test {
 namespace {

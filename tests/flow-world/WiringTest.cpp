@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "FlowFixture.h"
-#include "platform/Component.h"
-#include "platform/Node.h"
-#include "platform/Wiring.h"
+#include "platform/core/Component.h"
+#include "platform/core/Node.h"
+#include "platform/core/Wiring.h"
 
 namespace qf::test {
 namespace {

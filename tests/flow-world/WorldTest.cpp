@@ -9,8 +9,8 @@
 #include "flow/InputPanelManager.h"
 #include "flow/StageManager.h"
 #include "tower/UnitHero.h"
-#include "platform/AudioLog.h"
-#include "platform/UiButton.h"
+#include "platform/services/AudioLog.h"
+#include "platform/ui/UiButton.h"
 #include "tower/UnitSpriteMaster.h"
 #include "ui/ResultBoard.h"
 

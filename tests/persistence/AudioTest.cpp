@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "platform/App.h"
-#include "platform/AudioLog.h"
-#include "platform/AudioSource.h"
-#include "platform/Log.h"
-#include "platform/Node.h"
-#include "platform/Scenes.h"
+#include "platform/core/App.h"
+#include "platform/core/Log.h"
+#include "platform/core/Node.h"
+#include "platform/core/Scenes.h"
+#include "platform/headless/HeadlessApp.h"
+#include "platform/services/AudioLog.h"
+#include "platform/services/AudioSource.h"
 #include "services/AudioManager.h"
 
 namespace qf {

@@ -14,9 +14,9 @@
 
 #include "support/TempDir.h"
 #include "persistence/Global.h"
-#include "platform/Files.h"
-#include "platform/Log.h"
-#include "platform/System.h"
+#include "platform/services/Files.h"
+#include "platform/core/Log.h"
+#include "platform/core/System.h"
 #include "services/AudioManager.h"
 
 namespace qf {

@@ -5,10 +5,11 @@
 #include "support/TempDir.h"
 #include "persistence/Global.h"
 #include "persistence/SaveDataCodec.h"
-#include "platform/App.h"
-#include "platform/Files.h"
-#include "platform/Log.h"
-#include "platform/System.h"
+#include "platform/core/App.h"
+#include "platform/core/Log.h"
+#include "platform/core/System.h"
+#include "platform/headless/HeadlessApp.h"
+#include "platform/services/Files.h"
 #include "services/AudioManager.h"
 
 namespace qf {

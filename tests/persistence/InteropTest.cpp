@@ -13,7 +13,7 @@
 #include "persistence/NrbfReader.h"
 #include "persistence/NrbfWriter.h"
 #include "persistence/SaveDataCodec.h"
-#include "platform/Files.h"
+#include "platform/services/Files.h"
 
 namespace qf {
 namespace {

@@ -9,7 +9,7 @@
 #include "support/TempDir.h"
 #include "persistence/NrbfReader.h"
 #include "persistence/SaveDataCodec.h"
-#include "platform/Files.h"
+#include "platform/services/Files.h"
 
 namespace qf {
 namespace {

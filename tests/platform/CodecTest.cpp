@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "platform/Files.h"
-#include "platform/GlyphAtlas.h"
-#include "platform/PngCodec.h"
-#include "platform/TextShaper.h"
+#include "platform/services/Files.h"
+#include "platform/render/GlyphAtlas.h"
+#include "platform/render/PngCodec.h"
+#include "platform/render/TextShaper.h"
 
 namespace qf {
 namespace {

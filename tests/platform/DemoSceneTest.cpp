@@ -4,15 +4,16 @@
 
 #include "debug/DemoScene.h"
 #include "app/SceneList.h"
-#include "platform/App.h"
-#include "platform/Input.h"
-#include "platform/Node.h"
-#include "platform/Scenes.h"
-#include "platform/UiButton.h"
-#include "platform/UiInputField.h"
-#include "platform/UiScrollView.h"
-#include "platform/UiSlider.h"
-#include "platform/UiText.h"
+#include "platform/core/App.h"
+#include "platform/core/Input.h"
+#include "platform/core/Node.h"
+#include "platform/core/Scenes.h"
+#include "platform/headless/HeadlessApp.h"
+#include "platform/ui/UiButton.h"
+#include "platform/ui/UiInputField.h"
+#include "platform/ui/UiScrollView.h"
+#include "platform/ui/UiSlider.h"
+#include "platform/ui/UiText.h"
 
 namespace qf {
 namespace {

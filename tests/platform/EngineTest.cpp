@@ -6,21 +6,22 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/App.h"
-#include "platform/AudioLog.h"
-#include "platform/AudioSource.h"
-#include "platform/Events.h"
-#include "platform/Files.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/Node.h"
-#include "platform/Resources.h"
-#include "platform/Routine.h"
-#include "platform/Scenes.h"
-#include "platform/Time.h"
-#include "platform/UiButton.h"
-#include "platform/UiImage.h"
-#include "platform/UiRect.h"
+#include "platform/core/App.h"
+#include "platform/core/Events.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/core/Node.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Scenes.h"
+#include "platform/core/Time.h"
+#include "platform/headless/HeadlessApp.h"
+#include "platform/render/Resources.h"
+#include "platform/services/AudioLog.h"
+#include "platform/services/AudioSource.h"
+#include "platform/services/Files.h"
+#include "platform/ui/UiButton.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiRect.h"
 
 namespace qf {
 namespace {

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "platform/App.h"
-#include "platform/Component.h"
-#include "platform/Node.h"
-#include "platform/Scenes.h"
+#include "platform/core/App.h"
+#include "platform/core/Component.h"
+#include "platform/core/Node.h"
+#include "platform/core/Scenes.h"
+#include "platform/headless/HeadlessApp.h"
 
 namespace qf {
 namespace {

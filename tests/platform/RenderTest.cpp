@@ -4,15 +4,16 @@
 #include <limits>
 #include <set>
 
-#include "platform/App.h"
-#include "platform/Camera.h"
-#include "platform/Canvas.h"
-#include "platform/Node.h"
-#include "platform/Resources.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/UiImage.h"
-#include "platform/UiRect.h"
-#include "platform/UiText.h"
+#include "platform/core/App.h"
+#include "platform/core/Node.h"
+#include "platform/headless/HeadlessApp.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Resources.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiText.h"
 
 namespace qf {
 namespace {

@@ -18,13 +18,14 @@
 #include <set>
 #include <sstream>
 
-#include "platform/App.h"
-#include "platform/Files.h"
-#include "platform/GlyphAtlas.h"
-#include "platform/Node.h"
-#include "platform/TextLayout.h"
-#include "platform/TextShaper.h"
-#include "platform/UiText.h"
+#include "platform/core/App.h"
+#include "platform/core/Node.h"
+#include "platform/headless/HeadlessApp.h"
+#include "platform/render/GlyphAtlas.h"
+#include "platform/render/TextLayout.h"
+#include "platform/render/TextShaper.h"
+#include "platform/services/Files.h"
+#include "platform/ui/UiText.h"
 #include "services/MyStringUtil.h"
 #include "tower/MonsterId.h"
 #include "ui/StringConverter.h"

@@ -13,16 +13,16 @@
 
 #include "debug/DemoScene.h"
 #include "app/SceneList.h"
-#include "platform/App.h"
-#include "platform/Engine.h"
-#include "platform/Files.h"
-#include "platform/Node.h"
-#include "platform/Scenes.h"
-#include "platform/UiText.h"
-#include "platform/Resources.h"
-#include "platform/Screen.h"
-#include "platform/System.h"
-#include "platform/Time.h"
+#include "platform/core/App.h"
+#include "platform/core/Engine.h"
+#include "platform/services/Files.h"
+#include "platform/core/Node.h"
+#include "platform/core/Scenes.h"
+#include "platform/ui/UiText.h"
+#include "platform/render/Resources.h"
+#include "platform/core/Screen.h"
+#include "platform/core/System.h"
+#include "platform/core/Time.h"
 
 namespace qf {
 namespace {

@@ -7,10 +7,11 @@
 
 #include "ServerHarness.h"
 #include "persistence/Global.h"
-#include "platform/App.h"
-#include "platform/BackendService.h"
-#include "platform/Files.h"
-#include "platform/Log.h"
+#include "platform/core/App.h"
+#include "platform/core/Log.h"
+#include "platform/headless/HeadlessApp.h"
+#include "platform/services/BackendService.h"
+#include "platform/services/Files.h"
 #include "ranking/MyBackendManager.h"
 
 namespace qf::test {

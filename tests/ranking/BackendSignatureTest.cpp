@@ -5,7 +5,7 @@
 #include <ctime>
 #include <random>
 
-#include "platform/BackendSignature.h"
+#include "platform/services/BackendSignature.h"
 
 namespace qf {
 namespace {

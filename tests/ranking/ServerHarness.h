@@ -18,7 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "DataServer.h"
-#include "platform/BackendSignature.h"
+#include "platform/services/BackendSignature.h"
 
 namespace qf::test {
 

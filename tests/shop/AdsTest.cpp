@@ -10,9 +10,9 @@
 #include "ShopFixture.h"
 #include "support/Screens.h"
 #include "core/GameConst.h"
-#include "platform/Events.h"
-#include "platform/Files.h"
-#include "platform/RewardedVideo.h"
+#include "platform/core/Events.h"
+#include "platform/services/Files.h"
+#include "platform/services/RewardedVideo.h"
 
 namespace qf::test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "ShopFixture.h"
 #include "core/GameConst.h"
-#include "platform/RewardedVideo.h"
+#include "platform/services/RewardedVideo.h"
 #include "shop/AdCoinButton.h"
 
 namespace qf::test {

@@ -15,6 +15,7 @@
 #include "support/GameProgram.h"
 #include "support/Picture.h"
 #include "support/Screens.h"
+#include "platform/headless/HeadlessApp.h"
 
 namespace qf::test {
 namespace {

@@ -6,9 +6,10 @@
 #include "app/SceneList.h"
 #include "core/RandomManager.h"
 #include "persistence/Global.h"
-#include "platform/App.h"
-#include "platform/Log.h"
-#include "platform/Scenes.h"
+#include "platform/core/App.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scenes.h"
+#include "platform/headless/HeadlessApp.h"
 #include "services/AudioManager.h"
 
 namespace qf::test {

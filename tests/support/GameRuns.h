@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "flow/WorldManager.h"
-#include "platform/App.h"
+#include "platform/core/App.h"
+#include "platform/headless/HeadlessApp.h"
 #include "tower/Floor.h"
 #include "tower/FloorManager.h"
 #include "tower/MonsterId.h"

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/App.h"
-#include "platform/Png.h"
-#include "platform/Sprite.h"
+#include "platform/core/App.h"
+#include "platform/core/Sprite.h"
+#include "platform/headless/HeadlessApp.h"
+#include "platform/render/Png.h"
 
 namespace qf::test {
 

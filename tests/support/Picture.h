@@ -1,3 +1,4 @@
+#include "platform/headless/HeadlessApp.h"
 #pragma once
 // A picture the game drew, read back from a PNG file it wrote or from the headless surface, for
 // checks of what a screen shows: the colour of a pixel, or how much of a region is one colour.

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/Wiring.h"
+#include "platform/core/Wiring.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The bitmap font: the character map, glyph rows and their rebuilds.
 #include "UnitsFixture.h"
-#include "platform/Camera.h"
-#include "platform/Canvas.h"
-#include "platform/Screen.h"
-#include "platform/UiImage.h"
-#include "platform/UiRect.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/core/Screen.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiRect.h"
 #include "core/AsciiMaster.h"
 #include "core/BitmapFont.h"
 

@@ -10,9 +10,10 @@
 #include <string>
 
 #include "persistence/Global.h"
-#include "platform/App.h"
-#include "platform/Resources.h"
-#include "platform/Scenes.h"
+#include "platform/core/App.h"
+#include "platform/core/Scenes.h"
+#include "platform/headless/HeadlessApp.h"
+#include "platform/render/Resources.h"
 #include "core/RandomManager.h"
 #include "tower/UnitSpriteMaster.h"
 #include "core/OtherSpriteMaster.h"

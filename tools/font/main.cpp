@@ -7,7 +7,7 @@
 
 #include "common/AssetError.h"
 #include "font/FontRaster.h"
-#include "platform/GlyphAtlas.h"
+#include "platform/render/GlyphAtlas.h"
 
 namespace {
 

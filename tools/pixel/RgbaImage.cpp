@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "common/AssetError.h"
-#include "platform/PngCodec.h"
+#include "platform/render/PngCodec.h"
 
 namespace qf {
 

@@ -6,9 +6,9 @@
 
 #include <unistd.h>
 
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/Scenes.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
+#include "platform/core/Scenes.h"
 #include "platform/headless/HeadlessBackend.h"
 
 namespace qf {

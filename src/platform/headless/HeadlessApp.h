@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/App.h"
-#include "platform/Math.h"
+#include "platform/core/App.h"
+#include "platform/core/Math.h"
 
 namespace qf {
 

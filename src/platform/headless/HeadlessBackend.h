@@ -2,8 +2,8 @@
 // The headless backend: no window, no sound, no clipboard; the surface is only drawn.
 #include <memory>
 
-#include "platform/Backend.h"
-#include "platform/Engine.h"
+#include "platform/core/Backend.h"
+#include "platform/core/Engine.h"
 
 namespace qf {
 

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/AudioDevice.h"
-#include "platform/Log.h"
+#include "platform/services/AudioDevice.h"
+#include "platform/core/Log.h"
 
 namespace qf {
 

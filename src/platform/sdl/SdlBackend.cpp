@@ -11,11 +11,11 @@
 #include <cmath>
 #include <map>
 
-#include "platform/App.h"
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/ShareSheet.h"
+#include "platform/core/App.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/services/ShareSheet.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlClipboard.h"
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/App.h"
-#include "platform/Backend.h"
-#include "platform/Engine.h"
+#include "platform/core/App.h"
+#include "platform/core/Backend.h"
+#include "platform/core/Engine.h"
 
 namespace qf {
 

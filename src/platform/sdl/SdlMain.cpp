@@ -4,10 +4,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/App.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Scenes.h"
+#include "platform/core/App.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scenes.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sdl/SdlBackend.h"
 

@@ -1,0 +1,217 @@
+#include "platform/core/Engine.h"
+
+#include <chrono>
+
+#include "platform/core/Log.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/UiEventSystem.h"
+#include "platform/core/Wiring.h"
+
+namespace qf {
+
+namespace {
+Engine* gEngine = nullptr;
+}
+
+std::map<std::string, std::function<void(Node&)>>& SceneRegistry() {
+  static std::map<std::string, std::function<void(Node&)>> registry;
+  return registry;
+}
+
+std::vector<std::function<void()>>& ShutdownHooks() {
+  static std::vector<std::function<void()>> hooks;
+  return hooks;
+}
+
+double WallClockSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+Engine::Engine() {
+  gEngine = this;  // nodes made below take their serials from here
+  sceneRoot_ = std::make_unique<Node>("SceneRoot");
+  persistentRoot_ = std::make_unique<Node>("PersistentRoot");
+  persistentRoot_->persistentRoot_ = true;
+  sceneRoot_->persistentRoot_ = true;
+  realStart = WallClockSeconds();
+}
+
+Engine::~Engine() {
+  // Scene first, then the services' nodes, each while the engine still answers; a component
+  // that reaches for a root while it goes finds an empty one.
+  for (auto* root : {&sceneRoot_, &persistentRoot_}) {
+    auto old = std::move(*root);
+    *root = std::make_unique<Node>("Closing");
+    (*root)->persistentRoot_ = true;
+    old.reset();
+  }
+  sceneRoot_.reset();
+  persistentRoot_.reset();
+  routines.clear();
+  renderer.reset();
+  backend.reset();
+}
+
+Engine& Engine::Get() {
+  if (!gEngine) new Engine();
+  return *gEngine;
+}
+
+bool Engine::Exists() { return gEngine != nullptr; }
+
+void Engine::Shutdown() {
+  if (!gEngine) return;
+  Engine* e = gEngine;
+  delete e;
+  gEngine = nullptr;
+  // The next engine starts with no fingers down, no keys held and no widget in focus.
+  extern void InputResetAll();
+  InputResetAll();
+  UiResetEvents();
+  // Services forget the nodes they had (they are gone with the engine).
+  for (auto& h : ShutdownHooks()) h();
+}
+
+namespace {
+// Children snapshot per walk level, so that tree edits during callbacks are safe.
+thread_local std::vector<Node*> tScratch;
+
+template <class F>
+void WalkActive(Node& n, uint64_t newSince, F&& f) {
+  if (!n.ActiveSelf() || n.IsDestroyed() || n.Serial() >= newSince) return;
+  f(n);
+  size_t base = tScratch.size();
+  for (auto& ch : n.Children()) tScratch.push_back(ch.get());
+  size_t end = tScratch.size();
+  for (size_t i = base; i < end; ++i) {
+    Node* ch = tScratch[i];
+    // A child moved elsewhere during this walk is left for its new parent's next frame.
+    if (ch->Parent() != &n) continue;
+    WalkActive(*ch, newSince, f);
+  }
+  tScratch.resize(base);
+}
+}  // namespace
+
+void Engine::UpdateTree(Node& root, float frameTime) {
+  uint64_t newSince = nextSerial;
+  ++walking;
+  // Every component that has not started starts before any update of the frame.
+  WalkActive(root, newSince, [](Node& n) {
+    size_t count = n.Components().size();
+    for (size_t i = 0; i < count && i < n.Components().size(); ++i) {
+      Component* c = n.Components()[i].get();
+      if (c->started_ || c->destroyed_ || !c->enabled_) continue;
+      c->started_ = true;
+      if (!Wiring::Check(*c)) continue;
+      c->Start();
+      if (!n.ActiveInHierarchy()) break;
+    }
+  });
+  WalkActive(root, newSince, [frameTime](Node& n) {
+    size_t count = n.Components().size();
+    for (size_t i = 0; i < count && i < n.Components().size(); ++i) {
+      Component* c = n.Components()[i].get();
+      if (!c->started_ || c->destroyed_ || !c->enabled_) continue;
+      c->Update(frameTime);
+      if (!n.ActiveSelf()) break;
+    }
+  });
+  --walking;
+}
+
+void Engine::ReleaseDestroyed() {
+  if (!destroyPending) return;
+  destroyPending = false;
+  persistentRoot_->ReleaseDestroyed();
+  sceneRoot_->ReleaseDestroyed();
+}
+
+void Engine::BroadcastPause(bool p) {
+  paused = p;
+  std::function<void(Node&)> walk = [&](Node& n) {
+    for (size_t i = 0; i < n.Components().size(); ++i) {
+      Component* c = n.Components()[i].get();
+      if (!c->destroyed_) c->OnPause(p);
+    }
+    for (size_t i = 0; i < n.Children().size(); ++i) walk(*n.Children()[i]);
+  };
+  walk(*persistentRoot_);
+  walk(*sceneRoot_);
+}
+
+void Engine::SwitchScene(const std::string& name) {
+  auto it = SceneRegistry().find(name);
+  if (it == SceneRegistry().end()) return;
+  // Routines of the old scene end with it.
+  for (auto& r : routines)
+    if (!r->owner) r->stopped = true;
+  // The new root is in place before the old scene goes, so that its OnDestroy handlers may
+  // still reach Scenes::Root() (and what they make there is part of the new scene).
+  auto old = std::move(sceneRoot_);
+  sceneRoot_ = std::make_unique<Node>("SceneRoot");
+  sceneRoot_->persistentRoot_ = true;
+  old.reset();
+  currentScene = name;
+  auto builder = it->second;  // the builder may register scenes itself
+  builder(*sceneRoot_);
+}
+
+void Engine::RunRoutines() {
+  size_t count = routines.size();
+  for (size_t i = 0; i < count; ++i) {
+    RoutineSlot* r = routines[i].get();
+    if (r->stopped) continue;
+    bool more = false;
+    if (r->step) {
+      more = r->step();
+    } else if (r->co) {
+      more = r->co->Step(frame, gameTime);
+    }
+    // the slot may have moved if the step started routines; look it up again
+    if (!more) routines[i]->stopped = true;
+  }
+  std::erase_if(routines, [](const std::unique_ptr<RoutineSlot>& r) { return r->stopped; });
+}
+
+void Engine::RunFrame(float frameTime) {
+  dt = frameTime;
+  if (backend) backend->PumpEvents();
+  extern void InputBeginFrame();
+  InputBeginFrame();
+  for (size_t i = 0; i < frameHooks.size(); ++i) frameHooks[i](frameTime);
+  UpdateTree(*persistentRoot_, frameTime);
+  UpdateTree(*sceneRoot_, frameTime);
+  if (renderer) renderer->Draw(*this);
+  RunRoutines();
+  WriteScreenshots();
+  ReleaseDestroyed();
+  if (hasPendingScene) {
+    hasPendingScene = false;
+    SwitchScene(pendingScene);
+  }
+  if (backend && renderer) backend->Present(surface);
+  ++frame;
+  gameTime += frameTime;
+}
+
+bool SavePng(const Image& image, const std::string& path);
+
+void Engine::ResizeLogical() {
+  if (surface.width != logicalW || surface.height != logicalH) {
+    surface.width = logicalW;
+    surface.height = logicalH;
+    surface.pixels.assign(size_t(logicalW) * size_t(logicalH), 0xff000000u);
+  }
+}
+
+void Engine::WriteScreenshots() {
+  if (pendingScreenshots.empty()) return;
+  std::vector<std::string> paths;
+  paths.swap(pendingScreenshots);
+  for (auto& p : paths)
+    if (!SavePng(surface, p)) Log::Debug("screenshot not written: ", p);
+}
+
+}  // namespace qf

@@ -1,0 +1,45 @@
+#include "platform/core/System.h"
+
+#include "platform/core/App.h"
+#include "platform/core/Engine.h"
+#include "platform/services/Files.h"
+#include "platform/core/Log.h"
+
+namespace qf {
+
+namespace {
+std::string gLang = "en";
+std::vector<std::string> gUrls;
+}  // namespace
+
+std::string System::Language() { return gLang; }
+
+void System::SetLanguage(std::string lang) {
+  // "ja_JP", "ja-JP" -> "ja"
+  size_t cut = lang.find_first_of("_-.");
+  if (cut != std::string::npos) lang.resize(cut);
+  for (auto& ch : lang) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+  gLang = lang.empty() ? "en" : lang;
+}
+
+void System::OpenURL(std::string url) {
+  gUrls.push_back(url);
+  Log::Debug("open url: ", url);
+  if (Engine::Exists() && Engine::Get().backend) Engine::Get().backend->OpenURL(url);
+}
+
+const std::vector<std::string>& System::OpenedUrls() { return gUrls; }
+
+void System::CaptureScreenshot(std::string path) {
+  if (path.empty()) return;
+  if (path.front() != '/') {
+    const std::string& dir = Engine::Get().options.screenshotDir;
+    bool isDataFolder = path.rfind(Files::PersistentDataPath(), 0) == 0;
+    if (!isDataFolder) path = (dir.empty() ? Files::PersistentDataPath() : dir) + "/" + path;
+  }
+  Engine::Get().pendingScreenshots.push_back(std::move(path));
+}
+
+bool System::IsHeadless() { return App::IsHeadless(); }
+
+}  // namespace qf

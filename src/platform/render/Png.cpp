@@ -1,0 +1,58 @@
+#include "platform/render/Png.h"
+
+#include <cstring>
+#include <filesystem>
+
+#include "platform/core/App.h"
+#include "platform/services/Files.h"
+#include "platform/core/Log.h"
+#include "platform/render/PngCodec.h"
+#include "platform/core/Sprite.h"
+
+namespace qf {
+
+std::shared_ptr<Image> LoadPng(const std::string& path, std::string* why) {
+  std::string reason;
+  auto bytes = Files::ReadAll(path);
+  RgbaPixels rgba;
+  if (!bytes) reason = Files::LastError();
+  if (bytes && DecodePng(*bytes, rgba, reason)) {
+    auto img = std::make_shared<Image>();
+    img->width = rgba.width;
+    img->height = rgba.height;
+    img->pixels.resize(size_t(rgba.width) * size_t(rgba.height));
+    std::memcpy(img->pixels.data(), rgba.rgba.data(), rgba.rgba.size());
+    return img;
+  }
+  if (why) *why = reason;
+  return nullptr;
+}
+
+bool SavePng(const Image& image, const std::string& path) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() != size_t(image.width) * size_t(image.height))
+    return false;
+  std::error_code ec;
+  auto parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  // the pixels are R, G, B, A bytes in memory order already
+  std::vector<uint8_t> png =
+      EncodePng(image.width, image.height, reinterpret_cast<const uint8_t*>(image.pixels.data()));
+  if (png.empty()) {
+    Log::Debug("screenshot ", path, ": cannot encode a ", image.width, "x", image.height, " picture");
+    return false;
+  }
+  // Write next to the target and rename, so that nobody sees half a picture.
+  std::string tmp = path + ".tmp";
+  if (!Files::WriteAll(tmp, png)) {
+    Log::Debug("screenshot ", path, ": ", Files::LastError());
+    return false;
+  }
+  if (!Files::Rename(tmp, path)) {
+    Log::Debug("screenshot ", path, ": ", Files::LastError());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qf

@@ -1,0 +1,28 @@
+#pragma once
+// The software renderer: draws the world (under the main camera) and then every canvas into the
+// engine's logical RGBA surface. The SDL backend shows the same surface, scaled up.
+#include <memory>
+
+#include "platform/core/Sprite.h"
+
+namespace qf {
+
+class Engine;
+
+class Renderer {
+ public:
+  Renderer();
+  ~Renderer();
+  void Draw(Engine& engine);
+  // Statistics of the last frame.
+  int SpritesDrawn() const { return sprites_; }
+  int TextsDrawn() const { return texts_; }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  int sprites_ = 0;
+  int texts_ = 0;
+};
+
+}  // namespace qf

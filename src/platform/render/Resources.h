@@ -1,0 +1,38 @@
+#pragma once
+// The game's resources: picture sheets, sound clips and fonts, found under Root().
+// A sheet is "<path>.png" plus "<path>.json" = {"cell_width":W,"cell_height":H,"count":N,
+// "columns":C} (optional "pivot_x"/"pivot_y" in 0..1, default 0.5); cells run row-major from the
+// top-left and sprite i is cell i. Loaded sheets stay cached for the process, so the returned
+// pointers stay valid.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/services/AudioClip.h"
+#include "platform/core/Sprite.h"
+
+namespace qf {
+
+class Resources {
+ public:
+  // Empty when the sheet cannot be loaded (the reason goes to the debug log).
+  static std::vector<const Sprite*> LoadAllSprites(std::string_view path);
+  // nullptr when missing; tries "<path>.wav", then "<path>.ogg".
+  static std::shared_ptr<AudioClip> LoadAudioClip(std::string_view path);
+  // The resource folder: --assets DIR, else QF_ASSET_DIR, else assets/ next to the executable.
+  static std::string Root();
+  static void SetRoot(std::string dir);
+  // Full file path of a resource file ("Sprites/Ui/font8x8.png" -> "<root>/Sprites/Ui/font8x8.png").
+  static std::string PathOf(std::string_view relative);
+  // A sheet made in code (tests, the demo): registered under `path` as if loaded from disk.
+  static std::vector<const Sprite*> AddSheet(std::string_view path, Image image, int cellW, int cellH,
+                                             int count, int columns, Vec2 pivot = {0.5f, 0.5f});
+  // A single white cell, handy for plain rectangles (UiImage with no sprite draws this).
+  static const Sprite* WhitePixel();
+  // Whether a sheet is already loaded or added (no disk access, no log).
+  static bool IsLoaded(std::string_view path);
+  static void ClearCache();
+};
+
+}  // namespace qf

@@ -1,0 +1,430 @@
+#include "platform/services/BackendService.h"
+
+#include <httplib.h>
+#include <openssl/rand.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "platform/core/App.h"
+#include "platform/services/BackendSignature.h"
+#include "platform/core/Engine.h"
+#include "platform/services/Files.h"
+#include "platform/core/Log.h"
+
+namespace qf {
+
+// ---- BackendObject, BackendQuery ----
+
+void BackendObject::Set(const std::string& column, nlohmann::json value) {
+  mFields[column] = value;
+  mChanges[column] = std::move(value);
+}
+
+bool BackendObject::Has(const std::string& column) const { return mFields.contains(column) && !mFields[column].is_null(); }
+
+const nlohmann::json& BackendObject::Get(const std::string& column) const {
+  static const nlohmann::json none;
+  auto it = mFields.find(column);
+  return it == mFields.end() ? none : *it;
+}
+
+BackendObject BackendObject::FromJson(const std::string& className, const nlohmann::json& j) {
+  BackendObject o(className);
+  if (!j.is_object()) return o;
+  o.mFields = j;
+  if (j.contains("objectId") && j["objectId"].is_string()) o.mObjectId = j["objectId"].get<std::string>();
+  return o;
+}
+
+BackendQuery& BackendQuery::WhereEqualTo(const std::string& column, nlohmann::json value) {
+  mWhere[column] = std::move(value);
+  return *this;
+}
+BackendQuery& BackendQuery::WhereGreaterThan(const std::string& column, nlohmann::json value) {
+  if (!mWhere[column].is_object()) mWhere[column] = nlohmann::json::object();
+  mWhere[column]["$gt"] = std::move(value);
+  return *this;
+}
+BackendQuery& BackendQuery::WhereLessThanOrEqualTo(const std::string& column, nlohmann::json value) {
+  if (!mWhere[column].is_object()) mWhere[column] = nlohmann::json::object();
+  mWhere[column]["$lte"] = std::move(value);
+  return *this;
+}
+BackendQuery& BackendQuery::OrderByDescending(const std::string& column) {
+  mOrder.push_back("-" + column);
+  return *this;
+}
+BackendQuery& BackendQuery::SetSkip(int skip) {
+  mSkip = skip;
+  return *this;
+}
+BackendQuery& BackendQuery::SetLimit(int limit) {
+  mLimit = limit;
+  return *this;
+}
+
+namespace {
+void AddParam(std::string& q, const std::string& name, const std::string& value) {
+  if (!q.empty()) q += '&';
+  q += name;
+  q += '=';
+  q += BackendSignature::UrlEncode(value);
+}
+}  // namespace
+
+std::string BackendQuery::FindQueryString() const {
+  std::string q;
+  if (!mWhere.empty()) AddParam(q, "where", mWhere.dump());
+  if (!mOrder.empty()) {
+    std::string order;
+    for (const auto& o : mOrder) {
+      if (!order.empty()) order += ',';
+      order += o;
+    }
+    AddParam(q, "order", order);
+  }
+  if (mSkip > 0) AddParam(q, "skip", std::to_string(mSkip));
+  if (mLimit >= 0) AddParam(q, "limit", std::to_string(mLimit));
+  return q;
+}
+
+std::string BackendQuery::CountQueryString() const {
+  std::string q;
+  if (!mWhere.empty()) AddParam(q, "where", mWhere.dump());
+  AddParam(q, "limit", "0");
+  AddParam(q, "count", "1");
+  return q;
+}
+
+// ---- the service ----
+
+struct BackendService::Impl {
+  struct Http {
+    int status = 0;  // 0: no answer
+    std::string body;
+    std::string error;
+  };
+  struct Job {
+    std::string method, path, query, body;
+    std::function<std::function<void()>(const Http&)> finish;  // on the worker; returns the main-thread part
+  };
+
+  std::mutex mutex;
+  std::condition_variable cv, idleCv;
+  std::deque<Job> jobs;
+  std::vector<std::function<void()>> answers;
+  int pending = 0;   // asked and not yet delivered
+  int onWire = 0;    // taken by a worker and not yet answered
+  bool stop = false;
+  bool settingsLoaded = false;
+  uint64_t generation = 0;  // bumped by Configure and Disconnect: workers drop their connection
+  Settings settings;
+  std::vector<std::thread> workers;
+  bool hooked = false;
+
+  void Worker() {
+    std::unique_ptr<httplib::Client> client;
+    uint64_t clientGeneration = ~0ULL;
+    Settings s;
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock lock(mutex);
+        cv.wait(lock, [&] { return stop || !jobs.empty() || clientGeneration != generation; });
+        if (stop) return;
+        if (jobs.empty()) {
+          client.reset();
+          s = settings;
+          clientGeneration = generation;
+          continue;
+        }
+        job = std::move(jobs.front());
+        jobs.pop_front();
+        ++onWire;
+        if (clientGeneration != generation) {
+          s = settings;
+          client.reset();
+          clientGeneration = generation;
+        }
+      }
+      Http result = Send(client, s, job);
+      std::function<void()> answer = job.finish(result);
+      std::lock_guard lock(mutex);
+      --onWire;
+      answers.push_back(std::move(answer));
+      idleCv.notify_all();
+    }
+  }
+
+  static std::string HostOf(const std::string& url, std::string& prefix) {
+    // http://host:port/prefix -> host:port, with the prefix put aside
+    size_t start = url.find("://");
+    start = start == std::string::npos ? 0 : start + 3;
+    size_t slash = url.find('/', start);
+    prefix = slash == std::string::npos ? "" : url.substr(slash);
+    while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
+    return url.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+  }
+
+  static Http Send(std::unique_ptr<httplib::Client>& client, const Settings& s, const Job& job) {
+    Http out;
+    std::string prefix;
+    const std::string host = HostOf(s.url, prefix);
+    if (!client) {
+      size_t schemeEnd = s.url.find("://");
+      const std::string scheme = schemeEnd == std::string::npos ? "http" : s.url.substr(0, schemeEnd);
+      client = std::make_unique<httplib::Client>(scheme + "://" + host);
+      if (!client->is_valid()) {
+        client.reset();
+        out.error = "bad server address " + s.url;
+        return out;
+      }
+      client->set_url_encode(false);  // the query is encoded and signed exactly as sent
+      client->set_keep_alive(true);
+      client->set_tcp_nodelay(true);
+      client->set_connection_timeout(s.connectTimeoutMs / 1000, (s.connectTimeoutMs % 1000) * 1000);
+      client->set_read_timeout(s.readTimeoutMs / 1000, (s.readTimeoutMs % 1000) * 1000);
+      client->set_write_timeout(s.readTimeoutMs / 1000, (s.readTimeoutMs % 1000) * 1000);
+    }
+    std::string query = job.query;
+    if (job.method == "GET") {
+      // two equal look-ups in one millisecond must not carry one signature (the server refuses copies)
+      unsigned char raw[8];
+      RAND_bytes(raw, sizeof raw);
+      std::string nonce;
+      for (unsigned char c : raw) nonce += "0123456789abcdef"[c >> 4], nonce += "0123456789abcdef"[c & 15];
+      if (!query.empty()) query += '&';
+      query += "nonce=" + nonce;
+    }
+    const std::string path = prefix + job.path;
+    const std::string ts = BackendSignature::FormatIsoMillis(BackendSignature::NowMillis());
+    const std::string canonical = BackendSignature::CanonicalString(job.method, host, path, query, ts, job.body);
+    httplib::Headers headers{{"Host", host},
+                             {"X-Application-Key", s.applicationKey},
+                             {"X-Timestamp", ts},
+                             {"X-Signature", BackendSignature::Sign(s.clientKey, canonical)}};
+    const std::string target = query.empty() ? path : path + "?" + query;
+    httplib::Result r = job.method == "GET"    ? client->Get(target.c_str(), headers)
+                        : job.method == "POST" ? client->Post(target.c_str(), headers, job.body, "application/json")
+                                               : client->Put(target.c_str(), headers, job.body, "application/json");
+    if (!r) {
+      out.error = httplib::to_string(r.error());
+      client.reset();  // start afresh after a broken connection
+      return out;
+    }
+    out.status = r->status;
+    out.body = r->body;
+    return out;
+  }
+
+  static std::optional<BackendError> ErrorOf(const Http& h, int expected) {
+    if (h.status == 0) return BackendError{0, "NO_ANSWER", h.error};
+    if (h.status == expected) return std::nullopt;
+    BackendError e{h.status, "HTTP_" + std::to_string(h.status), ""};
+    nlohmann::json j = nlohmann::json::parse(h.body, nullptr, false);
+    if (j.is_object()) {
+      if (j.contains("code") && j["code"].is_string()) e.code = j["code"].get<std::string>();
+      if (j.contains("error") && j["error"].is_string()) e.message = j["error"].get<std::string>();
+    }
+    return e;
+  }
+
+  void Submit(Job job);
+
+  static nlohmann::json BodyOf(const Http& h, std::optional<BackendError>& err) {
+    nlohmann::json j = nlohmann::json::parse(h.body, nullptr, false);
+    if (!err && !j.is_object()) err = BackendError{h.status, "BAD_ANSWER", "the answer is not a JSON object"};
+    return j;
+  }
+};
+
+void BackendService::Impl::Submit(Job job) {
+  Impl& impl = *this;
+  bool loadSettings;
+  {
+    std::lock_guard lock(impl.mutex);
+    loadSettings = !impl.settingsLoaded;
+  }
+  if (loadSettings) BackendService::Instance().Configure(BackendService::LoadSettings());
+  std::lock_guard lock(impl.mutex);
+  if (!impl.hooked && Engine::Exists()) {
+    App::AddFrameHook([](float) { BackendService::Instance().DeliverAnswers(); });
+    impl.hooked = true;
+  }
+  ++impl.pending;
+  const Settings& s = impl.settings;
+  if (s.url.empty() || s.applicationKey.empty() || s.clientKey.empty()) {
+    // no server set up: the answer is an error, delivered like any other
+    Http none;
+    none.error = "no ranking server configured (--server, QF_SERVER_URL or backend.json)";
+    impl.answers.push_back(job.finish(none));
+    return;
+  }
+  impl.jobs.push_back(std::move(job));
+  impl.cv.notify_one();
+}
+
+BackendService& BackendService::Instance() {
+  static BackendService instance;
+  return instance;
+}
+
+BackendService::BackendService() : mImpl(std::make_unique<Impl>()) {
+  // A new engine (tests run many in turn) needs the delivery hook again.
+  App::AddShutdownHook([this] {
+    std::lock_guard lock(mImpl->mutex);
+    mImpl->hooked = false;
+  });
+  for (int i = 0; i < 2; ++i) mImpl->workers.emplace_back([this] { mImpl->Worker(); });
+}
+
+BackendService::~BackendService() {
+  {
+    std::lock_guard lock(mImpl->mutex);
+    mImpl->stop = true;
+  }
+  mImpl->cv.notify_all();
+  for (auto& w : mImpl->workers) w.join();
+}
+
+BackendService::Settings BackendService::LoadSettings() {
+  Settings s;
+  auto fromFile = [&] {
+    const std::string path = Files::PersistentDataPath() + "/backend.json";
+    if (!Files::Exists(path)) return;
+    auto bytes = Files::ReadAll(path);
+    if (!bytes) return;
+    nlohmann::json j = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    if (!j.is_object()) {
+      Log::Debug("backend: ", path, " is not a JSON object; ignored");
+      return;
+    }
+    s.url = j.value("server", s.url);
+    s.applicationKey = j.value("applicationKey", s.applicationKey);
+    s.clientKey = j.value("clientKey", s.clientKey);
+  };
+  fromFile();
+  auto env = [](const char* name, std::string& out) {
+    if (const char* v = std::getenv(name); v && *v) out = v;
+  };
+  env("QF_SERVER_URL", s.url);
+  env("QF_APP_KEY", s.applicationKey);
+  env("QF_CLIENT_KEY", s.clientKey);
+  if (Engine::Exists() && !App::Options().server.empty()) s.url = App::Options().server;
+  return s;
+}
+
+void BackendService::Configure(Settings settings) {
+  std::lock_guard lock(mImpl->mutex);
+  mImpl->settings = std::move(settings);
+  mImpl->settingsLoaded = true;
+  ++mImpl->generation;
+  mImpl->cv.notify_all();
+}
+
+bool BackendService::IsConfigured() const {
+  std::lock_guard lock(mImpl->mutex);
+  const Settings& s = mImpl->settings;
+  return !s.url.empty() && !s.applicationKey.empty() && !s.clientKey.empty();
+}
+
+void BackendService::SaveAsync(const BackendObject& object, SaveCallback callback) {
+  Impl::Job job;
+  const bool create = object.ObjectId().empty();
+  job.method = create ? "POST" : "PUT";
+  job.path = "/v1/classes/" + BackendSignature::UrlEncode(object.ClassName()) +
+             (create ? "" : "/" + BackendSignature::UrlEncode(object.ObjectId()));
+  job.body = (create ? object.Fields() : object.Changes()).dump();
+  job.finish = [object, callback, create](const Impl::Http& h) -> std::function<void()> {
+    auto err = Impl::ErrorOf(h, create ? 201 : 200);
+    nlohmann::json j = Impl::BodyOf(h, err);
+    BackendObject saved = object;
+    if (!err) {
+      if (create && j.contains("objectId") && j["objectId"].is_string()) saved.SetObjectId(j["objectId"].get<std::string>());
+      for (const char* k : {"createDate", "updateDate"})
+        if (j.contains(k)) saved.Set(k, j[k]);
+    }
+    return [callback, err, saved] { callback(err, saved); };
+  };
+  mImpl->Submit(std::move(job));
+}
+
+void BackendService::FindAsync(const BackendQuery& query, FindCallback callback) {
+  Impl::Job job;
+  job.method = "GET";
+  job.path = "/v1/classes/" + BackendSignature::UrlEncode(query.ClassName());
+  job.query = query.FindQueryString();
+  const std::string cls = query.ClassName();
+  job.finish = [callback, cls](const Impl::Http& h) -> std::function<void()> {
+    auto err = Impl::ErrorOf(h, 200);
+    nlohmann::json j = Impl::BodyOf(h, err);
+    std::vector<BackendObject> rows;
+    if (!err) {
+      if (!j.contains("results") || !j["results"].is_array())
+        err = BackendError{h.status, "BAD_ANSWER", "the answer has no results"};
+      else
+        for (const auto& r : j["results"]) rows.push_back(BackendObject::FromJson(cls, r));
+    }
+    return [callback, err, rows] { callback(err, rows); };
+  };
+  mImpl->Submit(std::move(job));
+}
+
+void BackendService::CountAsync(const BackendQuery& query, CountCallback callback) {
+  Impl::Job job;
+  job.method = "GET";
+  job.path = "/v1/classes/" + BackendSignature::UrlEncode(query.ClassName());
+  job.query = query.CountQueryString();
+  job.finish = [callback](const Impl::Http& h) -> std::function<void()> {
+    auto err = Impl::ErrorOf(h, 200);
+    nlohmann::json j = Impl::BodyOf(h, err);
+    int count = 0;
+    if (!err) {
+      if (j.contains("count") && j["count"].is_number_integer()) count = j["count"].get<int>();
+      else err = BackendError{h.status, "BAD_ANSWER", "the answer has no count"};
+    }
+    return [callback, err, count] { callback(err, count); };
+  };
+  mImpl->Submit(std::move(job));
+}
+
+void BackendService::DeliverAnswers() {
+  std::vector<std::function<void()>> ready;
+  {
+    std::lock_guard lock(mImpl->mutex);
+    ready.swap(mImpl->answers);
+  }
+  for (auto& answer : ready) {
+    {
+      std::lock_guard lock(mImpl->mutex);
+      --mImpl->pending;
+    }
+    answer();
+  }
+}
+
+void BackendService::Disconnect() {
+  {
+    std::lock_guard lock(mImpl->mutex);
+    ++mImpl->generation;
+  }
+  mImpl->cv.notify_all();
+}
+
+int BackendService::Pending() const {
+  std::lock_guard lock(mImpl->mutex);
+  return mImpl->pending;
+}
+
+bool BackendService::WaitIdle(int timeoutMs) {
+  std::unique_lock lock(mImpl->mutex);
+  return mImpl->idleCv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                [&] { return mImpl->jobs.empty() && mImpl->onWire == 0; });
+}
+
+}  // namespace qf
