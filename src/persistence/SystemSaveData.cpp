@@ -12,12 +12,11 @@ constexpr int DEFAULT_BGM_VOLUME = 50;
 constexpr int DEFAULT_SE_VOLUME = 50;
 constexpr int DEFAULT_FLASH_TIME = 75;
 constexpr int DEFAULT_FLASH_BRIGHTNESS = 75;
-constexpr int AD_INTERSTITIAL_INTERVAL = 3;
 constexpr int UNLOCK_ARRAY_SIZE = 37;  // WeaponId::NUM == ArmorId::NUM
 
 // A record from a file may carry any ad-guard count; never let the interval reach 0.
 int AdInterval(int adGuardNum) {
-  const int64_t interval = static_cast<int64_t>(adGuardNum) + AD_INTERSTITIAL_INTERVAL;
+  const int64_t interval = static_cast<int64_t>(adGuardNum) + GameConst::AD_INTERSTITIAL_INTERVAL;
   return static_cast<int>(std::clamp<int64_t>(interval, 1, GameConst::MAX_INT_VALUE));
 }
 
