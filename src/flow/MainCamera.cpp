@@ -2,12 +2,23 @@
 
 #include <string>
 
+#include "core/UiPalette.h"
 #include "platform/render/Camera.h"
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
 #include "platform/core/Screen.h"
 
 namespace qf {
+
+Node* MainCamera::BuildCameraAndWorld(Node& root) {
+  Node* camNode = root.CreateChild("MainCamera");
+  camNode->AddComponent<Camera>()->SetBackgroundColor(UiPalette::SKY);
+  camNode->AddComponent<MainCamera>();
+
+  Node* world = root.CreateChild("World");
+  world->SetLocalScale({WORLD_SCALE, WORLD_SCALE, 1});
+  return world;
+}
 
 float MainCamera::CalcHalfHeight(int width, int height) {
   if (width <= 0 || height <= 0) return 0.1f;  // no surface yet: treat it as square

@@ -11,6 +11,12 @@ class MainCamera : public Component {
 
   // Half-height for a screen of the given size in pixels (visible width 0.2 world units).
   static float CalcHalfHeight(int width, int height);
+
+  // Stage units (one logical pixel each) in world units.
+  static constexpr float WORLD_SCALE = 0.001f;
+  // The two nodes every game scene starts with: "MainCamera", a camera on the sky fitted by a
+  // MainCamera, and "World", which scales stage units into world units. Returns the world.
+  static Node* BuildCameraAndWorld(Node& root);
 };
 
 }  // namespace qf

@@ -39,6 +39,7 @@
 #include "shop/RewardResultBar.h"
 #include "shop/ShopBoard.h"
 #include "tower/FloorManager.h"
+#include "ui/BoardUi.h"
 #include "ui/InfoBoard.h"
 #include "ui/OptionBoard.h"
 #include "ui/ResultBoard.h"
@@ -48,19 +49,12 @@ namespace qf {
 
 namespace {
 
-constexpr float kWorldScale = 0.001f;    // stage units to world units
 constexpr float kStageBaseY = -50.0f;    // base floor below the view's centre, stage units
 constexpr float kHeaderHeight = 40.0f;
 const Color kButtonShare{0.25f, 0.70f, 0.45f, 1};
 const Color kButtonRanking{0.80f, 0.60f, 0.20f, 1};
 
-Node* UiNode(Node* parent, const std::string& name, Vec2 size, Vec2 anchor, Vec2 pivot,
-             Vec2 pos = {0, 0}) {
-  Node* n = parent->CreateChild(name);
-  n->AddComponent<UiRect>(size, pivot, anchor);
-  n->SetLocalPosition({pos.x, pos.y, 0});
-  return n;
-}
+using boardui::UiChild;
 
 Node* FullScreen(Node* parent, const std::string& name) {
   Node* n = parent->CreateChild(name);
@@ -70,7 +64,7 @@ Node* FullScreen(Node* parent, const std::string& name) {
 
 UiText* Label(Node* parent, const std::string& name, const std::string& text, Vec2 size,
               Vec2 pos, TextAlign align = TextAlign::MiddleCenter) {
-  Node* n = UiNode(parent, name, size, {0.5f, 0.5f}, {0.5f, 0.5f}, pos);
+  Node* n = UiChild(*parent, name, size, {0.5f, 0.5f}, {0.5f, 0.5f}, pos);
   auto* t = n->AddComponent<UiText>();
   t->SetText(text);
   t->SetAlign(align);
@@ -79,7 +73,7 @@ UiText* Label(Node* parent, const std::string& name, const std::string& text, Ve
 
 UiButton* Button(Node* parent, const std::string& name, const std::string& text, Vec2 pos,
                  Vec2 size, Color color) {
-  Node* n = UiNode(parent, name, size, {0.5f, 0.5f}, {0.5f, 0.5f}, pos);
+  Node* n = UiChild(*parent, name, size, {0.5f, 0.5f}, {0.5f, 0.5f}, pos);
   n->AddComponent<UiImage>()->SetColor(color);
   auto* b = n->AddComponent<UiButton>();
   Label(n, "label", text, size, {0, 0});
@@ -98,12 +92,7 @@ void BuildMainScene(Node& root) {
   const bool eng = Global::Instance().IsEnglish();
 
   // --- world: camera, stage, tower, hero ---
-  Node* camNode = root.CreateChild("MainCamera");
-  camNode->AddComponent<Camera>()->SetBackgroundColor(UiPalette::SKY);
-  camNode->AddComponent<MainCamera>();
-
-  Node* world = root.CreateChild("World");
-  world->SetLocalScale({kWorldScale, kWorldScale, 1});
+  Node* world = MainCamera::BuildCameraAndWorld(root);
   Node* stageBase = world->CreateChild("StageBase");
   stageBase->SetLocalPosition({0, kStageBaseY, 0});
   Node* stage = stageBase->CreateChild("Stage");
@@ -120,16 +109,16 @@ void BuildMainScene(Node& root) {
   Node* panels = FullScreen(canvas, "InputPanels");
   InputPanelManager* inputPanels = BuildInputPanelManager(*panels);
 
-  Node* bottom = UiNode(canvas, "BOTTOM_GROUP", {200, 60}, {0.5f, 0}, {0.5f, 0});
-  Node* titleKeys = UiNode(bottom, "TitleKeys", {200, 60}, {0.5f, 0.5f}, {0.5f, 0.5f});
+  Node* bottom = UiChild(*canvas, "BOTTOM_GROUP", {200, 60}, {0.5f, 0}, {0.5f, 0});
+  Node* titleKeys = UiChild(*bottom, "TitleKeys", {200, 60}, {0.5f, 0.5f}, {0.5f, 0.5f});
   // A dark strip keeps the hint readable over the magma.
-  Node* keysBack = UiNode(titleKeys, "Back", {200, 12}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 14});
+  Node* keysBack = UiChild(*titleKeys, "Back", {200, 12}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 14});
   auto* keysBackImage = keysBack->AddComponent<UiImage>();
   keysBackImage->SetColor({0, 0, 0, 0.6f});
   keysBackImage->SetRaycastTarget(false);
   UiText* keys = Label(titleKeys, "TXT_KEYS", "", {196, 12}, {0, 14});
 
-  Node* top = UiNode(canvas, "TOP_GROUP", {200, kHeaderHeight}, {0.5f, 1}, {0.5f, 1});
+  Node* top = UiChild(*canvas, "TOP_GROUP", {200, kHeaderHeight}, {0.5f, 1}, {0.5f, 1});
   Node* header = FullScreen(top, "Header");
   InfoBoard* infoBoard = BuildInfoBoard(*header);
   ScoreProgressRing* ring = BuildScoreProgressRing(*top);
@@ -137,7 +126,7 @@ void BuildMainScene(Node& root) {
   ring->GetNode()->SetLocalPosition({0, -2, 0});
 
   // The game's name over the tower while the title shows.
-  Node* titleLogo = UiNode(top, "TitleLogo", {95, 38}, {0.5f, 0}, {0.5f, 1}, {0, -8});
+  Node* titleLogo = UiChild(*top, "TitleLogo", {95, 38}, {0.5f, 1}, {0.5f, 0}, {0, -8});
   if (auto sprites = Resources::LoadAllSprites("Sprites/Ui/title_logo"); !sprites.empty()) {
     auto* logo = titleLogo->AddComponent<UiImage>();
     logo->SetSprite(sprites[0]);
@@ -150,19 +139,16 @@ void BuildMainScene(Node& root) {
   curtain->SetColor({0, 0, 0, 1});
   curtain->SetRaycastTarget(false);  // the touch areas stay live under it
 
-  Node* mostTop = UiNode(canvas, "MOST_TOP_GROUP", {200, 240}, {0.5f, 1}, {0.5f, 1});
+  Node* mostTop = UiChild(*canvas, "MOST_TOP_GROUP", {200, 240}, {0.5f, 1}, {0.5f, 1});
   ResultBoard* resultBoard = BuildResultBoard(*mostTop);
   // The option button, above the curtain so it answers in every state.
-  Node* optionNode = UiNode(mostTop, "option", {24, 24}, {1, 1}, {0.5f, 0.5f}, {-14, -27});
-  if (auto sprites = Resources::LoadAllSprites("Sprites/Ui/btn_option"); !sprites.empty())
-    optionNode->AddComponent<UiImage>()->SetSprite(sprites[0]);
-  else
-    optionNode->AddComponent<UiImage>()->SetColor(UiPalette::BUTTON);
+  Node* optionNode = UiChild(*mostTop, "option", {24, 24}, {0.5f, 0.5f}, {1, 1}, {-14, -27});
+  boardui::Picture(*optionNode, "Sprites/Ui/btn_option", UiPalette::BUTTON);
   auto* optionButton = optionNode->AddComponent<UiButton>();
 
-  Node* mostBottom = UiNode(canvas, "MOST_BOTTOM_GROUP", {200, 60}, {0.5f, 0}, {0.5f, 0});
-  Node* resultButtons = UiNode(mostBottom, "RESULT_BUTTONS", {200, 40}, {0.5f, 0.5f},
-                               {0.5f, 0.5f}, {0, 6});
+  Node* mostBottom = UiChild(*canvas, "MOST_BOTTOM_GROUP", {200, 60}, {0.5f, 0}, {0.5f, 0});
+  Node* resultButtons =
+      UiChild(*mostBottom, "RESULT_BUTTONS", {200, 40}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 6});
   UiButton* retry = Button(resultButtons, "retry", eng ? "RETRY" : "リトライ", {-64, 0},
                            {60, 24}, UiPalette::BUTTON);
   UiButton* ranking = Button(resultButtons, "ranking", eng ? "RANKING" : "ランキング", {0, 0},

@@ -134,7 +134,6 @@ void TutorialSceneManager::HandleKeys() {
 
 namespace {
 
-constexpr float kWorldScale = 0.001f;
 constexpr float kFloorY = -6;     // the floor's surface, stage units from the view's centre
 constexpr float kLedgeY = 30;     // the samples' ledge
 constexpr Color kStep{0.70f, 0.62f, 0.45f, 1};
@@ -198,12 +197,7 @@ UiButton* MoveButton(Node& parent, const char* name, const std::string& label, f
 void BuildTutorialScene(Node& root) {
   const bool eng = Global::Instance().IsEnglish();
 
-  Node* camNode = root.CreateChild("MainCamera");
-  camNode->AddComponent<Camera>()->SetBackgroundColor(UiPalette::SKY);
-  camNode->AddComponent<MainCamera>();
-
-  Node* world = root.CreateChild("World");
-  world->SetLocalScale({kWorldScale, kWorldScale, 1});
+  Node* world = MainCamera::BuildCameraAndWorld(root);
 
   // The practice floor: steps -4 to 6, the last two marked as the way out.
   Node* floor = world->CreateChild("Floor");
