@@ -17,6 +17,7 @@
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiScrollView.h"
 #include "platform/ui/UiText.h"
+#include "platform/core/Wiring.h"
 #include "ranking/MyBackendManager.h"
 #include "ranking/RankingRecordPanel.h"
 #include "services/AudioManager.h"
@@ -41,13 +42,12 @@ std::string RankingBoard::ScoreText(int score, bool eng) {
 }
 
 bool RankingBoard::IsScoreSendBoardShown() const {
-  return SCORE_SEND_BOARD && SCORE_SEND_BOARD->ActiveSelf();
+  return SCORE_SEND_BOARD->ActiveSelf();
 }
 
 void RankingBoard::OpenRankingBoard(ResultData& resultData) {
   mResultData = &resultData;
-  if (BTN_CLOSE && BTN_OPTION)
-    BTN_CLOSE->GetNode()->SetWorldPosition(BTN_OPTION->GetNode()->WorldPosition());
+  BTN_CLOSE->GetNode()->SetWorldPosition(BTN_OPTION->GetNode()->WorldPosition());
 
   Global& global = Global::Instance();
   const bool eng = global.IsEnglish();
@@ -57,22 +57,22 @@ void RankingBoard::OpenRankingBoard(ResultData& resultData) {
   if (offer) {
     // No download starts while the player decides.
     global.GetShareData().mRankingDataDownloadReserveFlg = false;
-    if (TXT_OLD_SCORE) TXT_OLD_SCORE->SetText(sent >= 1 ? ScoreText(sent, eng) : "－");
-    if (TXT_NEW_SCORE) TXT_NEW_SCORE->SetText(ScoreText(resultData.mScore, eng));
-    if (IF_PLAYER_NAME) IF_PLAYER_NAME->SetText(record.mPlayerName);
+    TXT_OLD_SCORE->SetText(sent >= 1 ? ScoreText(sent, eng) : "－");
+    TXT_NEW_SCORE->SetText(ScoreText(resultData.mScore, eng));
+    IF_PLAYER_NAME->SetText(record.mPlayerName);
   }
-  if (SCORE_SEND_BOARD) SCORE_SEND_BOARD->SetActive(offer);
+  SCORE_SEND_BOARD->SetActive(offer);
 
   mInitFlg = true;
   InitRankingBoard();
-  if (SCROLL_VIEW) SCROLL_VIEW->SetNormalizedPosition(1);
+  SCROLL_VIEW->SetNormalizedPosition(1);
   mOpenFlg = true;
   GetNode()->SetActive(true);
 }
 
 void RankingBoard::CloseRankingBoard() {
   mOpenFlg = false;
-  if (IF_PLAYER_NAME) IF_PLAYER_NAME->EndEdit();
+  IF_PLAYER_NAME->EndEdit();
   GetNode()->SetActive(false);
 }
 
@@ -83,11 +83,11 @@ void RankingBoard::BtnCloseRankingBoard() {
 
 void RankingBoard::BtnCloseScoreSendBoard() {
   PlaySe(SoundId::ID::SE_CANCEL);
-  if (SCORE_SEND_BOARD) SCORE_SEND_BOARD->SetActive(false);
+  SCORE_SEND_BOARD->SetActive(false);
 }
 
 void RankingBoard::BtnSendHighScore() {
-  const std::string name = IF_PLAYER_NAME ? IF_PLAYER_NAME->Text() : std::string();
+  const std::string name = IF_PLAYER_NAME->Text();
   if (name.empty()) {
     PlaySe(SoundId::ID::SE_NG);
     mInputFlashCount = INPUT_FLASH_TIME;
@@ -101,8 +101,8 @@ void RankingBoard::BtnSendHighScore() {
     mResultData->mNewRecordFlg = false;
   }
   PlaySe(SoundId::ID::SE_OK);
-  if (IF_PLAYER_NAME) IF_PLAYER_NAME->EndEdit();
-  if (SCORE_SEND_BOARD) SCORE_SEND_BOARD->SetActive(false);
+  IF_PLAYER_NAME->EndEdit();
+  SCORE_SEND_BOARD->SetActive(false);
 }
 
 RankingRecordData RankingBoard::CreateSendRecord(const ResultData& result,
@@ -120,7 +120,7 @@ RankingRecordData RankingBoard::CreateSendRecord(const ResultData& result,
 // --- the lists ---
 
 RankingRecordPanel* RankingBoard::GetRankingRecord(int index, float posY) {
-  if (LIST_RANKING_RECORD.empty() || index < 0) return nullptr;
+  if (index < 0) return nullptr;
   while (static_cast<int>(LIST_RANKING_RECORD.size()) <= index) {
     const RankingRecordPanel* tmpl = LIST_RANKING_RECORD[0];
     Node* copy = tmpl->GetNode()->Clone(tmpl->GetNode()->Parent());
@@ -145,10 +145,8 @@ int RankingBoard::FillRows(RankingSaveData& list, int first, float topY, int& my
     if (RankingRecordPanel* panel = GetRankingRecord(first + i, y)) panel->InitRankingRecordPanel(row);
     // Only the first half of the identity is compared.
     if (row.mUuid1 == myUuid1) {
-      if (IMG_BLINK_PANEL) {
-        MyNodeUtil::SetLocalPositionY(IMG_BLINK_PANEL->GetNode(), y);
-        IMG_BLINK_PANEL->GetNode()->SetActive(true);
-      }
+      MyNodeUtil::SetLocalPositionY(IMG_BLINK_PANEL->GetNode(), y);
+      IMG_BLINK_PANEL->GetNode()->SetActive(true);
       myRank = row.mRank;
     }
     ++count;
@@ -159,30 +157,39 @@ int RankingBoard::FillRows(RankingSaveData& list, int first, float topY, int& my
 void RankingBoard::InitRankingBoard() {
   Global& global = Global::Instance();
   const bool eng = global.IsEnglish();
-  if (IMG_BLINK_PANEL) IMG_BLINK_PANEL->GetNode()->SetActive(false);
-  if (TITLE_BAR_TOP_10) MyNodeUtil::SetLocalPositionY(TITLE_BAR_TOP_10, 0);
+  IMG_BLINK_PANEL->GetNode()->SetActive(false);
+  MyNodeUtil::SetLocalPositionY(TITLE_BAR_TOP_10, 0);
 
   int myRank = -1;  // stays -1 when neither list holds the player's row
   const int n = FillRows(global.GetRankingTop10SD(), 0, -13.5f, myRank);
   const float nf = static_cast<float>(n);
-  if (TITLE_BAR_MY_RANK)
-    MyNodeUtil::SetLocalPositionY(TITLE_BAR_MY_RANK, -11.0f - RECORD_DIFF_Y * nf);
+  MyNodeUtil::SetLocalPositionY(TITLE_BAR_MY_RANK, -11.0f - RECORD_DIFF_Y * nf);
   const int m = FillRows(global.GetRankingAroundSD(), n, -24.5f - RECORD_DIFF_Y * nf, myRank);
 
-  if (CONTENT_RECT) {
-    const Vec2 size = CONTENT_RECT->Size();
-    CONTENT_RECT->SetSize({size.x, 122.0f + RECORD_DIFF_Y * static_cast<float>(n + m)});
-  }
+  const Vec2 size = CONTENT_RECT->Size();
+  CONTENT_RECT->SetSize({size.x, 122.0f + RECORD_DIFF_Y * static_cast<float>(n + m)});
   for (size_t i = static_cast<size_t>(n + m); i < LIST_RANKING_RECORD.size(); ++i)
     LIST_RANKING_RECORD[i]->GetNode()->SetActive(false);
 
-  if (TXT_MY_RANK) TXT_MY_RANK->SetText(myRank >= 0 ? RankingRecordPanel::RankText(myRank, eng) : "???");
-  if (TXT_UUID) TXT_UUID->SetText("ID " + std::to_string(global.GetSystemSD().mBackendUuid1));
+  TXT_MY_RANK->SetText(myRank >= 0 ? RankingRecordPanel::RankText(myRank, eng) : "???");
+  TXT_UUID->SetText("ID " + std::to_string(global.GetSystemSD().mBackendUuid1));
   mTopRowNum = n;
   mAroundRowNum = m;
 }
 
+void RankingBoard::CheckWiring(WiringCheck& w) const {
+  w.need(BTN_OPTION, "BTN_OPTION").need(BTN_CLOSE, "BTN_CLOSE");
+  w.need(SCORE_SEND_BOARD, "SCORE_SEND_BOARD").need(TXT_OLD_SCORE, "TXT_OLD_SCORE");
+  w.need(TXT_NEW_SCORE, "TXT_NEW_SCORE").need(IF_PLAYER_NAME, "IF_PLAYER_NAME");
+  w.need(IMG_INPUT_FLASH, "IMG_INPUT_FLASH").need(SCROLL_VIEW, "SCROLL_VIEW");
+  w.need(CONTENT_RECT, "CONTENT_RECT").need(TXT_UUID, "TXT_UUID");
+  w.need(TITLE_BAR_TOP_10, "TITLE_BAR_TOP_10").need(TITLE_BAR_MY_RANK, "TITLE_BAR_MY_RANK");
+  w.need(TXT_MY_RANK, "TXT_MY_RANK").needList(LIST_RANKING_RECORD, "LIST_RANKING_RECORD");
+  w.need(IMG_BLINK_PANEL, "IMG_BLINK_PANEL");
+}
+
 // --- per frame ---
+
 
 void RankingBoard::Update(float dt) {
   ShareData& share = Global::Instance().GetShareData();

@@ -70,6 +70,7 @@ class RankingBoard : public Component {
   void BtnCloseScoreSendBoard();
 
   void Update(float dt) override;
+  void CheckWiring(WiringCheck& w) const override;
 
   // The row the form sends: the record's identity and name, rank 0, the run's score, its play
   // time rounded to whole seconds, its coins and the packed player info.

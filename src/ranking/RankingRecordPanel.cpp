@@ -3,6 +3,7 @@
 #include "tower/UnitHero.h"
 #include "persistence/Global.h"
 #include "platform/ui/UiText.h"
+#include "platform/core/Wiring.h"
 #include "tower/EncountMaster.h"
 #include "tower/MonsterId.h"
 #include "tower/UnitMonster.h"
@@ -35,32 +36,33 @@ std::string RankingRecordPanel::LabelText(const RankingRecordData& rrd, bool eng
 
 void RankingRecordPanel::InitRankingRecordPanel(const RankingRecordData& rrd) {
   const bool eng = Global::Instance().IsEnglish();
-  if (TXT_RANK) TXT_RANK->SetText(RankText(rrd.mRank, eng));
-  if (TXT_LABEL) TXT_LABEL->SetText(LabelText(rrd, eng));
-  if (UNIT_HERO) {
-    UNIT_HERO->InitObj();
-    UNIT_HERO->SetWeaponSkin(rrd.GetWeaponId());
-    UNIT_HERO->SetArmorSkin(rrd.GetArmorId());
-    UNIT_HERO->SetLeftFlg(false);
-  }
-  if (UNIT_MONSTER) {
-    // A monster the viewer has not met yet stays a mystery.
-    const MonsterId::ID monster = rrd.GetMonsterId();
-    const int best = Global::Instance().GetSystemSD().mBestScore;
-    UNIT_MONSTER->InitMonster(EncountMaster::IsUnlockMonster(monster, best) ? monster
-                                                                            : MonsterId::UNKNOWN);
-    UNIT_MONSTER->SetLeftFlg(true);
-  }
+  TXT_RANK->SetText(RankText(rrd.mRank, eng));
+  TXT_LABEL->SetText(LabelText(rrd, eng));
+  UNIT_HERO->InitObj();
+  UNIT_HERO->SetWeaponSkin(rrd.GetWeaponId());
+  UNIT_HERO->SetArmorSkin(rrd.GetArmorId());
+  UNIT_HERO->SetLeftFlg(false);
+  // A monster the viewer has not met yet stays a mystery.
+  const MonsterId::ID monster = rrd.GetMonsterId();
+  const int best = Global::Instance().GetSystemSD().mBestScore;
+  UNIT_MONSTER->InitMonster(EncountMaster::IsUnlockMonster(monster, best) ? monster
+                                                                          : MonsterId::UNKNOWN);
+  UNIT_MONSTER->SetLeftFlg(true);
 }
 
 void RankingRecordPanel::UpdateActionTurn() {
-  if (UNIT_MONSTER) UNIT_MONSTER->UpdateActionTurn();
-  if (UNIT_HERO) UNIT_HERO->SetAction(UnitHero::HOP);
+  UNIT_MONSTER->UpdateActionTurn();
+  UNIT_HERO->SetAction(UnitHero::HOP);
 }
 
 void RankingRecordPanel::UpdateObjs(float actionRatio) {
-  if (UNIT_MONSTER) UNIT_MONSTER->UpdateObj(actionRatio);
-  if (UNIT_HERO) UNIT_HERO->UpdateObj(actionRatio);
+  UNIT_MONSTER->UpdateObj(actionRatio);
+  UNIT_HERO->UpdateObj(actionRatio);
+}
+
+void RankingRecordPanel::CheckWiring(WiringCheck& w) const {
+  w.need(TXT_RANK, "TXT_RANK").need(TXT_LABEL, "TXT_LABEL");
+  w.need(UNIT_HERO, "UNIT_HERO").need(UNIT_MONSTER, "UNIT_MONSTER");
 }
 
 }  // namespace qf

@@ -28,6 +28,7 @@ class RankingRecordPanel : public Component {
   void InitRankingRecordPanel(const RankingRecordData& rrd);
   void UpdateActionTurn();
   void UpdateObjs(float actionRatio);
+  void CheckWiring(WiringCheck& w) const override;
 
   // "12" or "12位".
   static std::string RankText(int rank, bool eng);

@@ -9,6 +9,7 @@
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
+#include "platform/core/Wiring.h"
 #include "services/AudioManager.h"
 #include "shop/RewardResultBar.h"
 #include "ui/InfoBoard.h"
@@ -28,7 +29,7 @@ std::string AdCoinButton::MessageText(int coinNum, bool eng) {
 
 void AdCoinButton::InitAdCoinButton(int baseCoinNum) {
   mCoinNum = CalcBonusCoin(baseCoinNum);
-  if (TXT_MESSAGE) TXT_MESSAGE->SetText(MessageText(mCoinNum, Global::Instance().IsEnglish()));
+  TXT_MESSAGE->SetText(MessageText(mCoinNum, Global::Instance().IsEnglish()));
 }
 
 void AdCoinButton::BtnAction() {
@@ -49,10 +50,16 @@ void AdCoinButton::AdsCallbackSuccess(RewardedVideo::ShowResult result) {
   SystemSaveData& record = Global::Instance().GetSystemSD();
   const int prevCoin = record.mCoinNum;
   record.AddCoin(mCoinNum);
-  if (INFO_BOARD) INFO_BOARD->UpdateCoinNum(record.mCoinNum);
+  INFO_BOARD->UpdateCoinNum(record.mCoinNum);
   if (result == RewardedVideo::ShowResult::Finished) AudioManager::Instance().PlayOneShotSe(SoundId::SE_BUY);
-  if (REWARD_RESULT_BAR) REWARD_RESULT_BAR->ShowRewardResultBar(prevCoin, record.mCoinNum);
+  REWARD_RESULT_BAR->ShowRewardResultBar(prevCoin, record.mCoinNum);
 }
+
+void AdCoinButton::CheckWiring(WiringCheck& w) const {
+  w.need(INFO_BOARD, "INFO_BOARD").need(TXT_MESSAGE, "TXT_MESSAGE");
+  w.need(REWARD_RESULT_BAR, "REWARD_RESULT_BAR");
+}
+
 
 void AdCoinButton::OnDestroy() { *mSelf = nullptr; }
 

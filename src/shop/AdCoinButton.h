@@ -35,6 +35,7 @@ class AdCoinButton : public Component {
   static std::string MessageText(int coinNum, bool eng);
 
   void OnDestroy() override;
+  void CheckWiring(WiringCheck& w) const override;
 
  private:
   int mCoinNum = 0;

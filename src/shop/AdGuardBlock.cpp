@@ -8,6 +8,7 @@
 #include "platform/core/Node.h"
 #include "platform/render/Resources.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/core/Wiring.h"
 #include "core/BitmapFont.h"
 
 namespace qf {
@@ -18,10 +19,8 @@ constexpr int BLOCK_SORT_ORDER = 60;  // over the floors and units around it
 }  // namespace
 
 void AdGuardBlock::InitAdGuardBlock(int restNum) {
-  if (BF_NUM) {
-    BF_NUM->InitString(std::to_string(restNum), BitmapFont::CENTER);
-    BF_NUM->SetOpacity(NUM_OPACITY);
-  }
+  BF_NUM->InitString(std::to_string(restNum), BitmapFont::CENTER);
+  BF_NUM->SetOpacity(NUM_OPACITY);
   Node* node = GetNode();
   MyNodeUtil::SetLocalPositionXY(*node, 0, 0);
   node->SetLocalEuler({0, 0, 0});
@@ -29,6 +28,9 @@ void AdGuardBlock::InitAdGuardBlock(int restNum) {
 }
 
 void AdGuardBlock::DoAction() { mActionCount = ACTION_TIME; }
+
+void AdGuardBlock::CheckWiring(WiringCheck& w) const { w.need(BF_NUM, "BF_NUM"); }
+
 
 void AdGuardBlock::Update(float dt) {
   if (!(mActionCount > 0)) return;

@@ -22,6 +22,7 @@ class AdGuardBlock : public Component {
   void InitAdGuardBlock(int restNum);
   void DoAction();
   void Update(float dt) override;
+  void CheckWiring(WiringCheck& w) const override;
   float GetActionCount() const { return mActionCount; }
 
  private:

@@ -30,6 +30,7 @@ class NewItemBoard : public Component {
   void ClosetNewItemBoard();
   bool IsOpen() const;
   void Update(float dt) override;
+  void CheckWiring(WiringCheck& w) const override;
   float GetOpenCount() const { return mOpenCount; }
 
  private:

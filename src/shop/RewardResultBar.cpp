@@ -9,6 +9,7 @@
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
+#include "platform/core/Wiring.h"
 
 namespace qf {
 
@@ -18,7 +19,7 @@ std::string RewardResultBar::MessageText(int prevCoin, int newCoin, bool eng) {
 }
 
 void RewardResultBar::ShowRewardResultBar(int prevCoin, int newCoin) {
-  if (TXT_MESSAGE) TXT_MESSAGE->SetText(MessageText(prevCoin, newCoin, Global::Instance().IsEnglish()));
+  TXT_MESSAGE->SetText(MessageText(prevCoin, newCoin, Global::Instance().IsEnglish()));
   mActionCount = ACTION_TIME;
   UpdateRewardResultBar(1);
   GetNode()->SetActive(true);
@@ -27,11 +28,15 @@ void RewardResultBar::ShowRewardResultBar(int prevCoin, int newCoin) {
 void RewardResultBar::HideRewardResultBar() { GetNode()->SetActive(false); }
 
 void RewardResultBar::UpdateRewardResultBar(float ratio) {
-  if (!MSG_BOARD) return;
   MyNodeUtil::SetLocalPositionY(*MSG_BOARD, ratio * HIDE_DISTANCE_Y);
 }
 
+void RewardResultBar::CheckWiring(WiringCheck& w) const {
+  w.need(MSG_BOARD, "MSG_BOARD").need(TXT_MESSAGE, "TXT_MESSAGE");
+}
+
 void RewardResultBar::Update(float dt) {
+
   if (!(mActionCount > 0)) return;
   mActionCount = std::max(0.0f, mActionCount - dt);
   UpdateRewardResultBar(mActionCount / ACTION_TIME);

@@ -25,6 +25,7 @@ class RewardResultBar : public Component {
   void HideRewardResultBar();
   void UpdateRewardResultBar(float ratio);
   void Update(float dt) override;
+  void CheckWiring(WiringCheck& w) const override;
 
   // "Get the bonus!　120G → 150G" or "ボーナス獲得！　120G → 150G".
   static std::string MessageText(int prevCoin, int newCoin, bool eng);

@@ -14,6 +14,7 @@
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiScrollView.h"
 #include "platform/ui/UiText.h"
+#include "platform/core/Wiring.h"
 #include "services/AudioManager.h"
 #include "shop/AdGuardBlock.h"
 #include "shop/NewItemBoard.h"
@@ -138,10 +139,8 @@ void ShopBoard::InitShopBoard() {
 
   const float yd = ym - TITLE_BAR_HEIGHT - TXT_LINE_HEIGHT;
   MyNodeUtil::SetLocalPositionY(IMG_AD_GUARD, yd - ITEM_PICTURE_DROP);
-  if (BF_AD_GUARD_LEVEL) {
-    BF_AD_GUARD_LEVEL->InitString(std::to_string(record.mAdGuardNum + 3), BitmapFont::CENTER);
-    BF_AD_GUARD_LEVEL->SetOpacity(AD_GUARD_LEVEL_OPACITY);
-  }
+  BF_AD_GUARD_LEVEL->InitString(std::to_string(record.mAdGuardNum + 3), BitmapFont::CENTER);
+  BF_AD_GUARD_LEVEL->SetOpacity(AD_GUARD_LEVEL_OPACITY);
   if (auto* t = GetLeftTextLine(2, yd)) t->SetText(eng ? "　　ADS GUARD" : "　　広告ガード");
   if (auto* t = GetRightTextLine(1, yd)) t->SetText(CountText(record.mAdGuardNum, eng));
   if (auto* t = GetLeftTextLine(3, yd - TXT_LINE_HEIGHT))
@@ -164,17 +163,15 @@ void ShopBoard::InitShopBoard() {
     }
   }
 
-  if (CONTENT_RECT) {
-    const float height = -(yc - SHOP_BUY_BTN_HEIGHT * 5 - 8 - FOOTER_HEIGHT);
-    CONTENT_RECT->SetSize({CONTENT_RECT->Size().x, height});
-  }
+  const float height = -(yc - SHOP_BUY_BTN_HEIGHT * 5 - 8 - FOOTER_HEIGHT);
+  CONTENT_RECT->SetSize({CONTENT_RECT->Size().x, height});
 }
 
 // ------------------------------------------------------------------------- open and close
 
 void ShopBoard::BtnOpenShopBoard() {
   AudioManager& audio = AudioManager::Instance();
-  if (WORLD_MANAGER && WORLD_MANAGER->IsShopAllowed()) {
+  if (WORLD_MANAGER->IsShopAllowed()) {
     audio.PlayOneShotSe(SoundId::SE_OK);
     OpenShopBoard(false);
   } else {
@@ -184,7 +181,7 @@ void ShopBoard::BtnOpenShopBoard() {
 
 void ShopBoard::OpenShopBoard(bool init) {
   SystemSaveData& record = Record();
-  if (BTN_CLOSE && BTN_OPTION) BTN_CLOSE->SetWorldPosition(BTN_OPTION->WorldPosition());
+  BTN_CLOSE->SetWorldPosition(BTN_OPTION->WorldPosition());
   if (!mInitFlg || init) {
     mInitFlg = true;
     InitShopBoard();
@@ -194,22 +191,18 @@ void ShopBoard::OpenShopBoard(bool init) {
   SelectWeaponSkin(record.GetSkinWeaponId());
   SelectArmorSkin(record.GetSkinArmorId());
 
-  if (NEW_WEAPON_ICON) {
-    NEW_WEAPON_ICON->SetActive(false);
-    if (record.mNewWeaponId != 0)
-      if (auto* b = FindWeaponButton(record.GetNewWeaponId())) {
-        SetLocalXY(NEW_WEAPON_ICON, b->GetNode()->LocalPosition());
-        NEW_WEAPON_ICON->SetActive(true);
-      }
-  }
-  if (NEW_ARMOR_ICON) {
-    NEW_ARMOR_ICON->SetActive(false);
-    if (record.mNewArmorId != 0)
-      if (auto* b = FindArmorButton(record.GetNewArmorId())) {
-        SetLocalXY(NEW_ARMOR_ICON, b->GetNode()->LocalPosition());
-        NEW_ARMOR_ICON->SetActive(true);
-      }
-  }
+  NEW_WEAPON_ICON->SetActive(false);
+  if (record.mNewWeaponId != 0)
+    if (auto* b = FindWeaponButton(record.GetNewWeaponId())) {
+      SetLocalXY(NEW_WEAPON_ICON, b->GetNode()->LocalPosition());
+      NEW_WEAPON_ICON->SetActive(true);
+    }
+  NEW_ARMOR_ICON->SetActive(false);
+  if (record.mNewArmorId != 0)
+    if (auto* b = FindArmorButton(record.GetNewArmorId())) {
+      SetLocalXY(NEW_ARMOR_ICON, b->GetNode()->LocalPosition());
+      NEW_ARMOR_ICON->SetActive(true);
+    }
 
   mOpenFlg = true;
   GetNode()->SetActive(true);
@@ -226,8 +219,8 @@ void ShopBoard::CloseShopBoard() {
   share.mHateMonsterId = WeaponId::GetHateMonster(record.GetSkinWeaponId());
   share.mFavariteMonsterId = ArmorId::GetFavoriteMonster(record.GetSkinArmorId());
 
-  if (WORLD_MANAGER) WORLD_MANAGER->RelayAfterShop(record.CalcRestPlayNumForAd());
-  if (SCROLL_VIEW) SCROLL_VIEW->SetNormalizedPosition(1);
+  WORLD_MANAGER->RelayAfterShop(record.CalcRestPlayNumForAd());
+  SCROLL_VIEW->SetNormalizedPosition(1);
   mOpenFlg = false;
   GetNode()->SetActive(false);
 }
@@ -250,12 +243,12 @@ bool ShopBoard::SelectWeaponSkin(WeaponId::ID id) {
   SkinSelectButton* b = FindWeaponButton(id);
   if (!b) return false;
   SetLocalXY(IMG_WEAPON_SKIN_FRAME, b->GetNode()->LocalPosition());
-  if (UnitHero* hero = WORLD_MANAGER ? WORLD_MANAGER->GetShopHero() : nullptr) hero->SetWeaponSkin(id);
+  if (UnitHero* hero = WORLD_MANAGER->GetShopHero()) hero->SetWeaponSkin(id);
   SystemSaveData& record = Record();
   record.SetSkinWeaponId(id);
   if (record.GetNewWeaponId() == id) {
     record.SetNewWeaponId(WeaponId::ZERO);
-    if (NEW_WEAPON_ICON) NEW_WEAPON_ICON->SetActive(false);
+    NEW_WEAPON_ICON->SetActive(false);
   }
   return true;
 }
@@ -264,12 +257,12 @@ bool ShopBoard::SelectArmorSkin(ArmorId::ID id) {
   SkinSelectButton* b = FindArmorButton(id);
   if (!b) return false;
   SetLocalXY(IMG_ARMOR_SKIN_FRAME, b->GetNode()->LocalPosition());
-  if (UnitHero* hero = WORLD_MANAGER ? WORLD_MANAGER->GetShopHero() : nullptr) hero->SetArmorSkin(id);
+  if (UnitHero* hero = WORLD_MANAGER->GetShopHero()) hero->SetArmorSkin(id);
   SystemSaveData& record = Record();
   record.SetSkinArmorId(id);
   if (record.GetNewArmorId() == id) {
     record.SetNewArmorId(ArmorId::ZERO);
-    if (NEW_ARMOR_ICON) NEW_ARMOR_ICON->SetActive(false);
+    NEW_ARMOR_ICON->SetActive(false);
   }
   return true;
 }
@@ -283,7 +276,23 @@ void ShopBoard::Update(float dt) {
   const ShareData& share = Global::Instance().GetShareData();
   mFlashCount = std::max(0.0f, mFlashCount - dt);
   const float r = share.mFlashTime > 0 ? mFlashCount / share.mFlashTime : 0.0f;
-  if (IMG_FLASH_SCREEN) MyImageUtil::SetOpacity(IMG_FLASH_SCREEN, r * share.mFlashBrightness);
+  MyImageUtil::SetOpacity(IMG_FLASH_SCREEN, r * share.mFlashBrightness);
+}
+
+void ShopBoard::CheckWiring(WiringCheck& w) const {
+  w.need(WORLD_MANAGER, "WORLD_MANAGER").need(BTN_OPTION, "BTN_OPTION").need(BTN_CLOSE, "BTN_CLOSE");
+  w.need(IMG_FLASH_SCREEN, "IMG_FLASH_SCREEN").need(NEW_ITEM_BOARD, "NEW_ITEM_BOARD");
+  w.need(SCROLL_VIEW, "SCROLL_VIEW").need(CONTENT_RECT, "CONTENT_RECT");
+  w.needList(LIST_TITLE_BAR, "LIST_TITLE_BAR").needList(LIST_TXT_LINE_LEFT, "LIST_TXT_LINE_LEFT");
+  w.needList(LIST_TXT_LINE_RIGHT, "LIST_TXT_LINE_RIGHT");
+  w.needList(LIST_WEAPON_SKIN_SELECT_BTN, "LIST_WEAPON_SKIN_SELECT_BTN");
+  w.needList(LIST_ARMOR_SKIN_SELECT_BTN, "LIST_ARMOR_SKIN_SELECT_BTN");
+  w.needList(LIST_SHOP_BUY_BTN, "LIST_SHOP_BUY_BTN");
+  w.need(IMG_WEAPON_SKIN_FRAME, "IMG_WEAPON_SKIN_FRAME");
+  w.need(IMG_ARMOR_SKIN_FRAME, "IMG_ARMOR_SKIN_FRAME");
+  w.need(NEW_WEAPON_ICON, "NEW_WEAPON_ICON").need(NEW_ARMOR_ICON, "NEW_ARMOR_ICON");
+  w.need(IMG_MAGMA_GUARD, "IMG_MAGMA_GUARD").need(IMG_AD_GUARD, "IMG_AD_GUARD");
+  w.need(BF_AD_GUARD_LEVEL, "BF_AD_GUARD_LEVEL");
 }
 
 // ---------------------------------------------------------------------------------- scene

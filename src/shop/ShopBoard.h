@@ -76,6 +76,7 @@ class ShopBoard : public Component {
   bool SelectArmorSkin(ArmorId::ID id);
   void DoFlash();
   void Update(float dt) override;
+  void CheckWiring(WiringCheck& w) const override;
 
   // The row pool.
   OptionTitleBar* GetTitleBar(int index, float posY);

@@ -5,6 +5,7 @@
 #include "persistence/Global.h"
 #include "platform/core/Node.h"
 #include "platform/ui/UiText.h"
+#include "platform/core/Wiring.h"
 #include "services/AudioManager.h"
 #include "shop/NewItemBoard.h"
 #include "shop/ShopBoard.h"
@@ -51,7 +52,7 @@ int ShopBuyButton::LotteryArmorId(SystemSaveData& ssd) {
 void ShopBuyButton::InitShopBuyButon(ShopItemId::ID id) {
   mShopItemId = id;
   mPrice = ShopItemId::CalcPrice(id, Global::Instance().GetSystemSD());
-  if (TXT_PRICE) TXT_PRICE->SetText(PriceText(mPrice, Global::Instance().IsEnglish()));
+  TXT_PRICE->SetText(PriceText(mPrice, Global::Instance().IsEnglish()));
 }
 
 void ShopBuyButton::BtnAction() {
@@ -63,16 +64,16 @@ void ShopBuyButton::BtnAction() {
   }
   audio.PlayOneShotSe(SoundId::SE_BUY);
   record.UseCoin(mPrice);
-  if (INFO_BOARD) INFO_BOARD->UpdateCoinNum(record.mCoinNum);
+  INFO_BOARD->UpdateCoinNum(record.mCoinNum);
 
-  NewItemBoard* announce = SHOP_BOARD ? SHOP_BOARD->NEW_ITEM_BOARD : nullptr;
+  NewItemBoard* announce = SHOP_BOARD->NEW_ITEM_BOARD;
   switch (mShopItemId) {
     case ShopItemId::WEAPON_SKIN: {
       const auto id = static_cast<WeaponId::ID>(LotteryWeaponId(record));
       record.SetWeaponUnlockFlg(id, true);
       record.SetNewWeaponId(id);
-      if (SHOP_BOARD) SHOP_BOARD->OpenShopBoard(true);
-      if (announce) announce->OpenNewItemBoard(id);
+      SHOP_BOARD->OpenShopBoard(true);
+      announce->OpenNewItemBoard(id);
       audio.PlayJingle(SoundId::JINGLE_NEW_ITEM);
       break;
     }
@@ -80,26 +81,28 @@ void ShopBuyButton::BtnAction() {
       const auto id = static_cast<ArmorId::ID>(LotteryArmorId(record));
       record.SetArmorUnlockFlg(id, true);
       record.SetNewArmorId(id);
-      if (SHOP_BOARD) SHOP_BOARD->OpenShopBoard(true);
-      if (announce) announce->OpenNewItemBoard(id);
+      SHOP_BOARD->OpenShopBoard(true);
+      announce->OpenNewItemBoard(id);
       audio.PlayJingle(SoundId::JINGLE_NEW_ITEM);
       break;
     }
     case ShopItemId::MAGMA_GUARD:
       record.mMagmaGuardNum += 1;
-      if (SHOP_BOARD) SHOP_BOARD->OpenShopBoard(true);
+      SHOP_BOARD->OpenShopBoard(true);
       break;
     case ShopItemId::AD_GUARD:
       record.SetAdGuardNum(record.mAdGuardNum + 1);
-      if (SHOP_BOARD) SHOP_BOARD->OpenShopBoard(true);
+      SHOP_BOARD->OpenShopBoard(true);
       break;
     default:
       break;
   }
 }
 
-void ShopBuyButton::OnCloned(const CloneMap& map) {
-  if (TXT_PRICE) TXT_PRICE = map.Get(TXT_PRICE);
+void ShopBuyButton::CheckWiring(WiringCheck& w) const {
+  w.need(INFO_BOARD, "INFO_BOARD").need(SHOP_BOARD, "SHOP_BOARD").need(TXT_PRICE, "TXT_PRICE");
 }
+
+void ShopBuyButton::OnCloned(const CloneMap& map) { TXT_PRICE = map.Get(TXT_PRICE); }
 
 }  // namespace qf

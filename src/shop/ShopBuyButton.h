@@ -33,6 +33,7 @@ class ShopBuyButton : public Clonable<ShopBuyButton> {
   static int LotteryWeaponId(SystemSaveData& ssd);
   static int LotteryArmorId(SystemSaveData& ssd);
 
+  void CheckWiring(WiringCheck& w) const override;
   void OnCloned(const CloneMap& map) override;
 
  private:

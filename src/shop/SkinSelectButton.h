@@ -23,6 +23,7 @@ class SkinSelectButton : public Clonable<SkinSelectButton> {
   TYPE GetType() const { return mType; }
   void BtnAction();
 
+  void CheckWiring(WiringCheck& w) const override;
   void OnCloned(const CloneMap& map) override;
 
  private:
