@@ -11,6 +11,7 @@
 #include "platform/core/Screen.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/core/System.h"
+#include "platform/core/Wiring.h"
 #include "tower/ArmorId.h"
 #include "tower/FloorManager.h"
 #include "debug/GalleryScene.h"
@@ -50,10 +51,13 @@ std::string GalleryStrips::PageFileName(int page) {
   return page == static_cast<int>(kinds.size()) ? "strip_HERO.png" : "strip_FLOORS.png";
 }
 
+void GalleryStrips::CheckWiring(WiringCheck& w) const { w.need(GALLERY, "GALLERY"); }
+
 void GalleryStrips::Update(float dt) {
+
   (void)dt;
   if (mPage < PageCount()) {
-    if (GALLERY && GALLERY->GetNode()) GALLERY->GetNode()->SetActive(false);
+    GALLERY->GetNode()->SetActive(false);
     BuildPage(mPage);
     System::CaptureScreenshot(PageFileName(mPage));
     ++mPage;
@@ -66,10 +70,8 @@ void GalleryStrips::Update(float dt) {
       mPageNode->Destroy();
       mPageNode = nullptr;
     }
-    if (GALLERY) {
-      GALLERY->GetNode()->SetActive(true);
-      GALLERY->SetRunning(true);
-    }
+    GALLERY->GetNode()->SetActive(true);
+    GALLERY->SetRunning(true);
     mLiveFrame = 0;
     return;
   }

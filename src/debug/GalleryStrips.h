@@ -29,6 +29,7 @@ class GalleryStrips : public Component {
   GalleryScene* GALLERY = nullptr;
 
   void Update(float dt) override;
+  void CheckWiring(WiringCheck& w) const override;
 
   // File names of the pages, in the order they are written.
   static std::string PageFileName(int page);

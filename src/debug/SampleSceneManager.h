@@ -1,6 +1,8 @@
 #pragma once
 // A minimal controller for a test scene: its button plays OK or NG at random.
 #include "flow/BaseSceneManager.h"
+#include "platform/core/Wiring.h"
+
 
 namespace qf {
 
@@ -15,6 +17,9 @@ class SampleSceneManager : public BaseSceneManager {
   void CheckAspect();
 
  protected:
+  void CheckWiring(WiringCheck& w) const override {
+    w.need(TOP_GROUP, "TOP_GROUP").need(BOTTOM_GROUP, "BOTTOM_GROUP");
+  }
   void SubStart() override { CheckAspect(); }
   void SubUpdate(float deltaTime) override { (void)deltaTime; }
 };

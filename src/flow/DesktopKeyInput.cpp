@@ -10,6 +10,7 @@
 #include "platform/core/Node.h"
 #include "platform/services/ShareSheet.h"
 #include "platform/ui/UiText.h"
+#include "platform/core/Wiring.h"
 #include "ui/OptionBoard.h"
 #include "shop/ShopBoard.h"
 
@@ -47,38 +48,43 @@ void DesktopKeyInput::Update(float) {
   // The share sheet sits over the game and takes the player's attention; keys wait for it.
   if (ShareSheet::IsOverlayOpen()) return;
   // So do the shop over the title and a full-screen advert.
-  if (SHOP_BOARD && SHOP_BOARD->IsOpenShopBoard()) return;
-  if (OPTION_BOARD && OPTION_BOARD->IsOpenOptionBoard()) return;
-  if (RANKING_BOARD && RANKING_BOARD->IsOpenRankingBoard()) return;
+  if (SHOP_BOARD->IsOpenShopBoard()) return;
+  if (OPTION_BOARD->IsOpenOptionBoard()) return;
+  if (RANKING_BOARD->IsOpenRankingBoard()) return;
   if (AdNetwork::IsFullScreenAdShowing()) return;
   using STATE = WorldManager::STATE;
-  const STATE st = WORLD_MANAGER ? WORLD_MANAGER->GetState() : STATE::ZERO;
+  const STATE st = WORLD_MANAGER->GetState();
 
-  if (INPUT_PANEL_MANAGER) {
-    const int layout = INPUT_PANEL_MANAGER->GetTypeIndex();
-    for (InputCommand c : {InputCommand::Up, InputCommand::Left, InputCommand::Right}) {
-      if (!Input::CommandPressed(c)) continue;
-      InputPanel* panel = INPUT_PANEL_MANAGER->GetActivePanel();
-      const int area = AreaForCommand(layout, c);
-      if (!panel || area == 0) continue;
-      if (area == 1) panel->TouchPanel1();
-      if (area == 2) panel->TouchPanel2();
-      if (area == 3) panel->TouchPanel3();
-    }
+  const int layout = INPUT_PANEL_MANAGER->GetTypeIndex();
+  for (InputCommand c : {InputCommand::Up, InputCommand::Left, InputCommand::Right}) {
+    if (!Input::CommandPressed(c)) continue;
+    InputPanel* panel = INPUT_PANEL_MANAGER->GetActivePanel();
+    const int area = AreaForCommand(layout, c);
+    if (!panel || area == 0) continue;
+    if (area == 1) panel->TouchPanel1();
+    if (area == 2) panel->TouchPanel2();
+    if (area == 3) panel->TouchPanel3();
   }
   if (st == STATE::RESULT_MAIN && Input::CommandPressed(InputCommand::Confirm) && retry) retry();
 
   const bool title = st == STATE::TITLE_OPEN || st == STATE::TITLE_MAIN;
-  if (TITLE_GROUP) TITLE_GROUP->SetActive(title);
-  if (TITLE_LOGO) TITLE_LOGO->SetActive(title);
-  if (!TXT_KEYS || !title || !INPUT_PANEL_MANAGER) return;
-  const int layout = INPUT_PANEL_MANAGER->GetTypeIndex();
+  TITLE_GROUP->SetActive(title);
+  TITLE_LOGO->SetActive(title);
+  if (!title) return;
+  const int hintLayout = INPUT_PANEL_MANAGER->GetTypeIndex();
   const bool eng = Global::Instance().IsEnglish();
-  if (layout != mHintLayout || eng != mHintEng) {
-    TXT_KEYS->SetText(KeyHint(layout, eng));
-    mHintLayout = layout;
+  if (hintLayout != mHintLayout || eng != mHintEng) {
+    TXT_KEYS->SetText(KeyHint(hintLayout, eng));
+    mHintLayout = hintLayout;
     mHintEng = eng;
   }
+}
+
+void DesktopKeyInput::CheckWiring(WiringCheck& w) const {
+  w.need(WORLD_MANAGER, "WORLD_MANAGER").need(SHOP_BOARD, "SHOP_BOARD");
+  w.need(OPTION_BOARD, "OPTION_BOARD").need(RANKING_BOARD, "RANKING_BOARD");
+  w.need(INPUT_PANEL_MANAGER, "INPUT_PANEL_MANAGER").need(TXT_KEYS, "TXT_KEYS");
+  w.need(TITLE_GROUP, "TITLE_GROUP").need(TITLE_LOGO, "TITLE_LOGO");
 }
 
 }  // namespace qf

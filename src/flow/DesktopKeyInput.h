@@ -32,6 +32,7 @@ class DesktopKeyInput : public Component {
   std::function<void()> retry;  // the retry button's action
 
   void Update(float dt) override;
+  void CheckWiring(WiringCheck& w) const override;
 
   // The touch area (1 to 3) a key presses under a layout, 0 for none. Under the screen-side
   // layouts Left and Right step that way; under the front/back layouts Right is front and Left

@@ -5,8 +5,17 @@
 #include "flow/InputPanelManager.h"
 #include "persistence/Global.h"
 #include "core/MyImageUtil.h"
+#include "platform/core/Wiring.h"
+
 
 namespace qf {
+
+void InputPanel::CheckWiring(WiringCheck& w) const {
+  // Optional by design: a panel alone still flashes its areas (its touches then go nowhere).
+  w.optional(INPUT_PANEL_MANAGER, "INPUT_PANEL_MANAGER");
+  w.need(IMG_SCREEN_1, "IMG_SCREEN_1").need(IMG_SCREEN_2, "IMG_SCREEN_2");
+  w.need(IMG_SCREEN_3, "IMG_SCREEN_3");
+}
 
 void InputPanel::TouchPanel1() {
   if (INPUT_PANEL_MANAGER) INPUT_PANEL_MANAGER->DoTouchProcess1();

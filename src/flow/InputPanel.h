@@ -23,6 +23,7 @@ class InputPanel : public Component {
   void DoFlash(UiImage* target);
   // Flashes the next area of the title demo unless a flash is still running.
   void DoDemoFlash();
+  void CheckWiring(WiringCheck& w) const override;
 
   void Update(float dt) override;
 

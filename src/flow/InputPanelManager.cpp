@@ -8,6 +8,7 @@
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
+#include "platform/core/Wiring.h"
 
 namespace qf {
 
@@ -151,15 +152,12 @@ std::string InputPanelManager::CommandLabel(Command c, bool eng) {
 void InputPanelManager::InitPanelManager(int typeIndex) {
   mTypeIndex = typeIndex;
   InputPanel* panels[4] = {PANEL_A, PANEL_B, PANEL_C, PANEL_D};
-  for (InputPanel* p : panels)
-    if (p) p->GetNode()->SetActive(false);
+  for (InputPanel* p : panels) p->GetNode()->SetActive(false);
   InputPanel* shown = panels[PanelIndexOf(typeIndex)];
-  if (shown) {
-    shown->GetNode()->SetActive(true);
-    // Lay the areas out now: a touch can arrive before the panel's first frame.
-    for (auto& area : shown->GetNode()->Children())
-      if (auto* layout = area->GetComponent<TouchAreaLayout>()) layout->Apply();
-  }
+  shown->GetNode()->SetActive(true);
+  // Lay the areas out now: a touch can arrive before the panel's first frame.
+  for (auto& area : shown->GetNode()->Children())
+    if (auto* layout = area->GetComponent<TouchAreaLayout>()) layout->Apply();
 
   const auto cmds = LayoutCommands(typeIndex);
   TouchProcess1 = ProcessOf(cmds[0]);
@@ -184,23 +182,29 @@ void InputPanelManager::InitPanelManager(int typeIndex) {
 }
 
 void InputPanelManager::DoTouchProcess1() {
-  if (WORLD_MANAGER && TouchProcess1) TouchProcess1(*WORLD_MANAGER);
+  if (TouchProcess1) TouchProcess1(*WORLD_MANAGER);
 }
 void InputPanelManager::DoTouchProcess2() {
-  if (WORLD_MANAGER && TouchProcess2) TouchProcess2(*WORLD_MANAGER);
+  if (TouchProcess2) TouchProcess2(*WORLD_MANAGER);
 }
 void InputPanelManager::DoTouchProcess3() {
-  if (WORLD_MANAGER && TouchProcess3) TouchProcess3(*WORLD_MANAGER);
+  if (TouchProcess3) TouchProcess3(*WORLD_MANAGER);
+}
+
+void InputPanelManager::CheckWiring(WiringCheck& w) const {
+  w.need(WORLD_MANAGER, "WORLD_MANAGER").need(PANEL_A, "PANEL_A").need(PANEL_B, "PANEL_B");
+  w.need(PANEL_C, "PANEL_C").need(PANEL_D, "PANEL_D");
 }
 
 void InputPanelManager::DoDemoFlash() {
   for (InputPanel* p : {PANEL_A, PANEL_B, PANEL_C, PANEL_D})
-    if (p && p->GetNode()->ActiveInHierarchy()) p->DoDemoFlash();
+    if (p->GetNode()->ActiveInHierarchy()) p->DoDemoFlash();
 }
 
 InputPanel* InputPanelManager::GetActivePanel() const {
   for (InputPanel* p : {PANEL_A, PANEL_B, PANEL_C, PANEL_D})
-    if (p && p->GetNode()->ActiveSelf()) return p;
+    if (p->GetNode()->ActiveSelf()) return p;
+
   return nullptr;
 }
 

@@ -38,6 +38,7 @@ class InputPanelManager : public Component {
   void DoTouchProcess2();
   void DoTouchProcess3();
   void DoDemoFlash();
+  void CheckWiring(WiringCheck& w) const override;
 
   int GetTypeIndex() const { return mTypeIndex; }
   // The panel shown for a layout: 0 to 3 for A to D (D also for values outside the table).

@@ -8,6 +8,7 @@
 #include "platform/core/Node.h"
 #include "platform/core/Screen.h"
 #include "platform/core/System.h"
+#include "platform/core/Wiring.h"
 #include "services/AudioManager.h"
 
 namespace qf {
@@ -25,7 +26,14 @@ void MainSceneManager::CheckAspect() {
   MyNodeUtil::SetLocalPositionY(MOST_BOTTOM_GROUP, longPhone ? LONG_PHONE_BOTTOM : 0);
 }
 
+void MainSceneManager::CheckWiring(WiringCheck& w) const {
+  w.need(TOP_GROUP, "TOP_GROUP").need(BOTTOM_GROUP, "BOTTOM_GROUP");
+  w.need(MOST_TOP_GROUP, "MOST_TOP_GROUP").need(MOST_BOTTOM_GROUP, "MOST_BOTTOM_GROUP");
+  w.need(INPUT_PANEL_MANAGER, "INPUT_PANEL_MANAGER").need(WORLD_MANAGER, "WORLD_MANAGER");
+}
+
 void MainSceneManager::SubStart() {
+
   CheckAspect();
   INPUT_PANEL_MANAGER->InitPanelManager(Global::Instance().GetSystemSD().mInputTypeIndex);
   WORLD_MANAGER->InitWorldManager();

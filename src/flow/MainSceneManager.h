@@ -28,6 +28,7 @@ class MainSceneManager : public BaseSceneManager {
   void CheckAspect();
 
  protected:
+  void CheckWiring(WiringCheck& w) const override;
   void SubStart() override;
   void SubUpdate(float deltaTime) override;
   void SubUpdateBySec() override;

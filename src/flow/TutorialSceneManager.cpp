@@ -18,6 +18,7 @@
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
+#include "platform/core/Wiring.h"
 #include "services/AudioManager.h"
 #include "tower/MonsterId.h"
 #include "tower/UnitMonster.h"
@@ -27,19 +28,22 @@
 
 namespace qf {
 
+void TutorialSceneManager::CheckWiring(WiringCheck& w) const {
+  w.need(IMG_CURTAIN, "IMG_CURTAIN").need(UNIT_HERO, "UNIT_HERO");
+  w.needList(LIST_UNIT_MONSTER, "LIST_UNIT_MONSTER");
+}
+
 void TutorialSceneManager::SubStart() {
-  if (UNIT_HERO) UNIT_HERO->InitObj();
+  UNIT_HERO->InitObj();
 
   // The three samples: a bat and a slime facing right, a flame facing left.
   static constexpr MonsterId::ID kKinds[3] = {MonsterId::BAT, MonsterId::SLIME, MonsterId::FLAME};
   for (size_t i = 0; i < LIST_UNIT_MONSTER.size() && i < 3; ++i) {
     UnitMonster* m = LIST_UNIT_MONSTER[i];
-    if (!m) continue;
     m->InitMonster(kKinds[i]);
     m->SetLeftFlg(i == 2);
   }
-  for (UnitMonster* m : LIST_UNIT_MONSTER)
-    if (m) m->UpdateObj(0);
+  for (UnitMonster* m : LIST_UNIT_MONSTER) m->UpdateObj(0);
 
   MyImageUtil::SetOpacity(IMG_CURTAIN, 0);
   AudioManager::Instance().PlayBgm(SoundId::BGM_TITLE, true);
@@ -51,9 +55,8 @@ void TutorialSceneManager::SubUpdate(float deltaTime) {
   if (mActionCount > 0) {
     mActionCount = std::max(0.0f, mActionCount - deltaTime);
     const float ratio = mActionCount / ACTION_TIME;
-    if (UNIT_HERO) UNIT_HERO->UpdateObj(ratio);
-    for (UnitMonster* m : LIST_UNIT_MONSTER)
-      if (m) m->UpdateObj(ratio);
+    UNIT_HERO->UpdateObj(ratio);
+    for (UnitMonster* m : LIST_UNIT_MONSTER) m->UpdateObj(ratio);
   }
 
   if (mCurtainCount > 0) {
@@ -103,17 +106,16 @@ void TutorialSceneManager::BtnAction(int dir) {
     SetHeroPos(p + 1);
     action = UnitHero::STEP_FRONT;
   }
-  if (UNIT_HERO) UNIT_HERO->SetAction(action);
+  UNIT_HERO->SetAction(action);
   PlaySe(se);
 
-  for (UnitMonster* m : LIST_UNIT_MONSTER)
-    if (m) m->UpdateActionTurn();
+  for (UnitMonster* m : LIST_UNIT_MONSTER) m->UpdateActionTurn();
   mActionCount = ACTION_TIME;
 }
 
 void TutorialSceneManager::SetHeroPos(int pos) {
   mHeroPos = pos;
-  if (UNIT_HERO) MyNodeUtil::SetLocalPositionX(*UNIT_HERO->GetNode(), pos * GameConst::BLOCK_SIZE);
+  MyNodeUtil::SetLocalPositionX(*UNIT_HERO->GetNode(), pos * GameConst::BLOCK_SIZE);
 }
 
 void TutorialSceneManager::HandleKeys() {

@@ -42,6 +42,7 @@ class TutorialSceneManager : public BaseSceneManager {
   float GetCurtainCount() const { return mCurtainCount; }
 
  protected:
+  void CheckWiring(WiringCheck& w) const override;
   void SubStart() override;
   void SubUpdate(float deltaTime) override;
   void SubBackKeyAction() override;

@@ -16,6 +16,7 @@
 #include "platform/core/Node.h"
 #include "platform/services/RewardedVideo.h"
 #include "platform/ui/UiImage.h"
+#include "platform/core/Wiring.h"
 #include "services/AdNetworkManager.h"
 #include "services/AudioManager.h"
 #include "services/ShareRoutine.h"
@@ -64,11 +65,24 @@ StepMonster MonsterOn(Floor* floor, int step) {
 // ---------------------------------------------------------------------------------------------
 // Frame step
 
+void WorldManager::CheckWiring(WiringCheck& w) const {
+  w.need(INPUT_PANEL_MANAGER, "INPUT_PANEL_MANAGER");
+  w.need(SCORE_PROGRESS_RING, "SCORE_PROGRESS_RING");
+
+  w.need(INFO_BOARD, "INFO_BOARD").need(RESULT_BOARD, "RESULT_BOARD");
+  w.need(RESULT_BUTTONS, "RESULT_BUTTONS").need(BTN_AD_COIN, "BTN_AD_COIN");
+  w.need(REWARD_RESULT_BAR, "REWARD_RESULT_BAR").need(SHOP_BUTTON, "SHOP_BUTTON");
+  w.need(SHOP_INTRODUCTION, "SHOP_INTRODUCTION").need(IMG_CURTAIN, "IMG_CURTAIN");
+  w.need(STAGE_MANAGER, "STAGE_MANAGER").need(FLOOR_MANAGER, "FLOOR_MANAGER");
+  w.need(UNIT_HERO, "UNIT_HERO").need(AD_GUARD_BLOCK, "AD_GUARD_BLOCK");
+  w.need(OPTION_BOARD, "OPTION_BOARD").need(RANKING_BOARD, "RANKING_BOARD");
+}
+
 void WorldManager::InitWorldManager() { ChangeState(STATE::TITLE_OPEN); }
 
 void WorldManager::UpdateWorldManager(float deltaTime) {
   // While the option board is open the world stands still.
-  if (OPTION_BOARD && OPTION_BOARD->IsOpenOptionBoard()) return;
+  if (OPTION_BOARD->IsOpenOptionBoard()) return;
   mActionIntervalCheckTimer += deltaTime;
   UpdateByState(deltaTime);
 
@@ -81,11 +95,10 @@ void WorldManager::UpdateWorldManager(float deltaTime) {
 }
 
 void WorldManager::UpdateWorldManagerBySec() {
-  if (INFO_BOARD) INFO_BOARD->UpdatePlayTime(Record().mTotalPlayTime);
+  INFO_BOARD->UpdatePlayTime(Record().mTotalPlayTime);
 }
 
 void WorldManager::BackKeyAction() {
-  if (!OPTION_BOARD) return;
   if (OPTION_BOARD->IsOpenOptionBoard())
     OPTION_BOARD->BtnCloseOptionBoard();
   else
@@ -95,7 +108,7 @@ void WorldManager::BackKeyAction() {
 void WorldManager::BtnResultClose() { ChangeState(STATE::RESULT_CLOSE); }
 
 void WorldManager::OpenRankingBoard() {
-  if (RANKING_BOARD) RANKING_BOARD->OpenRankingBoard(mRun.mResultData);
+  RANKING_BOARD->OpenRankingBoard(mRun.mResultData);
 }
 
 void WorldManager::DoTweet() {
@@ -191,25 +204,23 @@ void WorldManager::StartNewRun() {
   FLOOR_MANAGER->InitFloorManager(1);
   if (onFloorsInitialised) onFloorsInitialised(1 - 5, 1 + 5);
   UNIT_HERO->SetPos(1, 0, 0);
-  if (STAGE_MANAGER) STAGE_MANAGER->InitStageManager();
+  STAGE_MANAGER->InitStageManager();
 }
 
 // The title's widgets: the header texts from the record, the result panel hidden, the shop
 // button (still at scale 0) with its hint, and the runs left until the next full-screen advert.
 void WorldManager::ShowTitleScreen() {
   SystemSaveData& record = Record();
-  if (SCORE_PROGRESS_RING) SCORE_PROGRESS_RING->InitProgressRing();
-  if (INFO_BOARD) {
-    INFO_BOARD->UpdatePlayTime(record.mTotalPlayTime);
-    INFO_BOARD->UpdateBestScore(record.mBestScore);
-    INFO_BOARD->UpdateCoinNum(record.mCoinNum);
-  }
-  if (RESULT_BOARD) RESULT_BOARD->GetNode()->SetActive(false);
-  if (RESULT_BUTTONS) RESULT_BUTTONS->SetActive(false);
-  if (SHOP_BUTTON) SHOP_BUTTON->SetActive(true);
+  SCORE_PROGRESS_RING->InitProgressRing();
+  INFO_BOARD->UpdatePlayTime(record.mTotalPlayTime);
+  INFO_BOARD->UpdateBestScore(record.mBestScore);
+  INFO_BOARD->UpdateCoinNum(record.mCoinNum);
+  RESULT_BOARD->GetNode()->SetActive(false);
+  RESULT_BUTTONS->SetActive(false);
+  SHOP_BUTTON->SetActive(true);
   UpdateShopIntroduction();
   MyNodeUtil::SetLocalScaleXY(SHOP_BUTTON, 0, 0);
-  if (AD_GUARD_BLOCK) AD_GUARD_BLOCK->InitAdGuardBlock(record.CalcRestPlayNumForAd());
+  AD_GUARD_BLOCK->InitAdGuardBlock(record.CalcRestPlayNumForAd());
   // The next full-screen advert loads in the background during the run.
   AdNetworkManager& ads = AdNetworkManager::Instance();
   if (!ads.IsLoadedInterstitial()) ads.LoadInterstitial(0);
@@ -233,7 +244,7 @@ void WorldManager::UpdateTitleMain(float, float) {
   UNIT_HERO->SetAction(ACTION::HOP);
   FLOOR_MANAGER->UpdateMonstersActionTurn();
   mActionTimeNow = mActionTimeMax;
-  if (INPUT_PANEL_MANAGER) INPUT_PANEL_MANAGER->DoDemoFlash();
+  INPUT_PANEL_MANAGER->DoDemoFlash();
 }
 
 // GAME_START: the run counts as started; the shop button shrinks away.
@@ -241,7 +252,7 @@ void WorldManager::EnterGameStart() {
   SystemSaveData& record = Record();
   mRun.mMagmaGuardNum = static_cast<float>(record.mMagmaGuardNum);
   mStateTime = GAME_START_TIME;
-  if (AD_GUARD_BLOCK) AD_GUARD_BLOCK->DoAction();
+  AD_GUARD_BLOCK->DoAction();
   PlaySe(SoundId::ID::SE_THROW_BLOCK);
   record.AddTotalPlayNum();
   AudioManager::Instance().PlayBgm(SoundId::ID::BGM_BATTLE, true);
@@ -252,7 +263,7 @@ void WorldManager::UpdateGameStart(float, float r) {
     MyNodeUtil::SetLocalScaleXY(SHOP_BUTTON, r, r);
     return;
   }
-  if (SHOP_BUTTON) SHOP_BUTTON->SetActive(false);
+  SHOP_BUTTON->SetActive(false);
   ChangeState(STATE::GAME_MAIN);
 }
 
@@ -267,7 +278,7 @@ void WorldManager::UpdateGameMain(float deltaTime, float) {
 void WorldManager::EnterGameDamage() {
   mStateTime = GAME_DAMAGE_TIME;
   AudioManager::Instance().StopBgm();
-  if (SHOP_BUTTON) SHOP_BUTTON->SetActive(false);
+  SHOP_BUTTON->SetActive(false);
 }
 
 void WorldManager::UpdateGameDamage(float, float r) {
@@ -295,17 +306,15 @@ void WorldManager::UpdateGameOver(float, float r) {
 void WorldManager::EnterResultOpen() {
   SystemSaveData& record = Record();
   mStateTime = RESULT_OPEN_TIME;
-  if (RESULT_BOARD) {
-    RESULT_BOARD->GetNode()->SetActive(true);
-    MyNodeUtil::SetLocalScaleXY(RESULT_BOARD->GetNode(), 1, 0);
-  }
+  RESULT_BOARD->GetNode()->SetActive(true);
+  MyNodeUtil::SetLocalScaleXY(RESULT_BOARD->GetNode(), 1, 0);
   if (record.UpdateBestScore(mRun.mResultData.mScore)) {
-    if (INFO_BOARD) INFO_BOARD->UpdateBestScore(mRun.mResultData.mScore);
+    INFO_BOARD->UpdateBestScore(mRun.mResultData.mScore);
     mRun.mResultData.mNewRecordFlg = true;
   }
-  if (RESULT_BOARD) RESULT_BOARD->InitResultBoard(mRun.mResultData);
-  if (RESULT_BUTTONS) RESULT_BUTTONS->SetActive(true);
-  if (REWARD_RESULT_BAR) REWARD_RESULT_BAR->HideRewardResultBar();
+  RESULT_BOARD->InitResultBoard(mRun.mResultData);
+  RESULT_BUTTONS->SetActive(true);
+  REWARD_RESULT_BAR->HideRewardResultBar();
   OfferAdCoinBonus();
   MyNodeUtil::SetLocalScaleXY(RESULT_BUTTONS, 1, 0);
   if (onResultOpened) onResultOpened(mRun.mResultData);
@@ -314,7 +323,6 @@ void WorldManager::EnterResultOpen() {
 // The coin bonus button shows now and then when a rewarded video is ready. A run followed by a
 // full-screen advert never offers the video too.
 void WorldManager::OfferAdCoinBonus() {
-  if (!BTN_AD_COIN) return;
   bool offer = RewardedVideo::IsSupported() &&
                RewardedVideo::IsReady(GameConst::REWARD_ADS_PLACEMENT_ID) &&
                !Record().IsShowAdPlayNum();
@@ -327,7 +335,7 @@ void WorldManager::OfferAdCoinBonus() {
 }
 
 void WorldManager::UpdateResultOpen(float, float r) {
-  Node* board = RESULT_BOARD ? RESULT_BOARD->GetNode() : nullptr;
+  Node* board = RESULT_BOARD->GetNode();
   // 0.15 s still, 0.15 s the board opens, 0.15 s still, 0.15 s the buttons open.
   if (r > 0.75f) return;
   if (r > 0.5f) {
@@ -349,12 +357,12 @@ void WorldManager::UpdateResultOpen(float, float r) {
 // RESULT_CLOSE (the retry button): board and buttons shrink away.
 void WorldManager::EnterResultClose() {
   mStateTime = RESULT_CLOSE_TIME;
-  if (RESULT_BOARD) MyNodeUtil::SetLocalScaleXY(RESULT_BOARD->GetNode(), 1, 1);
-  if (SCORE_PROGRESS_RING) SCORE_PROGRESS_RING->SetProgressRatio(0);
+  MyNodeUtil::SetLocalScaleXY(RESULT_BOARD->GetNode(), 1, 1);
+  SCORE_PROGRESS_RING->SetProgressRatio(0);
 }
 
 void WorldManager::UpdateResultClose(float, float r) {
-  Node* board = RESULT_BOARD ? RESULT_BOARD->GetNode() : nullptr;
+  Node* board = RESULT_BOARD->GetNode();
   MyNodeUtil::SetLocalScaleXY(board, 1, r);  // r ends at 0: both closed
   MyNodeUtil::SetLocalScaleXY(RESULT_BUTTONS, 1, r);
   if (!(r > 0)) ChangeState(STATE::RETRY);
@@ -383,7 +391,6 @@ void WorldManager::UpdateRetry(float, float r) {
 // The hint beside the shop button shows when the player can just afford something: coins at
 // least the price and at most 50 over it, for the first good on sale that qualifies.
 void WorldManager::UpdateShopIntroduction() {
-  if (!SHOP_INTRODUCTION) return;
   SystemSaveData& record = Record();
   for (int i = ShopItemId::WEAPON_SKIN; i <= ShopItemId::AD_GUARD; ++i) {
     const int price = ShopItemId::CalcPrice(static_cast<ShopItemId::ID>(i), record);
@@ -533,7 +540,7 @@ void WorldManager::LeaveFloor() {
     mRun.mResultData.mCoin = std::min(GameConst::MAX_INT_VALUE, mRun.mResultData.mCoin + n);
     SystemSaveData& record = Record();
     record.AddCoin(n);
-    if (INFO_BOARD) INFO_BOARD->UpdateCoinNum(record.mCoinNum);
+    INFO_BOARD->UpdateCoinNum(record.mCoinNum);
     PlaySe(SoundId::ID::SE_GET_COIN);
   }
   if (Floor* next = FLOOR_MANAGER->GetFloor(mRun.mFloorNum + 1)) next->SetFloorVisible(true);
@@ -541,7 +548,7 @@ void WorldManager::LeaveFloor() {
   SetHeroPos(mRun.mFloorNum + 1, 0);
   FLOOR_MANAGER->RefleshFloorManager(mRun.mFloorNum);
   if (onFloorsInitialised) onFloorsInitialised(mRun.mFloorNum + 5, mRun.mFloorNum + 5);
-  if (STAGE_MANAGER) STAGE_MANAGER->DoScroll();
+  STAGE_MANAGER->DoScroll();
   UNIT_HERO->SetLeftFlg(GameCalcUtil::IsLeftDirFloor(mRun.mFloorNum));
   UNIT_HERO->SetAction(ACTION::GO_NEXT_FLOOR);
 }
@@ -573,9 +580,8 @@ void WorldManager::SetHeroPos(int floorNum, int stepNum) {
   mRun.mFloorNum = floorNum;
   mRun.mStepNum = stepNum;
   UNIT_HERO->SetPos(floorNum, stepNum, 0);
-  if (SCORE_PROGRESS_RING)
-    SCORE_PROGRESS_RING->SetProgressRatio(static_cast<float>(floorNum * 10 + stepNum - 10) /
-                                          mRun.mProgressBunbo);
+  SCORE_PROGRESS_RING->SetProgressRatio(static_cast<float>(floorNum * 10 + stepNum - 10) /
+                                        mRun.mProgressBunbo);
 }
 
 void WorldManager::UpdateBackgroundStepVolume(int floorNum, int stepNum) {
@@ -610,7 +616,7 @@ void WorldManager::UpdateMagma(float deltaTime) {
     }
   }
 
-  if (STAGE_MANAGER && STAGE_MANAGER->GetScrollCount() > 0)
+  if (STAGE_MANAGER->GetScrollCount() > 0)
     STAGE_MANAGER->UpdateStageManager(deltaTime);
 }
 
@@ -618,18 +624,16 @@ void WorldManager::UpdateMagma(float deltaTime) {
 // Helpers
 
 void WorldManager::SetCurtainScaleY(float y) {
-  if (IMG_CURTAIN) MyNodeUtil::SetLocalScaleY(IMG_CURTAIN->GetNode(), y);
+  MyNodeUtil::SetLocalScaleY(IMG_CURTAIN->GetNode(), y);
 }
 
 void WorldManager::SetCurtainOpacity(float a) { MyImageUtil::SetOpacity(IMG_CURTAIN, a); }
 
 void WorldManager::RelayAfterShop(int restPlayNumForAd) {
-  if (FLOOR_MANAGER) {
-    FLOOR_MANAGER->InitFloorManager(1);
-    if (onFloorsInitialised) onFloorsInitialised(1 - 5, 1 + 5);
-  }
-  if (AD_GUARD_BLOCK) AD_GUARD_BLOCK->InitAdGuardBlock(restPlayNumForAd);
-  if (SHOP_INTRODUCTION) SHOP_INTRODUCTION->SetActive(false);
+  FLOOR_MANAGER->InitFloorManager(1);
+  if (onFloorsInitialised) onFloorsInitialised(1 - 5, 1 + 5);
+  AD_GUARD_BLOCK->InitAdGuardBlock(restPlayNumForAd);
+  SHOP_INTRODUCTION->SetActive(false);
 }
 
 }  // namespace qf

@@ -88,6 +88,7 @@ class WorldManager : public Component, public ShopWorld {
   bool IsShopAllowed() const override { return mState == STATE::TITLE_MAIN; }
   UnitHero* GetShopHero() const override { return UNIT_HERO; }
   void RelayAfterShop(int restPlayNumForAd) override;
+  void CheckWiring(WiringCheck& w) const override;
   void InitWorldManager();
   void UpdateWorldManager(float deltaTime);
   void UpdateWorldManagerBySec();
