@@ -10,6 +10,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Node.h"
 #include "platform/core/Wiring.h"
+#include "ui/OptionBoard.h"
 
 namespace qf::test {
 namespace {
@@ -116,6 +117,18 @@ TEST_F(WiringTest, AMisWiredComponentNamesItselfItsFieldsAndTheScene) {
       EXPECT_FALSE(probe->Enabled());
     }
   }
+}
+
+TEST_F(WiringTest, AGameBoardLeftUnwiredIsNamedWithItsScene) {
+  app->LoadScene("MainScene");
+  OptionBoard* board = Scenes::Root().GetComponentInChildren<OptionBoard>(true);
+  ASSERT_NE(board, nullptr);
+  ASSERT_FALSE(board->Started());  // hidden until it is opened
+  board->TXT_VERSION = nullptr;
+  EXPECT_FALSE(Wiring::Check(*board));
+  EXPECT_EQ(failures,
+            std::vector<std::string>{"OptionBoard: TXT_VERSION is not wired (MainScene builder)"});
+  EXPECT_FALSE(board->Enabled());
 }
 
 TEST_F(WiringTest, ReleaseBuildsLogOnceAndStopTheComponent) {
