@@ -13,52 +13,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/services/BackendObject.h"
+#include "platform/services/BackendQuery.h"
+
 namespace qf {
-
-// One object of a class: its id (empty until first saved) and its column values.
-class BackendObject {
- public:
-  BackendObject() = default;
-  explicit BackendObject(std::string className) : mClassName(std::move(className)) {}
-  const std::string& ClassName() const { return mClassName; }
-  const std::string& ObjectId() const { return mObjectId; }
-  void SetObjectId(std::string id) { mObjectId = std::move(id); }
-  void Set(const std::string& column, nlohmann::json value);
-  bool Has(const std::string& column) const;
-  const nlohmann::json& Get(const std::string& column) const;  // null when absent
-  // The columns set since the object was made or read, which a save sends.
-  const nlohmann::json& Changes() const { return mChanges; }
-  const nlohmann::json& Fields() const { return mFields; }
-  static BackendObject FromJson(const std::string& className, const nlohmann::json& j);
-
- private:
-  std::string mClassName, mObjectId;
-  nlohmann::json mFields = nlohmann::json::object();
-  nlohmann::json mChanges = nlohmann::json::object();
-};
-
-// Filters (combined with and), order, skip and limit of a find or a count.
-class BackendQuery {
- public:
-  explicit BackendQuery(std::string className) : mClassName(std::move(className)) {}
-  BackendQuery& WhereEqualTo(const std::string& column, nlohmann::json value);
-  BackendQuery& WhereGreaterThan(const std::string& column, nlohmann::json value);
-  BackendQuery& WhereLessThanOrEqualTo(const std::string& column, nlohmann::json value);
-  BackendQuery& OrderByDescending(const std::string& column);
-  BackendQuery& SetSkip(int skip);
-  BackendQuery& SetLimit(int limit);
-  const std::string& ClassName() const { return mClassName; }
-  // The query string of a find (count adds limit=0&count=1), percent-encoded.
-  std::string FindQueryString() const;
-  std::string CountQueryString() const;
-
- private:
-  std::string mClassName;
-  nlohmann::json mWhere = nlohmann::json::object();
-  std::vector<std::string> mOrder;
-  int mSkip = 0;
-  int mLimit = -1;
-};
 
 // What went wrong: status 0 when no answer came (unreachable, timed out, not configured).
 struct BackendError {
