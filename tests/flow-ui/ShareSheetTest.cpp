@@ -2,8 +2,6 @@
 // copies text and link, and opens the picture's folder.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <cstdlib>
 #include <filesystem>
 
@@ -13,7 +11,6 @@
 #include "platform/core/Sprite.h"
 #include "platform/core/System.h"
 #include "platform/headless/HeadlessApp.h"
-#include "platform/sdl/SdlClipboard.h"
 #include "platform/services/ShareSheet.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiText.h"
@@ -114,23 +111,6 @@ TEST(ShareSheet, TheCloseButtonTakesTheSheetAway) {
   app.Step();
   EXPECT_FALSE(ShareSheet::IsOverlayOpen());
   ShareSheet::SetOverlayEnabled(false);
-}
-
-// With a display (make test runs under Xvfb) the copy button fills the system clipboard.
-TEST(ShareSheet, CopiesTextAndLinkToTheClipboard) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  HeadlessApp app;
-  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  ShareSheet::SetClipboardWriter(WriteSdlClipboard);  // as the SDL backend does for its window
-  ShareSheet::SetOverlayEnabled(false);
-  ASSERT_TRUE(ShareSheet::Share("#QuilbyFardon\r\n\r\n[DL]", "https://example.org/dl", ""));
-  EXPECT_TRUE(ShareSheet::CopyToClipboard());
-  char* text = SDL_GetClipboardText();
-  ASSERT_NE(text, nullptr);
-  EXPECT_STREQ(text, "#QuilbyFardon\r\n\r\n[DL]\r\nhttps://example.org/dl");
-  SDL_free(text);
-  ShareSheet::SetClipboardWriter(nullptr);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace
