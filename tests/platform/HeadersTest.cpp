@@ -2,6 +2,7 @@
 #include "platform/core/Backend.h"
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Image.h"
 #include "platform/core/Events.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"

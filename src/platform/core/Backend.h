@@ -3,7 +3,7 @@
 // each backend (platform/sdl, platform/headless) implements it; the engine core holds one.
 #include <string>
 
-#include "platform/core/Sprite.h"
+#include "platform/core/Image.h"
 
 namespace qf {
 

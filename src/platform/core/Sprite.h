@@ -5,15 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Image.h"
 #include "platform/core/Math.h"
 
 namespace qf {
-
-// An RGBA picture in memory (8 bits per channel, straight alpha, rows top to bottom).
-struct Image {
-  int width = 0, height = 0;
-  std::vector<uint32_t> pixels;  // 0xAABBGGRR in memory order R, G, B, A (little-endian)
-};
 
 class Sprite {
  public:
