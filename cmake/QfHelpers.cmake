@@ -42,3 +42,18 @@ function(qf_test name)
   file(WRITE ${env_file} "foreach(t IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT [==[${env}]==] LABELS [==[${T_LABELS}]==])\n${first}endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()
+
+# qf_server_test(NAME SOURCES... [LIBS libs...] [LABELS labels...])
+# Like qf_test, for the tests that talk to a ranking server: each test needs the throw-away
+# PostgreSQL cluster of tests/server (the CTest fixture ranking_pg), whose address is in the state
+# file QF_PG_STATE; the folders are built in (the environment may still override them).
+set(QF_PG_STATE ${CMAKE_BINARY_DIR}/ranking-pg.state)
+function(qf_server_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE qf_options GTest::gtest_main GTest::gmock qf_test_support ${T_LIBS})
+  target_compile_definitions(${name} PRIVATE QF_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    QF_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}" QF_TEST_ASSET_DIR="${QF_ASSET_DIR}" QF_TEST_PG_STATE="${QF_PG_STATE}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES
+    TIMEOUT 120 LABELS ${T_LABELS} FIXTURES_REQUIRED ranking_pg)
+endfunction()

@@ -458,7 +458,7 @@ int main(int argc, char** argv) {
   }
   if (o.store == "sqlite" || o.store == "both") RunStore("sqlite", o);
   if (o.store == "postgresql" || o.store == "both") {
-    const std::string script = SourceDir() + "/tests/ranking/pg-cluster.sh";
+    const std::string script = SourceDir() + "/tests/server/pg-cluster.sh";
     const std::string state = TestPath("QF_PG_STATE", QF_TEST_PG_STATE);
     if (std::system((script + " start " + state).c_str()) == 0) {
       RunStore("postgresql", o);

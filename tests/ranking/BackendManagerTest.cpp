@@ -5,7 +5,7 @@
 #include <atomic>
 #include <filesystem>
 
-#include "ServerHarness.h"
+#include "support/ServerHarness.h"
 #include "persistence/Global.h"
 #include "platform/core/App.h"
 #include "platform/core/Log.h"

@@ -1,7 +1,7 @@
 // The rewarded coin bonus, its result bar and the ad-guard block, in the real main scene.
 #include <gtest/gtest.h>
 
-#include "ShopFixture.h"
+#include "support/ShopFixture.h"
 #include "support/Screens.h"
 #include "core/GameConst.h"
 #include "platform/core/Node.h"

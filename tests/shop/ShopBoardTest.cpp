@@ -2,7 +2,7 @@
 // new-skin marker, the announcement, closing, and the title's shop hint.
 #include <gtest/gtest.h>
 
-#include "ShopFixture.h"
+#include "support/ShopFixture.h"
 #include "support/Screens.h"
 #include "tower/UnitHero.h"
 #include "platform/core/Input.h"

@@ -11,7 +11,7 @@
 
 #include <sys/wait.h>
 
-#include "ShopFixture.h"
+#include "support/ShopFixture.h"
 #include "support/GameProgram.h"
 #include "support/Picture.h"
 #include "support/Screens.h"

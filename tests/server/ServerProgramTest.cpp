@@ -1,0 +1,94 @@
+// The program itself: start options, the port file, SIGTERM, and the admin commands.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <array>
+#include <cstdio>
+
+#include "support/ServerHarness.h"
+
+namespace qf::test {
+namespace {
+
+std::string Program() { return BinaryDir() + "/quilbyfardon-server"; }
+std::string Config() { return SourceDir() + "/server/quilbyfardon-server.json"; }
+
+// Runs a command, returns its exit status and standard output.
+std::pair<int, std::string> RunCommand(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r");
+  std::array<char, 4096> buf;
+  while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+  int status = pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(ServerProgramTest, StartsOnAPortStopsOnSigtermAndTheAdminModerates) {
+  TestDatabase db("sqlite");
+  const std::string portFile = (db.Dir() / "port").string();
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv("QF_APP_KEY", TEST_APP_KEY, 1);
+    setenv("QF_CLIENT_KEY", TEST_CLIENT_KEY, 1);
+    int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, 2);
+    execl(Program().c_str(), "quilbyfardon-server", "--listen", "127.0.0.1:0", "--db", db.Url().c_str(), "--config",
+          Config().c_str(), "--port-file", portFile.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int port = 0;
+  for (int i = 0; i < 200 && port == 0; ++i) {
+    std::ifstream in(portFile);
+    if (!(in >> port)) port = 0;
+    if (!port) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  ASSERT_GT(port, 0) << "the server did not start";
+  TestClient client(port);
+  Reply created = client.Create(RankingRow(1700000000, 70, 7, "moderated"));
+  ASSERT_EQ(created.status, 201) << created.raw;
+  const std::string id = created.body["objectId"];
+
+  auto [topStatus, top] = RunCommand(Program() + " admin --db " + db.Url() + " --config " + Config() + " top 5");
+  EXPECT_EQ(topStatus, 0);
+  EXPECT_NE(top.find(id), std::string::npos) << top;
+
+  EXPECT_EQ(RunCommand(Program() + " admin --db " + db.Url() + " --config " + Config() + " set-ng " + id + " true").first, 0);
+  EXPECT_EQ(RunCommand(Program() + " admin --db " + db.Url() + " --config " + Config() + " set-penalty " + id + " 2").first, 0);
+  EXPECT_NE(RunCommand(Program() + " admin --db " + db.Url() + " --config " + Config() + " set-ng nosuchobject true").first, 0);
+  EXPECT_NE(RunCommand(Program() + " admin --db " + db.Url() + " --config " + Config() + " set-penalty " + id + " -1").first, 0);
+
+  Reply row = client.Find({{"where", R"({"uuid1":1700000000})"}});
+  ASSERT_EQ(row.body["results"].size(), 1u);
+  EXPECT_EQ(row.body["results"][0]["ng_flg"], true);
+  EXPECT_EQ(row.body["results"][0]["penalty_level"], 2);
+  // the running server's index hears the admin's change to the file
+  int count = -1;
+  for (int i = 0; i < 100 && count != 0; ++i) {
+    count = client.Find({{"where", R"({"ng_flg":false,"penalty_level":{"$lte":5}})"}, {"limit", "0"}, {"count", "1"}})
+                .body.value("count", -1);
+    if (count != 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(count, 0);
+
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(ServerProgramTest, RefusesToStartWithoutKeysOrWithBadOptions) {
+  TestDatabase db("sqlite");
+  const std::string env = "env -u QF_APP_KEY -u QF_CLIENT_KEY ";
+  EXPECT_EQ(RunCommand(env + Program() + " --listen 127.0.0.1:0 --db " + db.Url() + " --config " + Config()).first, 2);
+  EXPECT_EQ(RunCommand("QF_APP_KEY=a QF_CLIENT_KEY=b " + Program() + " --listen 127.0.0.1:0 --db mysql://x --config " + Config()).first, 1);
+  EXPECT_EQ(RunCommand(Program() + " --bogus").first, 2);
+}
+
+}  // namespace
+}  // namespace qf::test
