@@ -1,6 +1,9 @@
 // The gallery debug scene: its turn clock, its cycles and the review pages of a headless run.
 #include <filesystem>
+#include <set>
+#include <vector>
 
+#include "support/Picture.h"
 #include "support/UnitsFixture.h"
 #include "debug/GalleryScene.h"
 #include "debug/GalleryStrips.h"
@@ -81,6 +84,25 @@ TEST_F(GalleryStripsTest, HeadlessRunWritesAPagePerKindAndEnds) {
   EXPECT_TRUE(std::filesystem::exists(shots_ / "strip_HERO.png"));
   EXPECT_TRUE(std::filesystem::exists(shots_ / "strip_FLOORS.png"));
   for (int n = 0; n < 4; ++n) EXPECT_TRUE(std::filesystem::exists(shots_ / ("gallery_" + std::to_string(n) + ".png")));
+
+  // Every page shows pictures: the sheets made above fill each cell with a colour of its own, so
+  // a page of units holds many colours, and no two pages are the same.
+  std::vector<std::vector<uint32_t>> pages;
+  for (int p = 0; p < GalleryStrips::PageCount(); ++p) {
+    const Picture page = Picture::Load((shots_ / GalleryStrips::PageFileName(p)).string());
+    ASSERT_FALSE(page.Empty()) << GalleryStrips::PageFileName(p);
+    std::vector<uint32_t> pixels;
+    std::set<uint32_t> colours;
+    for (int y = 0; y < page.Height(); ++y)
+      for (int x = 0; x < page.Width(); ++x) {
+        const Rgb c = page.At(x, y);
+        pixels.push_back(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b));
+        colours.insert(pixels.back());
+      }
+    EXPECT_GE(colours.size(), 4u) << GalleryStrips::PageFileName(p);
+    for (const auto& other : pages) EXPECT_NE(other, pixels) << GalleryStrips::PageFileName(p);
+    pages.push_back(std::move(pixels));
+  }
 }
 
 }  // namespace
