@@ -61,6 +61,13 @@ class BoardsWindowTest : public ::testing::Test {
 
   // A title, one step forward, and the magma ends the run about 15 s after the scene starts.
   static constexpr const char* kMagmaRun = "1.2 right\n";
+  // Forward all the way: plants are cut through, slimes beaten down, and the wall needle on
+  // step 9 ends the run; the result is up 10.5 s after the scene starts.
+  static std::string NeedleRun() {
+    std::string script;
+    for (int i = 0; i < 40; ++i) script += std::to_string(1.4 + 0.15 * i) + " front\n";
+    return script;
+  }
 
   // The program ran to its end, with the server beside it.
   ::testing::AssertionResult Ran(const GameRun& run) const {
@@ -90,40 +97,42 @@ TEST_F(BoardsWindowTest, FirstLaunchPlaysTheTutorialIntoTheTitle) {
   EXPECT_TRUE(Shows(Shot("title_en"), Screen::Tower));
 }
 
-TEST_F(BoardsWindowTest, ARunEndsInTheMagmaAndItsScoreIsSentToTheRanking) {
+TEST_F(BoardsWindowTest, ARunEndsInTheMagma) {
   const GameRun run = Play(std::string(kMagmaRun) +
                                "2.8 screenshot play_en\n"
-                               "16.0 screenshot result_en\n"
-                               "16.2 click ranking\n"
-                               "16.6 type くるみ\n"
-                               "16.9 screenshot ranking_form_en\n"
-                               "17.0 click send\n"
-                               "19.5 screenshot ranking_en\n"
-                               "19.7 click rankingclose\n",
-                           {"play_en", "result_en", "ranking_form_en", "ranking_en"},
-                           "--scene MainScene --lang en");
+                               "16.0 screenshot result_en\n",
+                           {"play_en", "result_en"}, "--scene MainScene --lang en");
   ASSERT_TRUE(Ran(run));
   EXPECT_NE(run.events.find(R"("mAttackerMnsId":"MAGMA")"), std::string::npos);
   EXPECT_TRUE(Shows(Shot("play_en"), Screen::Tower));
   EXPECT_TRUE(Shows(Shot("result_en"), Screen::Result));
+}
+
+TEST_F(BoardsWindowTest, TheScoreOfARunIsSentToTheRanking) {
+  const GameRun run = Play(NeedleRun() +
+                               "10.5 click ranking\n"
+                               "10.9 type くるみ\n"
+                               "11.2 screenshot ranking_form_en\n"
+                               "11.3 click send\n"
+                               "13.8 screenshot ranking_en\n"
+                               "14.0 click rankingclose\n",
+                           {"ranking_form_en", "ranking_en"}, "--scene MainScene --lang en");
+  ASSERT_TRUE(Ran(run));
   EXPECT_TRUE(Shows(Shot("ranking_form_en"), Screen::RankingForm));
   EXPECT_TRUE(Shows(Shot("ranking_en"), Screen::RankingList))
       << "the form did not give way to the list";
 }
 
 TEST_F(BoardsWindowTest, TheResultIsSharedThenTheOptionsOpenAndTheRetryReturnsToTheTitle) {
-  std::string script;
-  // Forward all the way: the wall needle on step 9 ends the run soon.
-  for (int i = 0; i < 40; ++i) script += std::to_string(1.4 + 0.15 * i) + " front\n";
-  script +=
-      "10.5 click share\n"
-      "12.1 screenshot share_en\n"
-      "12.3 backkey\n"
-      "12.7 click option\n"
-      "13.1 screenshot option_en\n"
-      "13.3 click optionclose\n"
-      "13.5 click retry\n"
-      "16.0 screenshot retry_en\n";
+  const std::string script = NeedleRun() +
+                             "10.5 click share\n"
+                             "12.1 screenshot share_en\n"
+                             "12.3 backkey\n"
+                             "12.7 click option\n"
+                             "13.1 screenshot option_en\n"
+                             "13.3 click optionclose\n"
+                             "13.5 click retry\n"
+                             "16.0 screenshot retry_en\n";
   const GameRun run =
       Play(script, {"share_en", "option_en", "retry_en"}, "--scene MainScene --lang en");
   ASSERT_TRUE(Ran(run));
@@ -148,20 +157,26 @@ TEST_F(BoardsWindowTest, TheLanguageSwitchRestartsInJapaneseFromTheTutorial) {
   EXPECT_TRUE(Shows(Shot("title_ja"), Screen::Tower));
 }
 
-TEST_F(BoardsWindowTest, AJapaneseRunEndsOnTheJapaneseBoards) {
-  const GameRun run = Play(std::string(kMagmaRun) +
-                               "16.0 screenshot result_ja\n"
-                               "16.2 click ranking\n"
-                               "16.6 type くるみ\n"
-                               "16.9 click send\n"
-                               "19.4 screenshot ranking_ja\n"
-                               "19.6 click rankingclose\n"
-                               "19.8 click option\n"
-                               "20.2 screenshot option_ja\n"
-                               "20.4 click optionclose\n",
-                           {"result_ja", "ranking_ja", "option_ja"}, "--scene MainScene --lang ja");
+TEST_F(BoardsWindowTest, AJapaneseRunEndsInTheMagma) {
+  const GameRun run = Play(std::string(kMagmaRun) + "16.0 screenshot result_ja\n", {"result_ja"},
+                           "--scene MainScene --lang ja");
   ASSERT_TRUE(Ran(run));
+  EXPECT_NE(run.events.find(R"("mAttackerMnsId":"MAGMA")"), std::string::npos);
   EXPECT_TRUE(Shows(Shot("result_ja"), Screen::Result));
+}
+
+TEST_F(BoardsWindowTest, AfterAJapaneseRunTheBoardsAreJapanese) {
+  const GameRun run = Play(NeedleRun() +
+                               "10.5 click ranking\n"
+                               "10.9 type くるみ\n"
+                               "11.2 click send\n"
+                               "13.7 screenshot ranking_ja\n"
+                               "13.9 click rankingclose\n"
+                               "14.1 click option\n"
+                               "14.5 screenshot option_ja\n"
+                               "14.7 click optionclose\n",
+                           {"ranking_ja", "option_ja"}, "--scene MainScene --lang ja");
+  ASSERT_TRUE(Ran(run));
   EXPECT_TRUE(Shows(Shot("ranking_ja"), Screen::RankingList))
       << "the form did not give way to the list";
   EXPECT_TRUE(Shows(Shot("option_ja"), Screen::OptionTop));
