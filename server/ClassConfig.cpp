@@ -113,7 +113,8 @@ ServerConfig ServerConfig::FromJson(const nlohmann::json& j) {
         std::vector<OrderKey> idx;
         for (const auto& k : ji) {
           auto parsed = ParseOrder(k.get<std::string>());
-          if (parsed.size() != 1 || !known(parsed[0].column)) Fail("class " + c.name + ": bad index column " + k.dump());
+          if (parsed.size() != 1 || !known(parsed[0].column))
+            Fail("class " + c.name + ": bad index column " + k.dump());
           idx.push_back(parsed[0]);
         }
         if (idx.empty()) Fail("class " + c.name + ": empty index");
@@ -130,11 +131,14 @@ ServerConfig ServerConfig::FromJson(const nlohmann::json& j) {
         const ColumnDef* cd = c.Column(n);
         bool numeric = n == CREATE_DATE || n == UPDATE_DATE ||
                        (cd && (cd->type == ColumnType::Int || cd->type == ColumnType::Date));
-        if (!numeric) Fail("class " + c.name + ": rank order column " + n + " must be an int or a date");
-        if (cd && !cd->required) Fail("class " + c.name + ": rank order column " + n + " must be required");
+        if (!numeric)
+          Fail("class " + c.name + ": rank order column " + n + " must be an int or a date");
+        if (cd && !cd->required)
+          Fail("class " + c.name + ": rank order column " + n + " must be required");
         r.order.push_back(parsed[0]);
       }
-      if (r.order.empty() || r.order.size() > 3) Fail("class " + c.name + ": rank order needs one to three columns");
+      if (r.order.empty() || r.order.size() > 3)
+        Fail("class " + c.name + ": rank order needs one to three columns");
       r.hidden = jr.value("hidden", "");
       r.level = jr.value("level", "");
       const ColumnDef* h = c.Column(r.hidden);

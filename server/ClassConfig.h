@@ -32,7 +32,8 @@ struct OrderKey {
   bool descending = false;
 };
 
-// The in-memory order of a class: rows with `hidden` true are left out, `level` partitions the rest.
+// The in-memory order of a class: rows with `hidden` true are left out, `level` partitions the
+// rest.
 struct RankIndexDef {
   std::vector<OrderKey> order;  // one to three int or date columns
   std::string hidden;           // bool column

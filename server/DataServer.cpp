@@ -23,14 +23,16 @@ void SendJson(httplib::Response& res, int status, const nlohmann::json& j) {
   res.set_content(j.dump(), "application/json");
 }
 
-void SendError(httplib::Response& res, int status, const std::string& code, const std::string& message) {
+void SendError(httplib::Response& res, int status, const std::string& code,
+               const std::string& message) {
   SendJson(res, status, {{"code", code}, {"error", message}});
 }
 
 std::string NewObjectId() {
   static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   unsigned char raw[16];
-  if (RAND_bytes(raw, sizeof raw) != 1) throw std::runtime_error("no random bytes for an object id");
+  if (RAND_bytes(raw, sizeof raw) != 1)
+    throw std::runtime_error("no random bytes for an object id");
   std::string id;
   for (unsigned char c : raw) id += alphabet[c % 62];
   return id;
@@ -230,14 +232,18 @@ void DataServer::Start(const std::string& host, int port) {
       if (!cs->index) continue;
       auto t0 = std::chrono::steady_clock::now();
       RebuildIndex(name);
-      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - t0)
+                    .count();
       Log("rank index of " + name + ": " + std::to_string(cs->index->Size()) + " rows loaded in " +
           std::to_string(ms) + " ms");
     }
   }
   mHttp = std::make_unique<httplib::Server>();
   const int threads = mOptions.threads;
-  mHttp->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+  mHttp->new_task_queue = [threads] {
+    return new httplib::ThreadPool(static_cast<size_t>(threads));
+  };
   mHttp->set_payload_max_length(mConfig.maxBodyBytes);
   mHttp->set_keep_alive_max_count(1000);
   // a player's requests come a frame apart and then stop for minutes: a short keep-alive frees
@@ -257,7 +263,8 @@ void DataServer::Start(const std::string& host, int port) {
     mRunning = false;
     mRunCv.notify_all();
   });
-  Log("quilbyfardon-server listening on " + host + ":" + std::to_string(mPort) + " with " + mStore->Kind());
+  Log("quilbyfardon-server listening on " + host + ":" + std::to_string(mPort) + " with " +
+      mStore->Kind());
 }
 
 void DataServer::Stop() {
@@ -279,7 +286,9 @@ void DataServer::Route() {
   });
   s.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
     // the path only: keys and signatures travel in headers and are never written down
-    auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - tRequestStart).count();
+    auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+                  std::chrono::steady_clock::now() - tRequestStart)
+                  .count();
     char buf[96];
     std::snprintf(buf, sizeof buf, " %d %.2fms ", res.status, static_cast<double>(us) / 1000.0);
     Log(req.method + " " + req.path + buf + req.remote_addr);
@@ -288,23 +297,28 @@ void DataServer::Route() {
     if (!res.body.empty()) return;
     switch (res.status) {
       case 404: SendError(res, 404, "NOT_FOUND", "no such resource"); break;
-      case 413: SendError(res, 413, "BODY_TOO_LARGE", "the body is larger than the server takes"); break;
+      case 413:
+        SendError(res, 413, "BODY_TOO_LARGE", "the body is larger than the server takes");
+        break;
       case 400: SendError(res, 400, "BAD_REQUEST", "the request could not be read"); break;
       default:
         if (res.status >= 500) SendError(res, res.status, "INTERNAL", "the server failed");
         else SendError(res, res.status, "BAD_REQUEST", "the request was refused");
     }
   });
-  s.set_exception_handler([this](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
-    try {
-      std::rethrow_exception(ep);
-    } catch (const std::exception& e) {
-      Log(std::string("internal error: ") + e.what());
-    } catch (...) {
-    }
-    SendError(res, 500, "INTERNAL", "the server failed");
+  s.set_exception_handler(
+      [this](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
+        try {
+          std::rethrow_exception(ep);
+        } catch (const std::exception& e) {
+          Log(std::string("internal error: ") + e.what());
+        } catch (...) {
+        }
+        SendError(res, 500, "INTERNAL", "the server failed");
+      });
+  s.Get("/v1/health", [](const httplib::Request&, httplib::Response& res) {
+    SendJson(res, 200, {{"status", "ok"}});
   });
-  s.Get("/v1/health", [](const httplib::Request&, httplib::Response& res) { SendJson(res, 200, {{"status", "ok"}}); });
   s.Post(R"(/v1/classes/([^/]+))", [this](const httplib::Request& q, httplib::Response& r) {
     Handle(q, r, [this](const httplib::Request& a, httplib::Response& b) { Create(a, b); });
   });
@@ -321,14 +335,17 @@ void DataServer::Authenticate(const httplib::Request& req) {
   const std::string ts = req.get_header_value("X-Timestamp");
   const std::string sig = req.get_header_value("X-Signature");
   if (app.empty() || ts.empty() || sig.empty())
-    throw ApiError(401, "UNAUTHORIZED", "X-Application-Key, X-Timestamp and X-Signature are required");
+    throw ApiError(401, "UNAUTHORIZED",
+                   "X-Application-Key, X-Timestamp and X-Signature are required");
   if (app.size() != mConfig.applicationKey.size() ||
       CRYPTO_memcmp(app.data(), mConfig.applicationKey.data(), app.size()) != 0)
     throw ApiError(401, "UNKNOWN_APPLICATION", "unknown application key");
   auto when = BackendSignature::ParseIsoMillis(ts);
   const int64_t now = BackendSignature::NowMillis();
   const int64_t window = static_cast<int64_t>(mConfig.timestampWindowSeconds) * 1000;
-  if (!when) throw ApiError(401, "BAD_TIMESTAMP", "X-Timestamp must be ISO 8601 in UTC, like 2026-12-23T06:30:00.000Z");
+  if (!when)
+    throw ApiError(401, "BAD_TIMESTAMP",
+                   "X-Timestamp must be ISO 8601 in UTC, like 2026-12-23T06:30:00.000Z");
   if (*when < now - window || *when > now + window)
     throw ApiError(401, "STALE_TIMESTAMP", "X-Timestamp is too far from the server's clock");
   const std::string& target = req.target;
@@ -336,25 +353,29 @@ void DataServer::Authenticate(const httplib::Request& req) {
   const std::string path = target.substr(0, q);
   const std::string query = q == std::string::npos ? std::string() : target.substr(q + 1);
   const std::string canonical =
-      BackendSignature::CanonicalString(req.method, req.get_header_value("Host"), path, query, ts, req.body);
+      BackendSignature::CanonicalString(req.method, req.get_header_value("Host"), path, query, ts,
+                                        req.body);
   if (!BackendSignature::Verify(mConfig.clientKey, canonical, sig))
     throw ApiError(401, "BAD_SIGNATURE", "the signature does not match the request");
   // the rate limit comes first: a flood slowed here never fills the memory of signatures that
   // every other player's requests are checked against
   int retry = 1;
   if (!mLimiter.Allow(app + "|" + req.remote_addr, now, retry)) {
-    ApiError e(429, "RATE_LIMITED", "too many requests; try again in " + std::to_string(retry) + " s");
+    ApiError e(429, "RATE_LIMITED",
+               "too many requests; try again in " + std::to_string(retry) + " s");
     throw e;
   }
   switch (mReplay.Check(sig, *when, now)) {
     case ReplayGuard::Verdict::Fresh: break;
-    case ReplayGuard::Verdict::Replayed: throw ApiError(401, "REPLAYED", "this request was already received");
+    case ReplayGuard::Verdict::Replayed:
+      throw ApiError(401, "REPLAYED", "this request was already received");
     case ReplayGuard::Verdict::Full: throw ApiError(503, "BUSY", "too many requests in the window");
   }
 }
 
-void DataServer::Handle(const httplib::Request& req, httplib::Response& res,
-                        const std::function<void(const httplib::Request&, httplib::Response&)>& body) {
+void DataServer::Handle(
+    const httplib::Request& req, httplib::Response& res,
+    const std::function<void(const httplib::Request&, httplib::Response&)>& body) {
   try {
     Authenticate(req);
     body(req, res);
@@ -379,7 +400,9 @@ void DataServer::Create(const httplib::Request& req, httplib::Response& res) {
   StoredObject obj = mStore->Insert(*cs.def, row, NewObjectId(), BackendSignature::NowMillis());
   Track(cs, obj);
   res.set_header("Location", "/v1/classes/" + cs.def->name + "/" + obj.objectId);
-  SendJson(res, 201, {{"objectId", obj.objectId}, {"createDate", BackendSignature::FormatIsoMillis(obj.createDate)}});
+  SendJson(res, 201,
+           {{"objectId", obj.objectId},
+            {"createDate", BackendSignature::FormatIsoMillis(obj.createDate)}});
 }
 
 void DataServer::Update(const httplib::Request& req, httplib::Response& res) {
@@ -387,7 +410,8 @@ void DataServer::Update(const httplib::Request& req, httplib::Response& res) {
   const std::string objectId = req.matches[2];
   RowValues row = ParseWrite(*cs.def, ParseBody(req.body), false);
   auto obj = mStore->Update(*cs.def, objectId, row, BackendSignature::NowMillis());
-  if (!obj) throw ApiError(404, "OBJECT_NOT_FOUND", "no object " + objectId + " in " + cs.def->name);
+  if (!obj)
+    throw ApiError(404, "OBJECT_NOT_FOUND", "no object " + objectId + " in " + cs.def->name);
   Track(cs, *obj);
   SendJson(res, 200, {{"updateDate", BackendSignature::FormatIsoMillis(obj->updateDate)}});
 }
@@ -403,7 +427,8 @@ void DataServer::Find(const httplib::Request& req, httplib::Response& res) {
     for (int i = 0; i < 5; ++i)
       if (name == known[i]) k = i;
     if (k < 0) throw ApiError(400, "BAD_PARAMETER", "unknown query parameter \"" + name + "\"");
-    if (given[k]) throw ApiError(400, "BAD_PARAMETER", "query parameter \"" + name + "\" given twice");
+    if (given[k])
+      throw ApiError(400, "BAD_PARAMETER", "query parameter \"" + name + "\" given twice");
     values[k] = value;
     given[k] = &values[k];
   }

@@ -15,8 +15,8 @@
 #include "ClassConfig.h"
 #include "RankIndex.h"
 #include "RateLimiter.h"
-#include "RowCache.h"
 #include "ReplayGuard.h"
+#include "RowCache.h"
 #include "Store.h"
 
 namespace httplib {
@@ -28,16 +28,17 @@ struct Response;
 namespace qf::server {
 
 class DataServer {
-public:
+ public:
   struct Options {
-    int threads = 32;  // one per open connection: an idle keep-alive client holds its thread
+    int threads = 32;       // one per open connection: an idle keep-alive client holds its thread
     bool rankIndex = true;  // off: every query goes to SQL (for comparisons)
     size_t rowCacheRows = 50000;  // answers' text of recently read ranked rows; 0: none
     std::function<void(const std::string&)> log;  // one line per request; stderr when empty
   };
 
   DataServer(ServerConfig config, std::unique_ptr<Store> store, Options options);
-  DataServer(ServerConfig config, std::unique_ptr<Store> store) : DataServer(std::move(config), std::move(store), Options{}) {}
+  DataServer(ServerConfig config, std::unique_ptr<Store> store)
+      : DataServer(std::move(config), std::move(store), Options{}) {}
   ~DataServer();
 
   // Creates the tables, loads the rank indexes and starts listening; port 0 takes a free port.
@@ -51,7 +52,7 @@ public:
   // Reloads one class's rank index from the store (at start, and when the store lost track).
   void RebuildIndex(const std::string& cls);
 
-private:
+ private:
   struct ClassState {
     const ClassDef* def;
     std::unique_ptr<RankIndex> index;

@@ -43,7 +43,8 @@ PGconn* Connect(const std::string& url) {
     PQfinish(c);
     throw std::runtime_error("postgresql: cannot connect: " + msg);
   }
-  PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);  // "relation already exists" and the like
+  PQsetNoticeProcessor(
+      c, [](void*, const char*) {}, nullptr);  // "relation already exists" and the like
   return c;
 }
 
@@ -83,13 +84,15 @@ void Check(Conn& conn, Result& out) {
 void Run(Conn& conn, const std::string& sql, const std::vector<BoundParam>& params, Result& out) {
   auto texts = ParamTexts(params);
   auto ptrs = Pointers(texts);
-  out.r = PQexecParams(conn.c, sql.c_str(), static_cast<int>(ptrs.size()), nullptr, ptrs.data(), nullptr, nullptr, 0);
+  out.r = PQexecParams(conn.c, sql.c_str(), static_cast<int>(ptrs.size()), nullptr, ptrs.data(),
+                       nullptr, nullptr, 0);
   Check(conn, out);
 }
 
 // The hot statements (a row by id, a page of rows, a write) are parsed and planned once per
 // session; everything else is planned with its values each time.
-void RunPrepared(Conn& conn, const std::string& sql, const std::vector<BoundParam>& params, Result& out) {
+void RunPrepared(Conn& conn, const std::string& sql, const std::vector<BoundParam>& params,
+                 Result& out) {
   auto it = conn.prepared.find(sql);
   if (it == conn.prepared.end()) {
     if (conn.prepared.size() >= Conn::MAX_PREPARED) {
@@ -106,7 +109,8 @@ void RunPrepared(Conn& conn, const std::string& sql, const std::vector<BoundPara
   }
   auto texts = ParamTexts(params);
   auto ptrs = Pointers(texts);
-  out.r = PQexecPrepared(conn.c, it->second.c_str(), static_cast<int>(ptrs.size()), ptrs.data(), nullptr, nullptr, 0);
+  out.r = PQexecPrepared(conn.c, it->second.c_str(), static_cast<int>(ptrs.size()), ptrs.data(),
+                         nullptr, nullptr, 0);
   Check(conn, out);
 }
 
@@ -140,7 +144,7 @@ RankRow ReadRankRow(const Result& res, int row) {
 }
 
 class PostgresStore final : public Store {
-public:
+ public:
   PostgresStore(const std::string& url, int connections) : mUrl(url) {
     for (int i = 0; i < connections; ++i) {
       auto conn = std::make_unique<Conn>();
@@ -170,8 +174,10 @@ public:
       for (int i = 0; i < have.Rows(); ++i) names.emplace_back(have.Text(i, 0));
       for (const auto& c : cls.columns)
         if (std::find(names.begin(), names.end(), c.name) == names.end())
-          Exec(l.c, "ALTER TABLE " + sql.Table() + " ADD COLUMN " + SqlText::Quote(c.name) + " " +
-                        sql.ColumnSqlType(c.type), {});
+          Exec(l.c,
+               "ALTER TABLE " + sql.Table() + " ADD COLUMN " + SqlText::Quote(c.name) + " " +
+                   sql.ColumnSqlType(c.type),
+               {});
       for (size_t i = 1; i < statements.size(); ++i) Exec(l.c, statements[i], {});
       Exec(l.c, "ANALYZE " + sql.Table(), {});
     } catch (...) {
@@ -181,9 +187,11 @@ public:
     Exec(l.c, "SELECT pg_advisory_unlock(7301)", {});
   }
 
-  StoredObject Insert(const ClassDef& cls, const RowValues& row, const std::string& objectId, int64_t now) override {
+  StoredObject Insert(const ClassDef& cls, const RowValues& row, const std::string& objectId,
+                      int64_t now) override {
     std::vector<BoundParam> params;
-    std::string text = Notifying(cls, SqlText(cls, Dialect::Postgres).Insert(row, objectId, now, params), params);
+    std::string text =
+        Notifying(cls, SqlText(cls, Dialect::Postgres).Insert(row, objectId, now, params), params);
     Lease l(*this);
     Result res;
     RunPrepared(l.c, text, params, res);
@@ -191,10 +199,11 @@ public:
     return ReadObject(cls, res, 0);
   }
 
-  std::optional<StoredObject> Update(const ClassDef& cls, const std::string& objectId, const RowValues& row,
-                                     std::optional<int64_t> now) override {
+  std::optional<StoredObject> Update(const ClassDef& cls, const std::string& objectId,
+                                     const RowValues& row, std::optional<int64_t> now) override {
     std::vector<BoundParam> params;
-    std::string text = Notifying(cls, SqlText(cls, Dialect::Postgres).Update(row, objectId, now, params), params);
+    std::string text =
+        Notifying(cls, SqlText(cls, Dialect::Postgres).Update(row, objectId, now, params), params);
     Lease l(*this);
     Result res;
     RunPrepared(l.c, text, params, res);
@@ -222,7 +231,8 @@ public:
     return res.Int(0, 0);
   }
 
-  std::vector<StoredObject> FetchRows(const ClassDef& cls, const std::vector<int64_t>& rowIds) override {
+  std::vector<StoredObject> FetchRows(const ClassDef& cls,
+                                      const std::vector<int64_t>& rowIds) override {
     std::vector<StoredObject> out;
     if (rowIds.empty()) return out;
     SqlText sql(cls, Dialect::Postgres);
@@ -234,7 +244,9 @@ public:
     list += "}";
     Lease l(*this);
     Result res;
-    RunPrepared(l.c, "SELECT " + sql.SelectList() + " FROM " + sql.Table() + " WHERE _id = ANY($1::int8[])",
+    RunPrepared(l.c,
+                "SELECT " + sql.SelectList() + " FROM " + sql.Table() +
+                    " WHERE _id = ANY($1::int8[])",
                 {{ColumnType::String, list}}, res);
     std::vector<StoredObject> found;
     for (int i = 0; i < res.Rows(); ++i) found.push_back(ReadObject(cls, res, i));
@@ -250,8 +262,8 @@ public:
   void ScanRank(const ClassDef& cls, const std::function<void(const RankRow&)>& sink) override {
     // in slices of the row id, so a million rows never sit in one result in memory
     constexpr int SLICE = 50000;
-    const std::string text = SqlText(cls, Dialect::Postgres).RankSelect() + " WHERE _id > $1::int8 ORDER BY _id LIMIT " +
-                             std::to_string(SLICE);
+    const std::string text = SqlText(cls, Dialect::Postgres).RankSelect() +
+                             " WHERE _id > $1::int8 ORDER BY _id LIMIT " + std::to_string(SLICE);
     Lease l(*this);
     int64_t last = 0;
     for (;;) {
@@ -269,15 +281,16 @@ public:
   std::optional<RankRow> ReadRank(const ClassDef& cls, int64_t rowId) override {
     Lease l(*this);
     Result res;
-    RunPrepared(l.c, SqlText(cls, Dialect::Postgres).RankSelect() + " WHERE _id = $1::int8", {{ColumnType::Int, rowId}},
-                res);
+    RunPrepared(l.c, SqlText(cls, Dialect::Postgres).RankSelect() + " WHERE _id = $1::int8",
+                {{ColumnType::Int, rowId}}, res);
     if (res.Rows() < 1) return std::nullopt;
     return ReadRankRow(res, 0);
   }
 
   // Returns once this instance listens (or after five seconds without a database), so that a
   // rank index built afterwards misses no write.
-  void WatchChanges(std::function<void(const std::string&, int64_t)> onChange, std::function<void()> onReset) override {
+  void WatchChanges(std::function<void(const std::string&, int64_t)> onChange,
+                    std::function<void()> onReset) override {
     StopWatching();
     std::unique_lock lock(mWatchMutex);
     mWatching = true;
@@ -295,16 +308,18 @@ public:
     if (mWatcher.joinable()) mWatcher.join();
   }
 
-private:
+ private:
   static void Exec(Conn& c, const std::string& sql, const std::vector<BoundParam>& params) {
     Result r;
     Run(c, sql, params, r);
   }
 
-  std::string Notifying(const ClassDef& cls, const std::string& write, std::vector<BoundParam>& params) {
+  std::string Notifying(const ClassDef& cls, const std::string& write,
+                        std::vector<BoundParam>& params) {
     SqlText sql(cls, Dialect::Postgres);
     std::string prefix = sql.Placeholder(params, ColumnType::String, cls.name + ":");
-    return "WITH w AS (" + write + ") SELECT w.*, pg_notify('" + CHANNEL + "', " + prefix + " || w._id::text) FROM w";
+    return "WITH w AS (" + write + ") SELECT w.*, pg_notify('" + CHANNEL + "', " + prefix +
+           " || w._id::text) FROM w";
   }
 
   bool Waiting(int ms) {
@@ -313,7 +328,8 @@ private:
     return mWatching;
   }
 
-  void Listen(const std::function<void(const std::string&, int64_t)>& onChange, const std::function<void()>& onReset) {
+  void Listen(const std::function<void(const std::string&, int64_t)>& onChange,
+              const std::function<void()>& onReset) {
     bool first = true;
     while (Waiting(first ? 0 : 1000)) {
       Conn conn;

@@ -58,7 +58,8 @@ RankRow RankIndex::FromObject(const StoredObject& obj) const {
 
 RankIndex::Key RankIndex::MakeKey(const RankRow& row) const {
   int64_t v[3] = {0, 0, 0};
-  for (size_t i = 0; i < mOrder.size(); ++i) v[i] = mOrder[i].descending ? -row.order[i] : row.order[i];
+  for (size_t i = 0; i < mOrder.size(); ++i)
+    v[i] = mOrder[i].descending ? -row.order[i] : row.order[i];
   return {v[0], v[1], v[2], row.rowId};
 }
 
@@ -95,7 +96,8 @@ RankIndex::Plan RankIndex::PlanFor(const Query& q) const {
     // a page must be asked for in exactly our order, over the whole (filtered) ranking
     if (p.first || q.order.size() != mOrder.size()) return {};
     for (size_t i = 0; i < mOrder.size(); ++i)
-      if (q.order[i].first.name != mOrder[i].column || q.order[i].second != mOrder[i].descending) return {};
+      if (q.order[i].first.name != mOrder[i].column || q.order[i].second != mOrder[i].descending)
+        return {};
   }
   p.usable = true;
   return p;

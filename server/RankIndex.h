@@ -20,7 +20,7 @@ namespace qf::server {
 struct StoredObject;
 
 class RankIndex {
-public:
+ public:
   RankIndex(const ClassDef& cls);
   ~RankIndex();
 
@@ -44,7 +44,7 @@ public:
   // Swaps in the contents of another index (after a rebuild in the background).
   void TakeFrom(RankIndex& other);
 
-private:
+ private:
   struct Key {
     int64_t a, b, c, id;
     bool operator<(const Key& o) const {

@@ -10,7 +10,9 @@ bool RateLimiter::Allow(const std::string& key, int64_t now, int& retryAfterSeco
   if (now >= mNextPrune) {
     // a bucket that has filled up again says nothing a new one would not
     for (auto it = mBuckets.begin(); it != mBuckets.end();)
-      it = (it->second.tokens + (now - it->second.last) / 1000.0 * mRate >= mBurst) ? mBuckets.erase(it) : std::next(it);
+      it = (it->second.tokens + (now - it->second.last) / 1000.0 * mRate >= mBurst)
+               ? mBuckets.erase(it)
+               : std::next(it);
     mNextPrune = now + 60'000;
   }
   auto [it, fresh] = mBuckets.try_emplace(key, Bucket{mBurst, now});
@@ -23,7 +25,8 @@ bool RateLimiter::Allow(const std::string& key, int64_t now, int& retryAfterSeco
     b.tokens -= 1.0;
     return true;
   }
-  retryAfterSeconds = std::max(1, static_cast<int>(std::ceil((1.0 - b.tokens) / std::max(mRate, 1e-9))));
+  retryAfterSeconds =
+      std::max(1, static_cast<int>(std::ceil((1.0 - b.tokens) / std::max(mRate, 1e-9))));
   return false;
 }
 

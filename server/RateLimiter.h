@@ -8,12 +8,12 @@
 namespace qf::server {
 
 class RateLimiter {
-public:
+ public:
   RateLimiter(double perSecond, double burst) : mRate(perSecond), mBurst(burst) {}
   // True when the request may go on; otherwise retryAfterSeconds says when a token is back.
   bool Allow(const std::string& key, int64_t nowMillis, int& retryAfterSeconds);
 
-private:
+ private:
   struct Bucket {
     double tokens;
     int64_t last;

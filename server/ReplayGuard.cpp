@@ -12,7 +12,8 @@ void ReplayGuard::Prune(int64_t now) {
   }
 }
 
-ReplayGuard::Verdict ReplayGuard::Check(const std::string& signature, int64_t timestamp, int64_t now) {
+ReplayGuard::Verdict ReplayGuard::Check(const std::string& signature, int64_t timestamp,
+                                        int64_t now) {
   std::lock_guard lock(mMutex);
   Prune(now);
   const uint64_t key = std::hash<std::string>{}(signature);

@@ -12,14 +12,15 @@
 namespace qf::server {
 
 class ReplayGuard {
-public:
-  explicit ReplayGuard(int64_t windowMillis, size_t capacity = 8'000'000) : mWindow(windowMillis), mCapacity(capacity) {}
+ public:
+  explicit ReplayGuard(int64_t windowMillis, size_t capacity = 8'000'000)
+      : mWindow(windowMillis), mCapacity(capacity) {}
   enum class Verdict { Fresh, Replayed, Full };
   // timestamp: the request's own; now: the server's clock.
   Verdict Check(const std::string& signature, int64_t timestamp, int64_t now);
   size_t Size();
 
-private:
+ private:
   void Prune(int64_t now);
   int64_t mWindow;
   size_t mCapacity;

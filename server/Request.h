@@ -16,7 +16,8 @@ namespace qf::server {
 struct ApiError : std::runtime_error {
   int status;
   std::string code;
-  ApiError(int s, std::string c, const std::string& message) : std::runtime_error(message), status(s), code(std::move(c)) {}
+  ApiError(int s, std::string c, const std::string& message)
+      : std::runtime_error(message), status(s), code(std::move(c)) {}
 };
 
 enum class Op { Eq, Ne, Gt, Gte, Lt, Lte };
@@ -50,12 +51,14 @@ struct ColumnValue {
 using RowValues = std::vector<ColumnValue>;
 
 ColumnRef ResolveColumn(const ClassDef& cls, const std::string& name);  // throws UNKNOWN_COLUMN
-Query ParseQuery(const ClassDef& cls, const std::string* where, const std::string* order, const std::string* skip,
-                 const std::string* limit, const std::string* count, int maxLimit);
+Query ParseQuery(const ClassDef& cls, const std::string* where, const std::string* order,
+                 const std::string* skip, const std::string* limit, const std::string* count,
+                 int maxLimit);
 // creating: the whole new object; otherwise only the columns to change.
 RowValues ParseWrite(const ClassDef& cls, const nlohmann::json& body, bool creating);
 // Checks one value against a column and returns it normalised.
-nlohmann::json NormaliseValue(const ColumnRef& col, const ColumnDef* def, const nlohmann::json& v, bool checkRange);
+nlohmann::json NormaliseValue(const ColumnRef& col, const ColumnDef* def, const nlohmann::json& v,
+                              bool checkRange);
 
 // Number of code points, or -1 when the text is not valid UTF-8.
 int Utf8Length(const std::string& s);

@@ -4,7 +4,8 @@ namespace qf::server {
 
 RowCache::RowCache(size_t capacity) : mCapacity(capacity), mGenerations(STRIPES, 0) {}
 
-RowCache::Ticket RowCache::Lookup(const std::vector<int64_t>& rowIds, std::vector<std::optional<std::string>>& found) {
+RowCache::Ticket RowCache::Lookup(const std::vector<int64_t>& rowIds,
+                                  std::vector<std::optional<std::string>>& found) {
   Ticket t;
   found.assign(rowIds.size(), std::nullopt);
   t.generations.resize(rowIds.size());
@@ -14,7 +15,8 @@ RowCache::Ticket RowCache::Lookup(const std::vector<int64_t>& rowIds, std::vecto
     const uint64_t g = mGenerations[Stripe(rowIds[i])];
     t.generations[i] = g;
     auto it = mRows.find(rowIds[i]);
-    if (it != mRows.end() && it->second.epoch == mEpoch && it->second.generation == g) found[i] = it->second.json;
+    if (it != mRows.end() && it->second.epoch == mEpoch && it->second.generation == g)
+      found[i] = it->second.json;
   }
   return t;
 }
@@ -25,7 +27,8 @@ void RowCache::Store(const Ticket& ticket, size_t i, int64_t rowId, std::string 
   // already out of date: storing it would only push a good entry out
   if (ticket.epoch != mEpoch || ticket.generations[i] != mGenerations[Stripe(rowId)]) return;
   const uint64_t stored = ++mStored;
-  mRows.insert_or_assign(rowId, Entry{std::move(json), ticket.epoch, ticket.generations[i], stored});
+  mRows.insert_or_assign(rowId,
+                         Entry{std::move(json), ticket.epoch, ticket.generations[i], stored});
   mOrder.emplace_back(rowId, stored);
   while ((mRows.size() > mCapacity || mOrder.size() > 2 * mCapacity) && !mOrder.empty()) {
     auto [id, when] = mOrder.front();

@@ -17,7 +17,7 @@
 namespace qf::server {
 
 class RowCache {
-public:
+ public:
   explicit RowCache(size_t capacity = 50000);
 
   // Taken before reading rows from the database, handed back with what was read.
@@ -34,13 +34,15 @@ public:
   void Reset();                 // when any row may have changed
   size_t Size();
 
-private:
+ private:
   static constexpr size_t STRIPES = 1 << 16;
   struct Entry {
     std::string json;
     uint64_t epoch, generation, stored;
   };
-  static size_t Stripe(int64_t rowId) { return static_cast<size_t>(static_cast<uint64_t>(rowId) % STRIPES); }
+  static size_t Stripe(int64_t rowId) {
+    return static_cast<size_t>(static_cast<uint64_t>(rowId) % STRIPES);
+  }
 
   size_t mCapacity;
   std::mutex mMutex;

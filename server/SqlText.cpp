@@ -27,7 +27,8 @@ std::string SqlText::SelectList() const {
   return s;
 }
 
-std::string SqlText::Placeholder(std::vector<BoundParam>& params, ColumnType type, nlohmann::json value) const {
+std::string SqlText::Placeholder(std::vector<BoundParam>& params, ColumnType type,
+                                 nlohmann::json value) const {
   params.push_back({type, std::move(value)});
   const std::string n = std::to_string(params.size());
   if (mDialect == Dialect::Sqlite) return "?" + n;
@@ -35,7 +36,8 @@ std::string SqlText::Placeholder(std::vector<BoundParam>& params, ColumnType typ
     case ColumnType::Int: return "$" + n + "::int8";
     case ColumnType::Bool: return "$" + n + "::boolean";
     case ColumnType::String: return "$" + n + "::text";
-    case ColumnType::Date: return "('epoch'::timestamptz + $" + n + "::int8 * interval '1 millisecond')";
+    case ColumnType::Date:
+      return "('epoch'::timestamptz + $" + n + "::int8 * interval '1 millisecond')";
   }
   return "$" + n;
 }
@@ -74,16 +76,19 @@ std::string SqlText::Insert(const RowValues& row, const std::string& objectId, i
                             std::vector<BoundParam>& params) const {
   std::string cols = "\"objectId\", \"createDate\", \"updateDate\"";
   std::string vals = Placeholder(params, ColumnType::String, objectId) + ", " +
-                     Placeholder(params, ColumnType::Date, now) + ", " + Placeholder(params, ColumnType::Date, now);
+                     Placeholder(params, ColumnType::Date, now) + ", " +
+                     Placeholder(params, ColumnType::Date, now);
   for (const auto& cv : row) {
     const ColumnDef& def = mCls.columns[static_cast<size_t>(cv.slot)];
     cols += ", " + Quote(def.name);
     vals += ", " + Placeholder(params, def.type, cv.value);
   }
-  return "INSERT INTO " + Table() + " (" + cols + ") VALUES (" + vals + ") RETURNING " + SelectList();
+  return "INSERT INTO " + Table() + " (" + cols + ") VALUES (" + vals + ") RETURNING " +
+         SelectList();
 }
 
-std::string SqlText::Update(const RowValues& row, const std::string& objectId, const std::optional<int64_t>& now,
+std::string SqlText::Update(const RowValues& row, const std::string& objectId,
+                            const std::optional<int64_t>& now,
                             std::vector<BoundParam>& params) const {
   std::string set;
   if (now) set = "\"updateDate\" = " + Placeholder(params, ColumnType::Date, *now);
@@ -92,8 +97,9 @@ std::string SqlText::Update(const RowValues& row, const std::string& objectId, c
     if (!set.empty()) set += ", ";
     set += Quote(def.name) + " = " + Placeholder(params, def.type, cv.value);
   }
-  return "UPDATE " + Table() + " SET " + set + " WHERE \"objectId\" = " +
-         Placeholder(params, ColumnType::String, objectId) + " RETURNING " + SelectList();
+  return "UPDATE " + Table() + " SET " + set +
+         " WHERE \"objectId\" = " + Placeholder(params, ColumnType::String, objectId) +
+         " RETURNING " + SelectList();
 }
 
 std::string SqlText::Find(const Query& q, std::vector<BoundParam>& params) const {
@@ -117,7 +123,8 @@ std::string SqlText::RankSelect() const {
     s += ", " + ColumnExpr(k.column, t);
   }
   for (size_t i = r.order.size(); i < 3; ++i) s += ", 0";
-  s += ", " + Quote(r.hidden) + ", " + Quote(r.level) + ", " + ColumnExpr(UPDATE_DATE, ColumnType::Date);
+  s += ", " + Quote(r.hidden) + ", " + Quote(r.level) + ", " +
+       ColumnExpr(UPDATE_DATE, ColumnType::Date);
   return s + " FROM " + Table();
 }
 
@@ -146,8 +153,11 @@ std::vector<std::string> SqlText::CreateStatements() const {
     // SQLite keeps the row id at the end of every index by itself; PostgreSQL needs it spelt out
     // so that the tie-break of a page is read from the index too.
     if (pg) cols += ", _id";
-    if (name.size() > 55) name = mCls.name.substr(0, 30) + "_" + std::to_string(std::hash<std::string>{}(name) % 1000000007);
-    out.push_back("CREATE INDEX IF NOT EXISTS " + Quote(name) + " ON " + Table() + " (" + cols + ")");
+    if (name.size() > 55)
+      name = mCls.name.substr(0, 30) + "_" +
+             std::to_string(std::hash<std::string>{}(name) % 1000000007);
+    out.push_back("CREATE INDEX IF NOT EXISTS " + Quote(name) + " ON " + Table() + " (" + cols +
+                  ")");
   }
   return out;
 }

@@ -19,20 +19,22 @@ struct BoundParam {
 };
 
 class SqlText {
-public:
+ public:
   SqlText(const ClassDef& cls, Dialect d) : mCls(cls), mDialect(d) {}
 
   static std::string Quote(const std::string& identifier) { return "\"" + identifier + "\""; }
   std::string Table() const { return Quote(mCls.name); }
   // _id, objectId, createDate, updateDate, then every declared column, dates as milliseconds.
   std::string SelectList() const;
-  std::string Placeholder(std::vector<BoundParam>& params, ColumnType type, nlohmann::json value) const;
+  std::string Placeholder(std::vector<BoundParam>& params, ColumnType type,
+                          nlohmann::json value) const;
   std::string Where(const Query& q, std::vector<BoundParam>& params) const;
   std::string OrderBy(const Query& q) const;
 
-  std::string Insert(const RowValues& row, const std::string& objectId, int64_t now, std::vector<BoundParam>& params) const;
-  std::string Update(const RowValues& row, const std::string& objectId, const std::optional<int64_t>& now,
+  std::string Insert(const RowValues& row, const std::string& objectId, int64_t now,
                      std::vector<BoundParam>& params) const;
+  std::string Update(const RowValues& row, const std::string& objectId,
+                     const std::optional<int64_t>& now, std::vector<BoundParam>& params) const;
   std::string Find(const Query& q, std::vector<BoundParam>& params) const;
   std::string Count(const Query& q, std::vector<BoundParam>& params) const;
   std::string RankSelect() const;  // _id, order columns, hidden, level, updateDate
@@ -40,7 +42,7 @@ public:
   std::vector<std::string> CreateStatements() const;
   std::string ColumnSqlType(ColumnType t) const;
 
-private:
+ private:
   std::string ColumnExpr(const std::string& name, ColumnType type) const;  // dates as ms
   const ClassDef& mCls;
   Dialect mDialect;

@@ -4,10 +4,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <exception>
-#include <functional>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -53,15 +53,15 @@ void Exec(sqlite3* db, const std::string& sql) {
 // A statement of the connection's cache for one use: reset and unbound when the use ends, so the
 // next one starts clean even after an exception.
 class Stmt {
-public:
+ public:
   Stmt(Db& d, const std::string& sql) : mDb(d.db) {
     auto it = d.cache.find(sql);
     if (it != d.cache.end()) {
       mStmt = it->second;
       return;
     }
-    if (sqlite3_prepare_v3(mDb, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &mStmt,
-                           nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v3(mDb, sql.c_str(), static_cast<int>(sql.size()),
+                           SQLITE_PREPARE_PERSISTENT, &mStmt, nullptr) != SQLITE_OK) {
       sqlite3_finalize(mStmt);
       Fail(mDb, "prepare " + sql);
     }
@@ -104,7 +104,7 @@ public:
   }
   sqlite3_stmt* get() { return mStmt; }
 
-private:
+ private:
   sqlite3* mDb;
   sqlite3_stmt* mStmt = nullptr;
   bool mOwned = false;
@@ -144,7 +144,7 @@ RankRow ReadRankRow(sqlite3_stmt* st) {
 }
 
 class SqliteStore final : public Store {
-public:
+ public:
   SqliteStore(const std::string& path, int readers) : mPath(path) {
     mWriter = Open(false);
     Exec(mWriter->db, "PRAGMA journal_mode=WAL");
@@ -154,7 +154,8 @@ public:
     Exec(mWriter->db, "PRAGMA wal_autocheckpoint=0");
     for (int i = 0; i < readers; ++i) mReaders.push_back(Open(true));
     mCheckpointDb = Open(false);
-    Exec(mCheckpointDb->db, "PRAGMA journal_mode=WAL");  // a connection that never looked would not checkpoint
+    Exec(mCheckpointDb->db,
+         "PRAGMA journal_mode=WAL");  // a connection that never looked would not checkpoint
     mCheckpointer = std::thread([this] { Checkpoints(); });
   }
   ~SqliteStore() override {
@@ -177,18 +178,20 @@ public:
     std::vector<std::string> have;
     {
       Stmt st(*mWriter, "PRAGMA table_info(" + SqlText::Quote(cls.name) + ")");
-      while (st.Step()) have.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)));
+      while (st.Step())
+        have.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)));
     }
     for (const auto& c : cls.columns)
       if (std::find(have.begin(), have.end(), c.name) == have.end())
-        Exec(mWriter->db, "ALTER TABLE " + sql.Table() + " ADD COLUMN " + SqlText::Quote(c.name) + " " +
-                              sql.ColumnSqlType(c.type));
+        Exec(mWriter->db, "ALTER TABLE " + sql.Table() + " ADD COLUMN " + SqlText::Quote(c.name) +
+                              " " + sql.ColumnSqlType(c.type));
     for (size_t i = 1; i < statements.size(); ++i) Exec(mWriter->db, statements[i]);
     Exec(mWriter->db, "ANALYZE");
     mDataVersion = DataVersion();
   }
 
-  StoredObject Insert(const ClassDef& cls, const RowValues& row, const std::string& objectId, int64_t now) override {
+  StoredObject Insert(const ClassDef& cls, const RowValues& row, const std::string& objectId,
+                      int64_t now) override {
     std::vector<BoundParam> params;
     std::string text = SqlText(cls, Dialect::Sqlite).Insert(row, objectId, now, params);
     StoredObject o;
@@ -201,8 +204,8 @@ public:
     return o;
   }
 
-  std::optional<StoredObject> Update(const ClassDef& cls, const std::string& objectId, const RowValues& row,
-                                     std::optional<int64_t> now) override {
+  std::optional<StoredObject> Update(const ClassDef& cls, const std::string& objectId,
+                                     const RowValues& row, std::optional<int64_t> now) override {
     std::vector<BoundParam> params;
     std::string text = SqlText(cls, Dialect::Sqlite).Update(row, objectId, now, params);
     std::optional<StoredObject> o;
@@ -237,7 +240,8 @@ public:
     return st.Step() ? sqlite3_column_int64(st.get(), 0) : 0;
   }
 
-  std::vector<StoredObject> FetchRows(const ClassDef& cls, const std::vector<int64_t>& rowIds) override {
+  std::vector<StoredObject> FetchRows(const ClassDef& cls,
+                                      const std::vector<int64_t>& rowIds) override {
     std::vector<StoredObject> out;
     if (rowIds.empty()) return out;
     out.reserve(rowIds.size());
@@ -271,7 +275,8 @@ public:
 
   // Another process (the admin tool) wrote the file when the writer's data_version moves: our
   // own writes do not move it. SQLite cannot say which rows changed, so the index is reloaded.
-  void WatchChanges(std::function<void(const std::string&, int64_t)>, std::function<void()> onReset) override {
+  void WatchChanges(std::function<void(const std::string&, int64_t)>,
+                    std::function<void()> onReset) override {
     StopWatching();
     mWatching = true;
     mWatcher = std::thread([this, onReset] {
@@ -303,7 +308,7 @@ public:
     if (mWatcher.joinable()) mWatcher.join();
   }
 
-private:
+ private:
   // Group commit. Each write waits in a queue; whoever finds no batch running takes everything
   // queued and runs it in one transaction, each write in a savepoint of its own, so the whole
   // batch costs one sync of the log. A write is answered only once its batch is committed; one
@@ -385,8 +390,10 @@ private:
 
   std::unique_ptr<Db> Open(bool readOnly) {
     auto d = std::make_unique<Db>();
-    int flags = SQLITE_OPEN_NOMUTEX | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    if (sqlite3_open_v2(mPath.c_str(), &d->db, flags, nullptr) != SQLITE_OK) Fail(d->db, "open " + mPath);
+    int flags = SQLITE_OPEN_NOMUTEX |
+                (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (sqlite3_open_v2(mPath.c_str(), &d->db, flags, nullptr) != SQLITE_OK)
+      Fail(d->db, "open " + mPath);
     sqlite3_busy_timeout(d->db, 5000);
     return d;
   }
@@ -399,7 +406,8 @@ private:
       mCheckpointCv.wait_for(lock, std::chrono::milliseconds(200));
       if (mClosing) break;
       lock.unlock();
-      sqlite3_wal_checkpoint_v2(mCheckpointDb->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      sqlite3_wal_checkpoint_v2(mCheckpointDb->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                nullptr);
       lock.lock();
     }
   }
@@ -461,7 +469,8 @@ std::unique_ptr<Store> OpenStore(const std::string& url, int connections) {
     if (path.empty()) throw std::runtime_error("--db sqlite:PATH needs a path");
     return std::make_unique<SqliteStore>(path, connections);
   }
-  if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0) return OpenPostgresStore(url, connections);
+  if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0)
+    return OpenPostgresStore(url, connections);
   throw std::runtime_error("--db must be sqlite:PATH or postgresql://...");
 }
 

@@ -31,18 +31,20 @@ void AppendObjectJson(std::string& out, const ClassDef& cls, const StoredObject&
 std::string ObjectJson(const ClassDef& cls, const StoredObject& obj);
 
 class Store {
-public:
+ public:
   virtual ~Store() = default;
   virtual std::string Kind() const = 0;
   // Creates the table and indexes of a class if missing, and adds columns the table lacks.
   virtual void EnsureClass(const ClassDef& cls) = 0;
-  virtual StoredObject Insert(const ClassDef& cls, const RowValues& row, const std::string& objectId, int64_t now) = 0;
-  virtual std::optional<StoredObject> Update(const ClassDef& cls, const std::string& objectId, const RowValues& row,
-                                             std::optional<int64_t> now) = 0;
+  virtual StoredObject Insert(const ClassDef& cls, const RowValues& row,
+                              const std::string& objectId, int64_t now) = 0;
+  virtual std::optional<StoredObject> Update(const ClassDef& cls, const std::string& objectId,
+                                             const RowValues& row, std::optional<int64_t> now) = 0;
   virtual std::vector<StoredObject> Find(const ClassDef& cls, const Query& q) = 0;
   virtual int64_t Count(const ClassDef& cls, const Query& q) = 0;
   // Rows by their row ids, in the order given (missing ones are left out).
-  virtual std::vector<StoredObject> FetchRows(const ClassDef& cls, const std::vector<int64_t>& rowIds) = 0;
+  virtual std::vector<StoredObject> FetchRows(const ClassDef& cls,
+                                              const std::vector<int64_t>& rowIds) = 0;
   virtual void ScanRank(const ClassDef& cls, const std::function<void(const RankRow&)>& sink) = 0;
   virtual std::optional<RankRow> ReadRank(const ClassDef& cls, int64_t rowId) = 0;
 

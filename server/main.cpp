@@ -52,20 +52,31 @@ bool ParseArgs(int argc, char** argv, int first, Args& a, std::string& error) {
       return true;
     };
     std::string v;
-    if (s == "--listen") { if (!next(a.listen)) return false; }
-    else if (s == "--db") { if (!next(a.db)) return false; }
-    else if (s == "--config") { if (!next(a.config)) return false; }
-    else if (s == "--port-file") { if (!next(a.portFile)) return false; }
-    else if (s == "--class") { if (!next(a.className)) return false; }
-    else if (s == "--threads") {
+    if (s == "--listen") {
+      if (!next(a.listen)) return false;
+    } else if (s == "--db") {
+      if (!next(a.db)) return false;
+    } else if (s == "--config") {
+      if (!next(a.config)) return false;
+    } else if (s == "--port-file") {
+      if (!next(a.portFile)) return false;
+    } else if (s == "--class") {
+      if (!next(a.className)) return false;
+    } else if (s == "--threads") {
       if (!next(v)) return false;
       a.threads = std::atoi(v.c_str());
-      if (a.threads < 1 || a.threads > 256) { error = "--threads takes 1 to 256"; return false; }
-    }
-    else if (s == "--no-rank-index") a.rankIndex = false;
-    else if (s == "--help" || s == "-h") { error = ""; return false; }
-    else if (s.rfind("--", 0) == 0 && s != "--level") { error = "unknown option " + s; return false; }
-    else a.rest.push_back(s);
+      if (a.threads < 1 || a.threads > 256) {
+        error = "--threads takes 1 to 256";
+        return false;
+      }
+    } else if (s == "--no-rank-index") a.rankIndex = false;
+    else if (s == "--help" || s == "-h") {
+      error = "";
+      return false;
+    } else if (s.rfind("--", 0) == 0 && s != "--level") {
+      error = "unknown option " + s;
+      return false;
+    } else a.rest.push_back(s);
   }
   return true;
 }
@@ -79,7 +90,8 @@ int Admin(const Args& a) {
   else
     for (const auto& c : cfg.classes)
       if (c.rankIndex && !cls) cls = &c;
-  if (!cls || !cls->rankIndex) return Usage("no class with a rank index" + (a.className.empty() ? "" : ": " + a.className));
+  if (!cls || !cls->rankIndex)
+    return Usage("no class with a rank index" + (a.className.empty() ? "" : ": " + a.className));
   auto store = OpenStore(a.db, 1);
   store->EnsureClass(*cls);
   const std::string& cmd = a.rest[0];
@@ -97,7 +109,8 @@ int Admin(const Args& a) {
     return 0;
   };
   if (cmd == "set-ng") {
-    if (a.rest.size() != 3 || (a.rest[2] != "true" && a.rest[2] != "false")) return Usage("set-ng OBJECT_ID true|false");
+    if (a.rest.size() != 3 || (a.rest[2] != "true" && a.rest[2] != "false"))
+      return Usage("set-ng OBJECT_ID true|false");
     return setColumn(cls->rankIndex->hidden, a.rest[2] == "true");
   }
   if (cmd == "set-penalty") {
@@ -117,9 +130,11 @@ int Admin(const Args& a) {
     }
     q.where.push_back({ResolveColumn(*cls, cls->rankIndex->hidden), Op::Eq, false});
     if (level) q.where.push_back({ResolveColumn(*cls, cls->rankIndex->level), Op::Lte, *level});
-    for (const auto& k : cls->rankIndex->order) q.order.emplace_back(ResolveColumn(*cls, k.column), k.descending);
+    for (const auto& k : cls->rankIndex->order)
+      q.order.emplace_back(ResolveColumn(*cls, k.column), k.descending);
     int rank = 0;
-    for (const auto& obj : store->Find(*cls, q)) std::cout << ++rank << "\t" << ObjectJson(*cls, obj) << "\n";
+    for (const auto& obj : store->Find(*cls, q))
+      std::cout << ++rank << "\t" << ObjectJson(*cls, obj) << "\n";
     return 0;
   }
   return Usage("unknown admin command " + cmd);
@@ -136,7 +151,8 @@ int Serve(const Args& a) {
   ServerConfig cfg = ServerConfig::Load(a.config);
   cfg.ApplyEnvironment();
   if (cfg.applicationKey.empty() || cfg.clientKey.empty())
-    return Usage("no keys: set applicationKey and clientKey in the config, or QF_APP_KEY and QF_CLIENT_KEY");
+    return Usage(
+        "no keys: set applicationKey and clientKey in the config, or QF_APP_KEY and QF_CLIENT_KEY");
 
   // SIGTERM and SIGINT are taken by one thread, which stops the server cleanly.
   sigset_t set;
@@ -158,7 +174,8 @@ int Serve(const Args& a) {
   std::thread waiter([&] {
     int sig = 0;
     sigwait(&set, &sig);
-    std::cerr << "quilbyfardon-server: stopping (" << (sig == SIGTERM ? "SIGTERM" : "SIGINT") << ")\n";
+    std::cerr << "quilbyfardon-server: stopping (" << (sig == SIGTERM ? "SIGTERM" : "SIGINT")
+              << ")\n";
     server.Stop();
   });
   server.Wait();

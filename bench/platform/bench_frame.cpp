@@ -89,11 +89,13 @@ void BM_TextLayout(benchmark::State& state) {
   int i = 0;
   size_t chars = 0;
   for (auto _ : state) {
-    t->SetText("BEST SCORE 12F.3 - Time : " + std::to_string(i++) + "sec.\r\n ・プレイ時間　42秒 ・取得コイン　7Ｇ");
+    t->SetText("BEST SCORE 12F.3 - Time : " + std::to_string(i++) +
+               "sec.\r\n ・プレイ時間　42秒 ・取得コイン　7Ｇ");
     chars += t->Text().size();
     benchmark::DoNotOptimize(TextLayout(*t, 2, 180).fontPxW);
   }
-  state.counters["bytes_per_text"] = double(chars) / double(std::max<int64_t>(1, state.iterations()));
+  state.counters["bytes_per_text"] =
+      double(chars) / double(std::max<int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_TextLayout)->Unit(benchmark::kMicrosecond);
 

@@ -2,12 +2,12 @@
 // moving the window up one floor, and a counter label changing its digits.
 #include <benchmark/benchmark.h>
 
+#include "core/BitmapFont.h"
+#include "core/RandomManager.h"
 #include "platform/core/App.h"
 #include "platform/core/Scenes.h"
 #include "platform/headless/HeadlessApp.h"
 #include "tower/FloorManager.h"
-#include "core/RandomManager.h"
-#include "core/BitmapFont.h"
 
 namespace qf {
 namespace {
@@ -48,7 +48,8 @@ BENCHMARK(BM_RefleshFloorManager);
 // A counter that changes every frame keeps its length: only the pictures are swapped.
 void BM_BitmapFontSameLength(benchmark::State& state) {
   HeadlessApp app;
-  BitmapFont* label = BitmapFont::Create(&Scenes::Root(), "Counter", BitmapFont::FONT_9X9, BitmapFont::RIGHT, true);
+  BitmapFont* label =
+      BitmapFont::Create(&Scenes::Root(), "Counter", BitmapFont::FONT_9X9, BitmapFont::RIGHT, true);
   label->InitString("000000", BitmapFont::RIGHT);
   int n = 0;
   char text[8];

@@ -11,7 +11,8 @@ void BaseObj::SetLeftFlg(bool flg) {
 }
 
 void BaseObj::SetPos(int floorNum, int stepNum, float offsetY) {
-  if (Node* node = GetNode()) node->SetLocalPosition({GameCalcUtil::CalcStepPosX(floorNum, stepNum), offsetY, 0});
+  if (Node* node = GetNode())
+    node->SetLocalPosition({GameCalcUtil::CalcStepPosX(floorNum, stepNum), offsetY, 0});
 }
 
 }  // namespace qf

@@ -5,7 +5,6 @@
 #include "platform/core/Node.h"
 #include "platform/core/Wiring.h"
 
-
 namespace qf {
 
 class BaseObj : public Component {

@@ -1,9 +1,9 @@
 #include "core/BitmapFont.h"
 
+#include "platform/core/Wiring.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
-#include "platform/core/Wiring.h"
 
 #include "core/AsciiMaster.h"
 #include "core/OtherSpriteMaster.h"
@@ -40,8 +40,8 @@ void BitmapFont::Glyph::SetColor(Color c) const {
   if (sprite) sprite->SetColor(c);
 }
 
-BitmapFont* BitmapFont::Create(Node* parent, std::string name, TYPE type, ALIGN align, bool worldSpace,
-                               std::string defaultText) {
+BitmapFont* BitmapFont::Create(Node* parent, std::string name, TYPE type, ALIGN align,
+                               bool worldSpace, std::string defaultText) {
   Node* node = parent ? parent->CreateChild(name) : Node::Create(name);
   // On a canvas the label is a point of its parent's rectangle (centre unless re-anchored).
   if (!worldSpace) node->AddComponent<UiRect>(Vec2{0, 0});

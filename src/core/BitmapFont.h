@@ -66,7 +66,6 @@ class BitmapFont : public Clonable<BitmapFont> {
   void CheckWiring(WiringCheck& w) const override;
   void OnCloned(const CloneMap& map) override;
 
-
  private:
   bool mInitFlg = false;
   std::string mText;

@@ -2,7 +2,9 @@
 
 namespace qf {
 
-void MyImageUtil::SetColor(UiImage& image, float r, float g, float b, float a) { image.SetColor({r, g, b, a}); }
+void MyImageUtil::SetColor(UiImage& image, float r, float g, float b, float a) {
+  image.SetColor({r, g, b, a});
+}
 
 void MyImageUtil::SetOpacity(UiImage& image, float opacity) {
   Color c = image.GetColor();

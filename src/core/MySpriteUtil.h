@@ -1,5 +1,6 @@
 #pragma once
-// Colour and opacity of a world-space sprite renderer; opacity is the alpha alone, red, green and blue are kept.
+// Colour and opacity of a world-space sprite renderer; opacity is the alpha alone, red, green and
+// blue are kept.
 #include "platform/render/SpriteRenderer.h"
 
 namespace qf {

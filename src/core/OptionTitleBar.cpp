@@ -1,9 +1,8 @@
 #include "core/OptionTitleBar.h"
 
 #include "platform/core/Node.h"
-#include "platform/ui/UiText.h"
 #include "platform/core/Wiring.h"
-
+#include "platform/ui/UiText.h"
 
 namespace qf {
 
@@ -12,9 +11,7 @@ void OptionTitleBar::InitOptionTitleBar(const std::string& label) {
   GetNode()->SetLocalEuler({0, 0, TILT_DEGREES});
 }
 
-void OptionTitleBar::OnCloned(const CloneMap& map) {
-  TXT_LABEL = map.Get(TXT_LABEL);
-}
+void OptionTitleBar::OnCloned(const CloneMap& map) { TXT_LABEL = map.Get(TXT_LABEL); }
 
 void OptionTitleBar::CheckWiring(WiringCheck& w) const { w.need(TXT_LABEL, "TXT_LABEL"); }
 

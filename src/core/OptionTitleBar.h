@@ -17,7 +17,6 @@ class OptionTitleBar : public Clonable<OptionTitleBar> {
   void InitOptionTitleBar(const std::string& label);
   void CheckWiring(WiringCheck& w) const override;
   void OnCloned(const CloneMap& map) override;
-
 };
 
 }  // namespace qf

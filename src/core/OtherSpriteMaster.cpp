@@ -24,8 +24,12 @@ const Sprite* Pick(const OtherSpriteMaster::SpriteArray& array, int index) {
 
 }  // namespace
 
-bool OtherSpriteMaster::CheckFont8x9SpriteArray() { return Check(msFont8x9SpriteArray, "Sprites/Ui/font_8x9"); }
-bool OtherSpriteMaster::CheckFont9x9SpriteArray() { return Check(msFont9x9SpriteArray, "Sprites/Ui/font_9x9"); }
+bool OtherSpriteMaster::CheckFont8x9SpriteArray() {
+  return Check(msFont8x9SpriteArray, "Sprites/Ui/font_8x9");
+}
+bool OtherSpriteMaster::CheckFont9x9SpriteArray() {
+  return Check(msFont9x9SpriteArray, "Sprites/Ui/font_9x9");
+}
 bool OtherSpriteMaster::CheckFont10x12SpriteArray() {
   return Check(msFont10x12SpriteArray, "Sprites/Ui/font_10x12");
 }
@@ -50,9 +54,15 @@ const OtherSpriteMaster::SpriteArray& OtherSpriteMaster::GetInputPatternSpriteAr
   return msInputPatternSpriteArray;
 }
 
-const Sprite* OtherSpriteMaster::GetFont8x9Sprite(int index) { return Pick(GetFont8x9SpriteArray(), index); }
-const Sprite* OtherSpriteMaster::GetFont9x9Sprite(int index) { return Pick(GetFont9x9SpriteArray(), index); }
-const Sprite* OtherSpriteMaster::GetFont10x12Sprite(int index) { return Pick(GetFont10x12SpriteArray(), index); }
+const Sprite* OtherSpriteMaster::GetFont8x9Sprite(int index) {
+  return Pick(GetFont8x9SpriteArray(), index);
+}
+const Sprite* OtherSpriteMaster::GetFont9x9Sprite(int index) {
+  return Pick(GetFont9x9SpriteArray(), index);
+}
+const Sprite* OtherSpriteMaster::GetFont10x12Sprite(int index) {
+  return Pick(GetFont10x12SpriteArray(), index);
+}
 const Sprite* OtherSpriteMaster::GetInputPatternSprite(int index) {
   return Pick(GetInputPatternSpriteArray(), index);
 }

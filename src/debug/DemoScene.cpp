@@ -7,13 +7,13 @@
 #include <string>
 
 #include "platform/core/App.h"
-#include "platform/render/Camera.h"
-#include "platform/ui/Canvas.h"
 #include "platform/core/Input.h"
 #include "platform/core/Node.h"
-#include "platform/render/Resources.h"
 #include "platform/core/Scenes.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Resources.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiInputField.h"
@@ -35,8 +35,8 @@ Node* UiNode(Node* parent, const char* name, Vec2 pos, Vec2 size, Vec2 anchor = 
   return n;
 }
 
-UiText* Label(Node* parent, const char* name, Vec2 pos, Vec2 size, std::string text, Color color = {},
-              TextAlign align = TextAlign::MiddleCenter, Vec2 anchor = {0, 0}) {
+UiText* Label(Node* parent, const char* name, Vec2 pos, Vec2 size, std::string text,
+              Color color = {}, TextAlign align = TextAlign::MiddleCenter, Vec2 anchor = {0, 0}) {
   Node* n = UiNode(parent, name, pos, size, anchor);
   auto* t = n->AddComponent<UiText>();
   t->SetText(std::move(text));
@@ -45,7 +45,8 @@ UiText* Label(Node* parent, const char* name, Vec2 pos, Vec2 size, std::string t
   return t;
 }
 
-UiImage* Box(Node* parent, const char* name, Vec2 pos, Vec2 size, Color color, Vec2 anchor = {0, 0}) {
+UiImage* Box(Node* parent, const char* name, Vec2 pos, Vec2 size, Color color,
+             Vec2 anchor = {0, 0}) {
   Node* n = UiNode(parent, name, pos, size, anchor);
   auto* img = n->AddComponent<UiImage>();
   img->SetColor(color);
@@ -139,7 +140,8 @@ void BuildDemoScene(Node& root, const DemoOptions& options) {
   Node* canvasNode = root.CreateChild("Canvas");
   canvasNode->AddComponent<Canvas>();
   Label(canvasNode, "TitleEn", {100, 346}, {200, 8}, "Widget demo", {1, 1, 1, 1});
-  Label(canvasNode, "TitleJa", {100, 336}, {200, 8}, "ウィジェットのデモ　日本語", {1, 0.9f, 0.5f, 1});
+  Label(canvasNode, "TitleJa", {100, 336}, {200, 8}, "ウィジェットのデモ　日本語",
+        {1, 0.9f, 0.5f, 1});
 
   // images: plain sprite, horizontal bar, radial ring
   auto* plain = Box(canvasNode, "ImagePlain", {30, 272}, {24, 24}, {});
@@ -157,10 +159,11 @@ void BuildDemoScene(Node& root, const DemoOptions& options) {
   controller->bar = bar;
 
   // button and its counter
-  auto* btnImg = Box(canvasNode, "Button", DemoLayout::kButton, DemoLayout::kButtonSize, {0.3f, 0.5f, 0.9f, 1});
+  auto* btnImg = Box(canvasNode, "Button", DemoLayout::kButton, DemoLayout::kButtonSize,
+                     {0.3f, 0.5f, 0.9f, 1});
   auto* btn = btnImg->GetNode()->AddComponent<UiButton>();
-  Label(btnImg->GetNode(), "Label", {0, 0}, DemoLayout::kButtonSize, "Press", {1, 1, 1, 1}, TextAlign::MiddleCenter,
-        {0.5f, 0.5f});
+  Label(btnImg->GetNode(), "Label", {0, 0}, DemoLayout::kButtonSize, "Press", {1, 1, 1, 1},
+        TextAlign::MiddleCenter, {0.5f, 0.5f});
   controller->pressLabel = Label(canvasNode, "PressCount", {150, 246}, {90, 8}, "Presses: 0");
   btn->onClick = [controller] {
     ++controller->presses;
@@ -168,10 +171,12 @@ void BuildDemoScene(Node& root, const DemoOptions& options) {
   };
 
   // slider with its value
-  Node* sliderNode = Box(canvasNode, "Slider", DemoLayout::kSlider, DemoLayout::kSliderSize, {0.25f, 0.25f, 0.3f, 1})
+  Node* sliderNode = Box(canvasNode, "Slider", DemoLayout::kSlider, DemoLayout::kSliderSize,
+                         {0.25f, 0.25f, 0.3f, 1})
                          ->GetNode();
   auto* slider = sliderNode->AddComponent<UiSlider>();
-  auto* sliderFill = Box(sliderNode, "Fill", {0, 0}, DemoLayout::kSliderSize, {0.9f, 0.5f, 0.2f, 1}, {0.5f, 0.5f});
+  auto* sliderFill =
+      Box(sliderNode, "Fill", {0, 0}, DemoLayout::kSliderSize, {0.9f, 0.5f, 0.2f, 1}, {0.5f, 0.5f});
   sliderFill->SetRaycastTarget(false);
   Node* handle = Box(sliderNode, "Handle", {0, 0}, {4, 12}, {1, 1, 1, 1}, {0, 0.5f})->GetNode();
   slider->SetFill(sliderFill);
@@ -183,24 +188,28 @@ void BuildDemoScene(Node& root, const DemoOptions& options) {
   };
 
   // scroll view with rows made from a template
-  Node* view = Box(canvasNode, "Scroll", DemoLayout::kScroll, DemoLayout::kScrollSize, {0.15f, 0.15f, 0.18f, 1})
+  Node* view = Box(canvasNode, "Scroll", DemoLayout::kScroll, DemoLayout::kScrollSize,
+                   {0.15f, 0.15f, 0.18f, 1})
                    ->GetNode();
   auto* scroll = view->AddComponent<UiScrollView>();
   Node* content = scroll->Content();
-  content->GetComponent<UiRect>()->SetSize({DemoLayout::kScrollSize.x, DemoLayout::kRowHeight * DemoLayout::kRows});
+  content->GetComponent<UiRect>()->SetSize(
+      {DemoLayout::kScrollSize.x, DemoLayout::kRowHeight * DemoLayout::kRows});
   controller->rowLabel = Label(canvasNode, "RowPicked", {100, 198}, {200, 8}, "Row: none");
   controller->scroll = scroll;
   controller->scrollLabel = Label(canvasNode, "ScrollValue", {100, 74}, {200, 8}, "scroll 1.00");
   // The template row: a builder makes a fresh row with its button wired.
   auto buildRow = [controller](Node& row) {
-    row.AddComponent<UiRect>(Vec2{DemoLayout::kScrollSize.x - 8, DemoLayout::kRowHeight - 2}, Vec2{0.5f, 0.5f},
-                             Vec2{0.5f, 1});
+    row.AddComponent<UiRect>(Vec2{DemoLayout::kScrollSize.x - 8, DemoLayout::kRowHeight - 2},
+                             Vec2{0.5f, 0.5f}, Vec2{0.5f, 1});
     auto* img = row.AddComponent<UiImage>();
     img->SetColor({0.3f, 0.3f, 0.4f, 1});
     auto* label = Label(&row, "Text", {0, 0}, {DemoLayout::kScrollSize.x - 8, 8}, "", {1, 1, 1, 1},
                         TextAlign::MiddleLeft, {0.5f, 0.5f});
     auto* b = row.AddComponent<UiButton>();
-    b->onClick = [controller, label] { controller->rowLabel->SetText("Row: " + label->Text().substr(4)); };
+    b->onClick = [controller, label] {
+      controller->rowLabel->SetText("Row: " + label->Text().substr(4));
+    };
   };
   Node* rowTemplate = content->CreateChild("Row");
   buildRow(*rowTemplate);
@@ -209,26 +218,34 @@ void BuildDemoScene(Node& root, const DemoOptions& options) {
     Node* row = i == 0 ? rowTemplate : rowTemplate->Clone(content);
     row->SetName("Row" + std::to_string(i + 1));
     row->SetLocalPosition({0, -DemoLayout::kRowHeight * (float(i) + 0.5f), 0});
-    if (UiText* t = row->GetComponentInChildren<UiText>()) t->SetText("Row " + std::to_string(i + 1));
+    if (UiText* t = row->GetComponentInChildren<UiText>())
+      t->SetText("Row " + std::to_string(i + 1));
   }
 
   // text input field
-  auto* fieldImg = Box(canvasNode, "Field", DemoLayout::kField, DemoLayout::kFieldSize, {0.9f, 0.9f, 0.9f, 1});
+  auto* fieldImg =
+      Box(canvasNode, "Field", DemoLayout::kField, DemoLayout::kFieldSize, {0.9f, 0.9f, 0.9f, 1});
   auto* field = fieldImg->GetNode()->AddComponent<UiInputField>();
-  auto* fieldText = Label(fieldImg->GetNode(), "Text", {0, 0}, DemoLayout::kFieldSize - Vec2{4, 0}, "",
-                          {0.1f, 0.1f, 0.1f, 1}, TextAlign::MiddleLeft, {0.5f, 0.5f});
-  auto* placeholder = Label(fieldImg->GetNode(), "Placeholder", {0, 0}, DemoLayout::kFieldSize - Vec2{4, 0},
-                            "Type a name", {0.5f, 0.5f, 0.5f, 1}, TextAlign::MiddleLeft, {0.5f, 0.5f});
+  auto* fieldText = Label(fieldImg->GetNode(), "Text", {0, 0}, DemoLayout::kFieldSize - Vec2{4, 0},
+                          "", {0.1f, 0.1f, 0.1f, 1}, TextAlign::MiddleLeft, {0.5f, 0.5f});
+  auto* placeholder =
+      Label(fieldImg->GetNode(), "Placeholder", {0, 0}, DemoLayout::kFieldSize - Vec2{4, 0},
+            "Type a name", {0.5f, 0.5f, 0.5f, 1}, TextAlign::MiddleLeft, {0.5f, 0.5f});
   field->SetTextComponent(fieldText);
   field->SetPlaceholder(placeholder);
   field->SetCharacterLimit(DemoLayout::kFieldLimit);
   controller->nameLabel = Label(canvasNode, "NameEcho", {100, 36}, {200, 8}, "Name: ");
-  field->onEndEdit = [controller](const std::string& s) { controller->nameLabel->SetText("Name: " + s); };
+  field->onEndEdit = [controller](const std::string& s) {
+    controller->nameLabel->SetText("Name: " + s);
+  };
 
   // markers for pixel checks, and a footer
-  Box(canvasNode, "RedMarker", DemoLayout::kRedMarker, {8, 8}, {1, 0, 0, 1})->SetRaycastTarget(false);
-  Box(canvasNode, "GreenMarker", DemoLayout::kGreenMarker, {8, 8}, {0, 1, 0, 1})->SetRaycastTarget(false);
-  Label(canvasNode, "Footer", {100, 16}, {180, 8}, "F11 full screen / Esc quit", {0.7f, 0.7f, 0.7f, 1});
+  Box(canvasNode, "RedMarker", DemoLayout::kRedMarker, {8, 8}, {1, 0, 0, 1})
+      ->SetRaycastTarget(false);
+  Box(canvasNode, "GreenMarker", DemoLayout::kGreenMarker, {8, 8}, {0, 1, 0, 1})
+      ->SetRaycastTarget(false);
+  Label(canvasNode, "Footer", {100, 16}, {180, 8}, "F11 full screen / Esc quit",
+        {0.7f, 0.7f, 0.7f, 1});
 
   for (int i = 0; i < options.extraTexts; ++i)
     Label(canvasNode, "ExtraText", {float(20 + i * 13 % 160), float(90 + i * 29 % 200)}, {60, 8},

@@ -5,15 +5,15 @@
 
 #include "core/GameConst.h"
 #include "core/UiPalette.h"
+#include "debug/GalleryStrips.h"
 #include "platform/core/App.h"
-#include "platform/render/Camera.h"
 #include "platform/core/Node.h"
-#include "platform/render/Resources.h"
 #include "platform/core/Scenes.h"
 #include "platform/core/Screen.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Resources.h"
 #include "platform/render/SpriteRenderer.h"
 #include "tower/ArmorId.h"
-#include "debug/GalleryStrips.h"
 #include "tower/UnitSpriteMaster.h"
 #include "tower/WeaponId.h"
 
@@ -91,7 +91,8 @@ void GalleryScene::Build(Node& root) {
 
 std::vector<MonsterId::ID> GalleryScene::GetKinds() {
   std::vector<MonsterId::ID> kinds;
-  for (int v = MonsterId::MAGMA; v < MonsterId::NUM; ++v) kinds.push_back(static_cast<MonsterId::ID>(v));
+  for (int v = MonsterId::MAGMA; v < MonsterId::NUM; ++v)
+    kinds.push_back(static_cast<MonsterId::ID>(v));
   return kinds;
 }
 
@@ -104,7 +105,8 @@ void GalleryScene::BeginPhase(UnitMonster& unit, MonsterId::ID id, int phase) {
   if (phase == 0) {
     // A fresh unit on turn 0; the slime with all its hit points.
     unit.InitMonster(id);
-    for (int i = 0; i < 100 && id == MonsterId::SLIME && unit.GetHp() != SLIME_HP; ++i) unit.InitMonster(id);
+    for (int i = 0; i < 100 && id == MonsterId::SLIME && unit.GetHp() != SLIME_HP; ++i)
+      unit.InitMonster(id);
     for (int i = 0; i < 10 && unit.GetActionTurn() != 0; ++i) unit.UpdateActionTurn();
     return;
   }
@@ -115,7 +117,8 @@ void GalleryScene::BeginPhase(UnitMonster& unit, MonsterId::ID id, int phase) {
     for (int i = 0; i < 10; ++i) {
       const UnitMonster::STATE s = unit.GetState();
       if (s == UnitMonster::STAND_LIGHT || s == UnitMonster::STAND_HEAVY) break;
-      for (int f = 0; f <= CATCH_UP_FRAMES; ++f) unit.UpdateObj(1 - static_cast<float>(f) / CATCH_UP_FRAMES);
+      for (int f = 0; f <= CATCH_UP_FRAMES; ++f)
+        unit.UpdateObj(1 - static_cast<float>(f) / CATCH_UP_FRAMES);
       unit.UpdateActionTurn();
     }
     unit.AddDamage(1);

@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "tower/UnitHero.h"
+#include "core/BitmapFont.h"
 #include "platform/core/Component.h"
 #include "tower/MonsterId.h"
+#include "tower/UnitHero.h"
 #include "tower/UnitMonster.h"
-#include "core/BitmapFont.h"
 
 namespace qf {
 
 class GalleryScene : public Component {
  public:
   static constexpr const char* SCENE_NAME = "Gallery";
-  static constexpr float TURN_TIME = 1.0f;    // one monster turn per second
+  static constexpr float TURN_TIME = 1.0f;  // one monster turn per second
   static constexpr float HERO_ACTION_TIME = 1.0f;
   static constexpr float HERO_HOLD_TIME = 0.5f;  // the last pose stays a moment before the loop
 

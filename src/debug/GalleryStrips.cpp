@@ -3,21 +3,21 @@
 #include <string>
 #include <vector>
 
+#include "core/BitmapFont.h"
 #include "core/UiPalette.h"
-#include "tower/UnitHero.h"
+#include "debug/GalleryScene.h"
 #include "platform/core/App.h"
 #include "platform/core/Node.h"
-#include "platform/render/Resources.h"
 #include "platform/core/Screen.h"
-#include "platform/render/SpriteRenderer.h"
 #include "platform/core/System.h"
 #include "platform/core/Wiring.h"
+#include "platform/render/Resources.h"
+#include "platform/render/SpriteRenderer.h"
 #include "tower/ArmorId.h"
 #include "tower/FloorManager.h"
-#include "debug/GalleryScene.h"
+#include "tower/UnitHero.h"
 #include "tower/UnitMonster.h"
 #include "tower/WeaponId.h"
-#include "core/BitmapFont.h"
 
 namespace qf {
 
@@ -54,7 +54,6 @@ std::string GalleryStrips::PageFileName(int page) {
 void GalleryStrips::CheckWiring(WiringCheck& w) const { w.need(GALLERY, "GALLERY"); }
 
 void GalleryStrips::Update(float dt) {
-
   (void)dt;
   if (mPage < PageCount()) {
     GALLERY->GetNode()->SetActive(false);

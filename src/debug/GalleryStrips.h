@@ -19,10 +19,10 @@ class Node;
 
 class GalleryStrips : public Component {
  public:
-  static constexpr int TURN_FRAMES = 60;       // frames of one monster turn (1 s at 60 fps)
-  static constexpr int TURN_COLUMNS = 11;      // 0.0 s to 1.0 s every 0.1 s
-  static constexpr int HERO_FRAMES = 64;       // frames of one hero action in its strip
-  static constexpr int HERO_COLUMNS = 9;       // ratio 1 to 0 in eighths
+  static constexpr int TURN_FRAMES = 60;   // frames of one monster turn (1 s at 60 fps)
+  static constexpr int TURN_COLUMNS = 11;  // 0.0 s to 1.0 s every 0.1 s
+  static constexpr int HERO_FRAMES = 64;   // frames of one hero action in its strip
+  static constexpr int HERO_COLUMNS = 9;   // ratio 1 to 0 in eighths
   // Live frames captured after the pages, in frames after the gallery starts running.
   static constexpr int OVERVIEW_FRAMES[] = {12, 30, 48, 75};
 

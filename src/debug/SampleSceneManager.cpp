@@ -5,10 +5,10 @@
 #include "core/RandomManager.h"
 #include "core/UiPalette.h"
 #include "persistence/Global.h"
-#include "platform/render/Camera.h"
-#include "platform/ui/Canvas.h"
 #include "platform/core/Node.h"
 #include "platform/core/Screen.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
 #include "services/AudioManager.h"
@@ -45,7 +45,8 @@ void BuildSampleScene(Node& root) {
   Node* actionNode = UiChild(*bottom, "action", {84, 24}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0});
   actionNode->AddComponent<UiImage>()->SetColor(UiPalette::BUTTON);
   auto* action = actionNode->AddComponent<UiButton>();
-  Label(*actionNode, "label", eng ? "ACTION" : "アクション", {84, 24}, {0, 0}, TextAlign::MiddleCenter);
+  Label(*actionNode, "label", eng ? "ACTION" : "アクション", {84, 24}, {0, 0},
+        TextAlign::MiddleCenter);
   auto* scene = root.CreateChild("SceneManager")->AddComponent<SampleSceneManager>();
   scene->TOP_GROUP = top;
   scene->BOTTOM_GROUP = bottom;

@@ -3,7 +3,6 @@
 #include "flow/BaseSceneManager.h"
 #include "platform/core/Wiring.h"
 
-
 namespace qf {
 
 class Node;

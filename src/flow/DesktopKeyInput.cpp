@@ -3,16 +3,16 @@
 #include "flow/InputPanel.h"
 #include "flow/InputPanelManager.h"
 #include "flow/WorldManager.h"
-#include "ranking/RankingBoard.h"
 #include "persistence/Global.h"
 #include "platform/core/Input.h"
-#include "platform/services/AdNetwork.h"
 #include "platform/core/Node.h"
+#include "platform/core/Wiring.h"
+#include "platform/services/AdNetwork.h"
 #include "platform/services/ShareSheet.h"
 #include "platform/ui/UiText.h"
-#include "platform/core/Wiring.h"
-#include "ui/OptionBoard.h"
+#include "ranking/RankingBoard.h"
 #include "shop/ShopBoard.h"
+#include "ui/OptionBoard.h"
 
 namespace qf {
 
@@ -40,8 +40,7 @@ int DesktopKeyInput::AreaForCommand(int typeIndex, InputCommand command) {
 std::string DesktopKeyInput::KeyHint(int typeIndex, bool eng) {
   if (SideLayout(typeIndex))
     return eng ? "LEFT/RIGHT: STEP   SPACE/UP: HOP" : "←→：いどう　スペース：ジャンプ";
-  return eng ? "RIGHT: FRONT  LEFT: BACK  SPACE/UP: HOP"
-             : "→まえ　←うしろ　スペース：ジャンプ";
+  return eng ? "RIGHT: FRONT  LEFT: BACK  SPACE/UP: HOP" : "→まえ　←うしろ　スペース：ジャンプ";
 }
 
 void DesktopKeyInput::Update(float) {

@@ -22,7 +22,7 @@ class WorldManager;
 class DesktopKeyInput : public Component {
  public:
   WorldManager* WORLD_MANAGER = nullptr;
-  ShopBoard* SHOP_BOARD = nullptr;  // keys wait while the shop is open
+  ShopBoard* SHOP_BOARD = nullptr;        // keys wait while the shop is open
   OptionBoard* OPTION_BOARD = nullptr;    // and while the options
   RankingBoard* RANKING_BOARD = nullptr;  // or the ranking are
   InputPanelManager* INPUT_PANEL_MANAGER = nullptr;

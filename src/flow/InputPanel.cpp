@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
+#include "core/MyImageUtil.h"
 #include "flow/InputPanelManager.h"
 #include "persistence/Global.h"
-#include "core/MyImageUtil.h"
 #include "platform/core/Wiring.h"
-
 
 namespace qf {
 

@@ -3,12 +3,12 @@
 #include "flow/WorldManager.h"
 #include "persistence/Global.h"
 #include "platform/core/Log.h"
+#include "platform/core/Wiring.h"
 #include "platform/render/Resources.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
-#include "platform/core/Wiring.h"
 
 namespace qf {
 
@@ -116,9 +116,15 @@ InputPanelManager::InputPanelManager() {
 
 int InputPanelManager::PanelIndexOf(int typeIndex) {
   switch (typeIndex) {
-    case 0: case 6: case 12: return 0;
-    case 1: case 7: case 13: return 1;
-    case 2: case 8: case 14: return 2;
+    case 0:
+    case 6:
+    case 12: return 0;
+    case 1:
+    case 7:
+    case 13: return 1;
+    case 2:
+    case 8:
+    case 14: return 2;
     default: return 3;
   }
 }

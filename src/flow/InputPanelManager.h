@@ -3,9 +3,9 @@
 // which steps (toward a screen side, or front/back along the floor) and which of the four panel
 // arrangements A to D is shown.
 //
-// BuildInputPanelManager(parent) makes the four panels under `parent`, a canvas node whose rectangle is
-// the touch region (the panels stretch over it and follow its size). Set WORLD_MANAGER on the
-// result, then call InitPanelManager with the record's layout (the main scene's start does).
+// BuildInputPanelManager(parent) makes the four panels under `parent`, a canvas node whose
+// rectangle is the touch region (the panels stretch over it and follow its size). Set WORLD_MANAGER
+// on the result, then call InitPanelManager with the record's layout (the main scene's start does).
 #include <array>
 #include <functional>
 #include <string>

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "core/UiPalette.h"
-#include "platform/render/Camera.h"
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
 #include "platform/core/Screen.h"
+#include "platform/render/Camera.h"
 
 namespace qf {
 

@@ -14,31 +14,31 @@
 
 #include <string>
 
+#include "core/GameCalcUtil.h"
 #include "core/UiPalette.h"
 #include "flow/DesktopKeyInput.h"
-#include "core/GameCalcUtil.h"
 #include "flow/InputPanelManager.h"
 #include "flow/MainCamera.h"
 #include "flow/MainSceneManager.h"
 #include "flow/PreTitleSceneManager.h"
 #include "flow/StageManager.h"
-#include "tower/UnitHero.h"
 #include "flow/WorldManager.h"
 #include "persistence/Global.h"
-#include "ranking/RankingBoard.h"
-#include "platform/render/Camera.h"
-#include "platform/ui/Canvas.h"
 #include "platform/core/Node.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Resources.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
+#include "ranking/RankingBoard.h"
 #include "shop/AdCoinButton.h"
 #include "shop/AdGuardBlock.h"
 #include "shop/RewardResultBar.h"
 #include "shop/ShopBoard.h"
 #include "tower/FloorManager.h"
+#include "tower/UnitHero.h"
 #include "ui/BoardUi.h"
 #include "ui/InfoBoard.h"
 #include "ui/OptionBoard.h"
@@ -49,7 +49,7 @@ namespace qf {
 
 namespace {
 
-constexpr float kStageBaseY = -50.0f;    // base floor below the view's centre, stage units
+constexpr float kStageBaseY = -50.0f;  // base floor below the view's centre, stage units
 constexpr float kHeaderHeight = 40.0f;
 const Color kButtonShare{0.25f, 0.70f, 0.45f, 1};
 const Color kButtonRanking{0.80f, 0.60f, 0.20f, 1};
@@ -62,8 +62,8 @@ Node* FullScreen(Node* parent, const std::string& name) {
   return n;
 }
 
-UiText* Label(Node* parent, const std::string& name, const std::string& text, Vec2 size,
-              Vec2 pos, TextAlign align = TextAlign::MiddleCenter) {
+UiText* Label(Node* parent, const std::string& name, const std::string& text, Vec2 size, Vec2 pos,
+              TextAlign align = TextAlign::MiddleCenter) {
   Node* n = UiChild(*parent, name, size, {0.5f, 0.5f}, {0.5f, 0.5f}, pos);
   auto* t = n->AddComponent<UiText>();
   t->SetText(text);
@@ -100,7 +100,8 @@ void BuildMainScene(Node& root) {
   FloorManager* floorManager = FloorManager::Create(stage);
   UnitHero* hero = UnitHero::Create(stage, "UnitHero");
   // The runs left before the next full-screen advert, in the sky beside the hero's first step.
-  AdGuardBlock* adGuardBlock = BuildAdGuardBlock(*stage, {GameCalcUtil::CalcStepPosX(1, 0) - 26, 2, 0});
+  AdGuardBlock* adGuardBlock =
+      BuildAdGuardBlock(*stage, {GameCalcUtil::CalcStepPosX(1, 0) - 26, 2, 0});
 
   // --- canvas ---
   Node* canvas = root.CreateChild("Canvas");
@@ -149,12 +150,12 @@ void BuildMainScene(Node& root) {
   Node* mostBottom = UiChild(*canvas, "MOST_BOTTOM_GROUP", {200, 60}, {0.5f, 0}, {0.5f, 0});
   Node* resultButtons =
       UiChild(*mostBottom, "RESULT_BUTTONS", {200, 40}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 6});
-  UiButton* retry = Button(resultButtons, "retry", eng ? "RETRY" : "リトライ", {-64, 0},
-                           {60, 24}, UiPalette::BUTTON);
+  UiButton* retry = Button(resultButtons, "retry", eng ? "RETRY" : "リトライ", {-64, 0}, {60, 24},
+                           UiPalette::BUTTON);
   UiButton* ranking = Button(resultButtons, "ranking", eng ? "RANKING" : "ランキング", {0, 0},
                              {60, 24}, kButtonRanking);
-  UiButton* share = Button(resultButtons, "share", eng ? "SHARE" : "シェア", {64, 0},
-                           {60, 24}, kButtonShare);
+  UiButton* share =
+      Button(resultButtons, "share", eng ? "SHARE" : "シェア", {64, 0}, {60, 24}, kButtonShare);
   // Above them: the rewarded coin offer and, once taken, the bar with the new balance.
   AdCoinButton* adCoin = BuildAdCoinButton(*resultButtons, {0, 34});
   RewardResultBar* rewardBar = BuildRewardResultBar(*resultButtons, {0, 60});
@@ -187,9 +188,12 @@ void BuildMainScene(Node& root) {
 
   // The ranking and option boards cover the whole screen above everything else, the options
   // on top (they open from the shop and the ranking too).
-  RankingBoard* rankingBoard = BuildRankingBoard(*FullScreen(canvas, "RANKING_BOARD"), optionButton);
+  RankingBoard* rankingBoard =
+      BuildRankingBoard(*FullScreen(canvas, "RANKING_BOARD"), optionButton);
   OptionBoard* optionBoard = BuildOptionBoard(*FullScreen(canvas, "OPTION_BOARD"), optionButton);
-  optionBoard->onInputTypeChosen = [inputPanels](int typeIndex) { inputPanels->InitPanelManager(typeIndex); };
+  optionBoard->onInputTypeChosen = [inputPanels](int typeIndex) {
+    inputPanels->InitPanelManager(typeIndex);
+  };
   optionButton->onClick = [optionBoard] { optionBoard->BtnOpenOptionBoard(); };
   worldManager->OPTION_BOARD = optionBoard;
   worldManager->RANKING_BOARD = rankingBoard;

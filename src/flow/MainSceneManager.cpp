@@ -33,7 +33,6 @@ void MainSceneManager::CheckWiring(WiringCheck& w) const {
 }
 
 void MainSceneManager::SubStart() {
-
   CheckAspect();
   INPUT_PANEL_MANAGER->InitPanelManager(Global::Instance().GetSystemSD().mInputTypeIndex);
   WORLD_MANAGER->InitWorldManager();

@@ -3,9 +3,9 @@
 #include "core/GameConst.h"
 #include "persistence/Global.h"
 #include "platform/core/Input.h"
-#include "platform/services/RewardedVideo.h"
 #include "platform/core/Scenes.h"
 #include "platform/core/Time.h"
+#include "platform/services/RewardedVideo.h"
 #include "services/AdNetworkManager.h"
 
 namespace qf {

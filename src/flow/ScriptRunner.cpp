@@ -12,18 +12,18 @@
 #include "flow/InputPanelManager.h"
 #include "flow/TutorialSceneManager.h"
 #include "flow/WorldManager.h"
-#include "platform/services/AdNetwork.h"
 #include "platform/core/App.h"
-#include "platform/services/AudioLog.h"
 #include "platform/core/Events.h"
 #include "platform/core/Input.h"
 #include "platform/core/Node.h"
-#include "platform/services/RewardedVideo.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Scenes.h"
-#include "platform/services/ShareSheet.h"
 #include "platform/core/System.h"
 #include "platform/core/Time.h"
+#include "platform/services/AdNetwork.h"
+#include "platform/services/AudioLog.h"
+#include "platform/services/RewardedVideo.h"
+#include "platform/services/ShareSheet.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiInputField.h"
 #include "tower/Floor.h"
@@ -51,9 +51,9 @@ RunnerState& State() {
   return s;
 }
 
-const char* const kActions[] = {"area1", "area2", "area3", "hop",    "left",  "right", "front",
-                                "back",  "backkey", "pause", "resume", "click", "screenshot", "ad",
-                                "type"};
+const char* const kActions[] = {"area1",  "area2", "area3",      "hop",     "left",
+                                "right",  "front", "back",       "backkey", "pause",
+                                "resume", "click", "screenshot", "ad",      "type"};
 
 bool IsKnownAction(const std::string& a) {
   return std::find(std::begin(kActions), std::end(kActions), a) != std::end(kActions);
@@ -210,8 +210,7 @@ void ScriptRunner::Register() {
     std::string error;
     auto commands = Parse(in, &error);
     if (!commands) {
-      std::fprintf(stderr, "quilbyfardon: malformed script %s: %s\n", path.c_str(),
-                   error.c_str());
+      std::fprintf(stderr, "quilbyfardon: malformed script %s: %s\n", path.c_str(), error.c_str());
       App::Quit(2);
       return;
     }
@@ -231,7 +230,10 @@ void ScriptRunner::Start(std::vector<ScriptCommand> commands) {
   s.endTime = (s.commands.empty() ? Time::GameTime() : s.commands.back().time) + 1.0;
   // Shares are printed too: what the share sheet got.
   ShareSheet::SetListener([](const ShareRequest& r) {
-    Events::Emit({{"event", "share"}, {"text", r.text}, {"url", r.url}, {"image", r.imagePath},
+    Events::Emit({{"event", "share"},
+                  {"text", r.text},
+                  {"url", r.url},
+                  {"image", r.imagePath},
                   {"imageFound", r.imageFound}});
   });
 }

@@ -4,26 +4,26 @@
 #include <string>
 
 #include "core/GameConst.h"
+#include "core/MyImageUtil.h"
+#include "core/MyNodeUtil.h"
 #include "core/UiPalette.h"
 #include "flow/MainCamera.h"
-#include "tower/UnitHero.h"
 #include "persistence/Global.h"
-#include "platform/render/Camera.h"
-#include "platform/ui/Canvas.h"
 #include "platform/core/Input.h"
-#include "platform/render/Resources.h"
 #include "platform/core/Scenes.h"
-#include "platform/services/ShareSheet.h"
+#include "platform/core/Wiring.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Resources.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/services/ShareSheet.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
-#include "platform/core/Wiring.h"
 #include "services/AudioManager.h"
 #include "tower/MonsterId.h"
+#include "tower/UnitHero.h"
 #include "tower/UnitMonster.h"
-#include "core/MyImageUtil.h"
-#include "core/MyNodeUtil.h"
 #include "ui/BoardUi.h"
 
 namespace qf {
@@ -136,8 +136,8 @@ void TutorialSceneManager::HandleKeys() {
 
 namespace {
 
-constexpr float kFloorY = -6;     // the floor's surface, stage units from the view's centre
-constexpr float kLedgeY = 30;     // the samples' ledge
+constexpr float kFloorY = -6;  // the floor's surface, stage units from the view's centre
+constexpr float kLedgeY = 30;  // the samples' ledge
 constexpr Color kStep{0.70f, 0.62f, 0.45f, 1};
 constexpr Color kGoal{0.95f, 0.80f, 0.35f, 1};
 constexpr Color kStart{0.90f, 0.55f, 0.20f, 1};
@@ -242,12 +242,13 @@ void BuildTutorialScene(Node& root) {
   Text(*top, "TxtTitle", eng ? "HOW TO PLAY" : "あそびかた", {196, 16}, {0.5f, 1}, {0.5f, 1},
        {0, -8}, 16, TextAlign::MiddleCenter)
       ->SetColor(UiPalette::TEXT_GOLD);
-  Text(*top, "TxtHint", eng ? "Step with the arrows, hop with HOP.\r\n"
-                              "Monsters move once every time\r\nyou move.\r\n"
-                              "Walk right to the gold steps!"
-                            : "やじるしで いっぽ、\r\nジャンプで その場でジャンプ。\r\n"
-                              "モンスターは きみが うごくたびに\r\nうごくよ。\r\n"
-                              "きんいろの ゆかまで すすもう！",
+  Text(*top, "TxtHint",
+       eng ? "Step with the arrows, hop with HOP.\r\n"
+             "Monsters move once every time\r\nyou move.\r\n"
+             "Walk right to the gold steps!"
+           : "やじるしで いっぽ、\r\nジャンプで その場でジャンプ。\r\n"
+             "モンスターは きみが うごくたびに\r\nうごくよ。\r\n"
+             "きんいろの ゆかまで すすもう！",
        {190, 60}, {0.5f, 1}, {0.5f, 1}, {0, -30}, 8, TextAlign::UpperCenter)
       ->SetLineSpacing(1.25f);
 
@@ -255,11 +256,14 @@ void BuildTutorialScene(Node& root) {
                        kStart, "Sprites/Ui/btn_wide");
 
   Node* bottom = UiChild(*canvas, "BottomGroup", {200, 80}, {0.5f, 0}, {0.5f, 0}, {0, 0});
-  auto* left = MoveButton(*bottom, "left", eng ? "BACK" : "うしろ", -64, "Sprites/Ui/btn_left", "←");
+  auto* left =
+      MoveButton(*bottom, "left", eng ? "BACK" : "うしろ", -64, "Sprites/Ui/btn_left", "←");
   auto* hop = MoveButton(*bottom, "hop", eng ? "HOP" : "ジャンプ", 0, "Sprites/Ui/btn_hop", "↑");
-  auto* right = MoveButton(*bottom, "right", eng ? "FRONT" : "まえ", 64, "Sprites/Ui/btn_right", "→");
-  Text(*bottom, "TxtKeys", eng ? "Keys: ← → Space  Enter: start" : "キー：← → スペース　エンター：スタート",
-       {196, 10}, {0.5f, 0}, {0.5f, 0}, {0, 1}, 8, TextAlign::MiddleCenter)
+  auto* right =
+      MoveButton(*bottom, "right", eng ? "FRONT" : "まえ", 64, "Sprites/Ui/btn_right", "→");
+  Text(*bottom, "TxtKeys",
+       eng ? "Keys: ← → Space  Enter: start" : "キー：← → スペース　エンター：スタート", {196, 10},
+       {0.5f, 0}, {0.5f, 0}, {0, 1}, 8, TextAlign::MiddleCenter)
       ->SetColor({1, 1, 1, 0.5f});
 
   Node* curtainNode = canvas->CreateChild("IMG_CURTAIN");

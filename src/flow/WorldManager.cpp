@@ -8,15 +8,15 @@
 #include "core/GameConst.h"
 #include "core/MyImageUtil.h"
 #include "core/MyNodeUtil.h"
+#include "core/RandomManager.h"
 #include "flow/InputPanelManager.h"
 #include "flow/StageManager.h"
-#include "tower/UnitHero.h"
 #include "persistence/Global.h"
-#include "ranking/RankingBoard.h"
 #include "platform/core/Node.h"
+#include "platform/core/Wiring.h"
 #include "platform/services/RewardedVideo.h"
 #include "platform/ui/UiImage.h"
-#include "platform/core/Wiring.h"
+#include "ranking/RankingBoard.h"
 #include "services/AdNetworkManager.h"
 #include "services/AudioManager.h"
 #include "services/ShareRoutine.h"
@@ -26,7 +26,7 @@
 #include "shop/ShopItemId.h"
 #include "tower/Floor.h"
 #include "tower/FloorManager.h"
-#include "core/RandomManager.h"
+#include "tower/UnitHero.h"
 #include "tower/UnitMonster.h"
 #include "tower/UnitSpriteMaster.h"
 #include "ui/InfoBoard.h"
@@ -99,17 +99,13 @@ void WorldManager::UpdateWorldManagerBySec() {
 }
 
 void WorldManager::BackKeyAction() {
-  if (OPTION_BOARD->IsOpenOptionBoard())
-    OPTION_BOARD->BtnCloseOptionBoard();
-  else
-    OPTION_BOARD->BtnOpenOptionBoard();
+  if (OPTION_BOARD->IsOpenOptionBoard()) OPTION_BOARD->BtnCloseOptionBoard();
+  else OPTION_BOARD->BtnOpenOptionBoard();
 }
 
 void WorldManager::BtnResultClose() { ChangeState(STATE::RESULT_CLOSE); }
 
-void WorldManager::OpenRankingBoard() {
-  RANKING_BOARD->OpenRankingBoard(mRun.mResultData);
-}
+void WorldManager::OpenRankingBoard() { RANKING_BOARD->OpenRankingBoard(mRun.mResultData); }
 
 void WorldManager::DoTweet() {
   PlaySe(SoundId::ID::SE_OK);
@@ -457,9 +453,7 @@ void WorldManager::BtnHeroMove(bool leftFlg) {
       DieWalkingInto(target.id, goFront);
       death = true;
       break;
-    default:
-      StepTo(t, goFront);
-      break;
+    default: StepTo(t, goFront); break;
   }
 
   BtnAfterProcess(death, goFront);
@@ -556,8 +550,7 @@ void WorldManager::LeaveFloor() {
 void WorldManager::BtnAfterProcess(bool deathFlg, bool goFront) {
   // The animation lasts twice the time since the previous command, so the game follows the
   // player's tempo: brisk for a fast player, never a wait for a slow one.
-  mActionTimeMax =
-      std::clamp(2 * mActionIntervalCheckTimer, MIN_ACTION_TIME, MAX_ACTION_TIME);
+  mActionTimeMax = std::clamp(2 * mActionIntervalCheckTimer, MIN_ACTION_TIME, MAX_ACTION_TIME);
   mActionIntervalCheckTimer = 0;
 
   if (deathFlg) {
@@ -616,8 +609,7 @@ void WorldManager::UpdateMagma(float deltaTime) {
     }
   }
 
-  if (STAGE_MANAGER->GetScrollCount() > 0)
-    STAGE_MANAGER->UpdateStageManager(deltaTime);
+  if (STAGE_MANAGER->GetScrollCount() > 0) STAGE_MANAGER->UpdateStageManager(deltaTime);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,10 +9,10 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/Component.h"
 #include "run/ResultData.h"
 #include "run/RunState.h"
 #include "shop/ShopWorld.h"
-#include "platform/core/Component.h"
 
 namespace qf {
 

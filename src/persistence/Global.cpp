@@ -4,9 +4,9 @@
 
 #include "persistence/NrbfReader.h"
 #include "persistence/SaveDataCodec.h"
-#include "platform/services/Files.h"
 #include "platform/core/Log.h"
 #include "platform/core/System.h"
+#include "platform/services/Files.h"
 #include "tower/ArmorId.h"
 #include "tower/TowerSettings.h"
 #include "tower/WeaponId.h"
@@ -41,7 +41,8 @@ TowerSettings RecordTowerSettings() {
   return {g.GetShareData().mFavariteMonsterId, g.GetShareData().mHateMonsterId,
           g.GetSystemSD().mMagmaGuardNum};
 }
-[[maybe_unused]] const bool kTowerReadsTheRecord = (TowerSettings::SetSource(&RecordTowerSettings), true);
+[[maybe_unused]] const bool kTowerReadsTheRecord =
+    (TowerSettings::SetSource(&RecordTowerSettings), true);
 }  // namespace
 
 Global& Global::Instance() {
@@ -168,7 +169,8 @@ void Global::SaveWithBackup(const std::string& mainPath, const std::string& bkPa
     if (root && Decode(*root, current, error)) {
       // The rename replaces the old backup in one step: there is always a backup.
       if (!Files::Rename(mainPath, bkPath)) {
-        Log::Debug("Global: cannot move ", mainPath, " to ", bkPath, ", save skipped: ", Files::LastError());
+        Log::Debug("Global: cannot move ", mainPath, " to ", bkPath,
+                   ", save skipped: ", Files::LastError());
         Files::Delete(temp);
         return;
       }
@@ -202,8 +204,8 @@ void Global::DeleteAllSaveData() {
   DeleteSaveData(mSystemSaveBkPath);
   DeleteSaveData(mSystemSavePath + TEMP_SUFFIX);
   mSystemSaveData.InitSystemSaveData();
-  for (const std::string* path : {&mRankingTop10SavePath, &mRankingTop10SaveBkPath, &mRankingAroundSavePath,
-                                  &mRankingAroundSaveBkPath}) {
+  for (const std::string* path : {&mRankingTop10SavePath, &mRankingTop10SaveBkPath,
+                                  &mRankingAroundSavePath, &mRankingAroundSaveBkPath}) {
     DeleteSaveData(*path);
   }
   DeleteSaveData(mRankingTop10SavePath + TEMP_SUFFIX);

@@ -73,7 +73,8 @@ class Global {
 
   // The root object of one file, or nothing (missing, unreadable or broken: logged).
   std::optional<NrbfValue> LoadSaveData(const std::string& filePath);
-  // Loads a record or a list from its main file, else from its backup; false when neither holds one.
+  // Loads a record or a list from its main file, else from its backup; false when neither holds
+  // one.
   template <class T>
   bool LoadWithBackup(const std::string& mainPath, const std::string& bkPath, T& out);
   // Writes a whole file and flushes it to the disk; true on success.

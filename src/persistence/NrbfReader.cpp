@@ -50,7 +50,8 @@ class Cursor {
   size_t Left() const { return mBytes.size() - mPos; }
 
   void Need(size_t n, const char* what) const {
-    if (n > Left()) Fail(std::string("stream ends inside ") + what + " at byte " + std::to_string(mPos));
+    if (n > Left())
+      Fail(std::string("stream ends inside ") + what + " at byte " + std::to_string(mPos));
   }
   uint8_t Peek() const { return mBytes[mPos]; }  // only when Left() > 0
   uint8_t U8(const char* what) {
@@ -108,7 +109,8 @@ std::string CleanUtf8(std::string_view in) {
       cp = (cp << 6) | (cc & 0x3F);
     }
     if (ok) {
-      const bool overlong = (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
+      const bool overlong =
+          (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
       ok = !overlong && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
     }
     if (ok) {
@@ -139,23 +141,18 @@ size_t MinPrimitiveSize(NrbfPrimitive p) {
     case NrbfPrimitive::Byte:
     case NrbfPrimitive::SByte:
     case NrbfPrimitive::Char:
-    case NrbfPrimitive::Decimal:
-      return 1;
+    case NrbfPrimitive::Decimal: return 1;
     case NrbfPrimitive::Int16:
-    case NrbfPrimitive::UInt16:
-      return 2;
+    case NrbfPrimitive::UInt16: return 2;
     case NrbfPrimitive::Int32:
     case NrbfPrimitive::UInt32:
-    case NrbfPrimitive::Single:
-      return 4;
+    case NrbfPrimitive::Single: return 4;
     case NrbfPrimitive::Double:
     case NrbfPrimitive::Int64:
     case NrbfPrimitive::UInt64:
     case NrbfPrimitive::TimeSpan:
-    case NrbfPrimitive::DateTime:
-      return 8;
-    default:
-      return 0;
+    case NrbfPrimitive::DateTime: return 8;
+    default: return 0;
   }
 }
 
@@ -200,7 +197,11 @@ NrbfValue ReadPrimitive(Cursor& c, NrbfPrimitive p) {
       // One UTF-8 encoded character. A broken one is one U+FFFD that takes only the bytes
       // that could belong to it, so that a Char always stays one character.
       const uint8_t lead = c.U8("a Char");
-      const size_t extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : 0;
+      const size_t extra = lead < 0x80             ? 0
+                           : (lead & 0xE0) == 0xC0 ? 1
+                           : (lead & 0xF0) == 0xE0 ? 2
+                           : (lead & 0xF8) == 0xF0 ? 3
+                                                   : 0;
       std::string raw(1, static_cast<char>(lead));
       bool ok = lead < 0x80 || extra > 0;
       for (size_t k = 0; ok && k < extra; ++k) {
@@ -237,8 +238,8 @@ struct ClassMeta {
 
 struct Pending {
   enum class Kind : uint8_t { Object, String, Array } kind = Kind::Object;
-  std::shared_ptr<const ClassMeta> meta;  // Object
-  std::string text;                       // String
+  std::shared_ptr<const ClassMeta> meta;                // Object
+  std::string text;                                     // String
   NrbfBinaryType elementType = NrbfBinaryType::Object;  // Array
   NrbfPrimitive primitive = NrbfPrimitive::None;
   std::vector<int32_t> lengths;
@@ -250,17 +251,20 @@ class Parser {
   explicit Parser(std::span<const uint8_t> bytes) : mCursor(bytes) {}
 
   NrbfValue Run() {
-    if (mCursor.U8("the header") != SERIALIZED_STREAM_HEADER) Fail("not a binary object stream (no header record)");
+    if (mCursor.U8("the header") != SERIALIZED_STREAM_HEADER)
+      Fail("not a binary object stream (no header record)");
     const int32_t rootId = mCursor.I32("the header");
     mCursor.I32("the header");  // header id
     const int32_t major = mCursor.I32("the header");
     const int32_t minor = mCursor.I32("the header");
-    if (major != 1 || minor != 0) Fail("unsupported stream version " + std::to_string(major) + "." + std::to_string(minor));
+    if (major != 1 || minor != 0)
+      Fail("unsupported stream version " + std::to_string(major) + "." + std::to_string(minor));
 
     for (;;) {
       const uint8_t type = mCursor.U8("a record");
       if (type == MESSAGE_END) break;
-      if (type == OBJECT_NULL_MULTIPLE || type == OBJECT_NULL_MULTIPLE_256) Fail("null run outside an array");
+      if (type == OBJECT_NULL_MULTIPLE || type == OBJECT_NULL_MULTIPLE_256)
+        Fail("null run outside an array");
       ReadRecord(type, 0);
     }
     return Resolve(rootId, 0);
@@ -273,7 +277,8 @@ class Parser {
   }
 
   void Register(int32_t id, Pending&& p) {
-    if (!mObjects.emplace(id, std::move(p)).second) Fail("object id " + std::to_string(id) + " used twice");
+    if (!mObjects.emplace(id, std::move(p)).second)
+      Fail("object id " + std::to_string(id) + " used twice");
   }
 
   // A record in a value position: returns the value, or the number of nulls of a null run
@@ -286,7 +291,8 @@ class Parser {
         case OBJECT_NULL_MULTIPLE:
         case OBJECT_NULL_MULTIPLE_256: {
           if (!inArray) Fail("null run outside an array");
-          const int64_t n = type == OBJECT_NULL_MULTIPLE ? mCursor.I32("a null run") : mCursor.U8("a null run");
+          const int64_t n =
+              type == OBJECT_NULL_MULTIPLE ? mCursor.I32("a null run") : mCursor.U8("a null run");
           if (n < 1) Fail("bad null run length");
           *nullRun = n;
           return {};
@@ -303,9 +309,7 @@ class Parser {
           r.value = ReadPrimitive(mCursor, p);
           return r;
         }
-        case BINARY_LIBRARY:
-          ReadLibrary();
-          continue;  // the object it introduces follows
+        case BINARY_LIBRARY: ReadLibrary(); continue;  // the object it introduces follows
         case MESSAGE_END:
         case SERIALIZED_STREAM_HEADER:
           Fail("record " + std::to_string(type) + " where a value was expected");
@@ -322,7 +326,8 @@ class Parser {
   void ReadLibrary() {
     const int32_t id = mCursor.I32("a library");
     std::string name = LengthPrefixedString(mCursor, "a library name");
-    if (!mLibraries.emplace(id, std::move(name)).second) Fail("library id " + std::to_string(id) + " used twice");
+    if (!mLibraries.emplace(id, std::move(name)).second)
+      Fail("library id " + std::to_string(id) + " used twice");
   }
 
   const std::string& Library(int32_t id) {
@@ -335,9 +340,7 @@ class Parser {
   int32_t ReadRecord(uint8_t type, int depth) {
     if (depth > NrbfReader::MAX_DEPTH) Fail("objects nested too deeply");
     switch (type) {
-      case BINARY_LIBRARY:
-        ReadLibrary();
-        return 0;
+      case BINARY_LIBRARY: ReadLibrary(); return 0;
       case BINARY_OBJECT_STRING: {
         const int32_t id = mCursor.I32("a string");
         Pending p;
@@ -350,7 +353,8 @@ class Parser {
         const int32_t id = mCursor.I32("a class record");
         const int32_t metaId = mCursor.I32("a class record");
         const auto it = mMetas.find(metaId);
-        if (it == mMetas.end()) Fail("class record refers to unknown class " + std::to_string(metaId));
+        if (it == mMetas.end())
+          Fail("class record refers to unknown class " + std::to_string(metaId));
         return ReadMembers(id, it->second, depth);
       }
       case SYSTEM_CLASS_WITH_MEMBERS:
@@ -361,14 +365,18 @@ class Parser {
         const int32_t id = mCursor.I32("a class record");
         meta->name = LengthPrefixedString(mCursor, "a class name");
         const int32_t count = mCursor.I32("a member count");
-        if (count < 0 || count > NrbfReader::MAX_MEMBER_NUM || static_cast<size_t>(count) > mCursor.Left())
+        if (count < 0 || count > NrbfReader::MAX_MEMBER_NUM ||
+            static_cast<size_t>(count) > mCursor.Left())
           Fail("bad member count " + std::to_string(count) + " in class " + meta->name);
-        for (int32_t k = 0; k < count; ++k) meta->memberNames.push_back(LengthPrefixedString(mCursor, "a member name"));
-        meta->hasTypes = type == SYSTEM_CLASS_WITH_MEMBERS_AND_TYPES || type == CLASS_WITH_MEMBERS_AND_TYPES;
+        for (int32_t k = 0; k < count; ++k)
+          meta->memberNames.push_back(LengthPrefixedString(mCursor, "a member name"));
+        meta->hasTypes =
+            type == SYSTEM_CLASS_WITH_MEMBERS_AND_TYPES || type == CLASS_WITH_MEMBERS_AND_TYPES;
         if (meta->hasTypes) ReadMemberTypes(*meta);
         if (type == CLASS_WITH_MEMBERS || type == CLASS_WITH_MEMBERS_AND_TYPES)
           meta->libraryName = Library(mCursor.I32("a library id"));
-        if (!mMetas.emplace(id, meta).second) Fail("object id " + std::to_string(id) + " used twice");
+        if (!mMetas.emplace(id, meta).second)
+          Fail("object id " + std::to_string(id) + " used twice");
         return ReadMembers(id, meta, depth);
       }
       case ARRAY_SINGLE_PRIMITIVE:
@@ -383,7 +391,8 @@ class Parser {
           p.elementType = NrbfBinaryType::Primitive;
           p.primitive = ReadPrimitiveType(mCursor);
         } else {
-          p.elementType = type == ARRAY_SINGLE_STRING ? NrbfBinaryType::String : NrbfBinaryType::Object;
+          p.elementType =
+              type == ARRAY_SINGLE_STRING ? NrbfBinaryType::String : NrbfBinaryType::Object;
         }
         ReadEntries(p, length, depth);
         Register(id, std::move(p));
@@ -413,8 +422,7 @@ class Parser {
         Register(id, std::move(p));
         return id;
       }
-      default:
-        Fail("unknown record type " + std::to_string(type));
+      default: Fail("unknown record type " + std::to_string(type));
     }
   }
 
@@ -428,18 +436,13 @@ class Parser {
     std::string name;
     switch (t) {
       case NrbfBinaryType::Primitive:
-      case NrbfBinaryType::PrimitiveArray:
-        primitive = ReadPrimitiveType(mCursor);
-        break;
-      case NrbfBinaryType::SystemClass:
-        name = LengthPrefixedString(mCursor, "a class name");
-        break;
+      case NrbfBinaryType::PrimitiveArray: primitive = ReadPrimitiveType(mCursor); break;
+      case NrbfBinaryType::SystemClass: name = LengthPrefixedString(mCursor, "a class name"); break;
       case NrbfBinaryType::Class:
         name = LengthPrefixedString(mCursor, "a class name");
         mCursor.I32("a library id");
         break;
-      default:
-        break;
+      default: break;
     }
     if (typeName) *typeName = std::move(name);
   }
@@ -449,7 +452,8 @@ class Parser {
     for (size_t k = 0; k < n; ++k) meta.types.push_back(ReadBinaryType());
     meta.primitives.resize(n, NrbfPrimitive::None);
     meta.typeNames.resize(n);
-    for (size_t k = 0; k < n; ++k) ReadAdditionalInfo(meta.types[k], meta.primitives[k], &meta.typeNames[k]);
+    for (size_t k = 0; k < n; ++k)
+      ReadAdditionalInfo(meta.types[k], meta.primitives[k], &meta.typeNames[k]);
   }
 
   int32_t ReadMembers(int32_t id, const std::shared_ptr<const ClassMeta>& meta, int depth) {
@@ -477,19 +481,22 @@ class Parser {
     if (length < 0) Fail("negative array length");
     const auto n = static_cast<size_t>(length);
     if (p.elementType == NrbfBinaryType::Primitive) {
-      if (n > mCursor.Left() / MinPrimitiveSize(p.primitive)) Fail("array of " + std::to_string(n) + " entries is longer than the stream");
+      if (n > mCursor.Left() / MinPrimitiveSize(p.primitive))
+        Fail("array of " + std::to_string(n) + " entries is longer than the stream");
       Count(n);
       p.values.resize(n);
       for (size_t k = 0; k < n; ++k) p.values[k].value = ReadPrimitive(mCursor, p.primitive);
       return;
     }
-    Count(n);  // null runs can describe many entries in few bytes, so the budget is checked up front
+    Count(
+        n);  // null runs can describe many entries in few bytes, so the budget is checked up front
     p.values.reserve(std::min(n, mCursor.Left()));
     while (p.values.size() < n) {
       int64_t nullRun = 0;
       RawValue r = ReadValue(depth + 1, true, &nullRun);
       if (nullRun > 0) {
-        if (static_cast<uint64_t>(nullRun) > n - p.values.size()) Fail("null run past the end of an array");
+        if (static_cast<uint64_t>(nullRun) > n - p.values.size())
+          Fail("null run past the end of an array");
         p.values.resize(p.values.size() + static_cast<size_t>(nullRun));
       } else {
         p.values.push_back(std::move(r));
@@ -591,7 +598,8 @@ class Parser {
 NrbfReader::Result NrbfReader::Read(std::span<const uint8_t> bytes) {
   Result result;
   if (bytes.size() > MAX_STREAM_SIZE) {
-    result.error = "stream of " + std::to_string(bytes.size()) + " bytes is larger than any save file";
+    result.error =
+        "stream of " + std::to_string(bytes.size()) + " bytes is larger than any save file";
     return result;
   }
   try {

@@ -36,9 +36,7 @@ bool NrbfValue::AsInt32(int32_t& out) const {
     case NrbfPrimitive::SByte:
     case NrbfPrimitive::Int16:
     case NrbfPrimitive::Int32:
-    case NrbfPrimitive::Int64:
-      v = i;
-      break;
+    case NrbfPrimitive::Int64: v = i; break;
     case NrbfPrimitive::Byte:
     case NrbfPrimitive::UInt16:
     case NrbfPrimitive::UInt32:
@@ -46,10 +44,10 @@ bool NrbfValue::AsInt32(int32_t& out) const {
       if (u > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return false;
       v = static_cast<int64_t>(u);
       break;
-    default:
-      return false;
+    default: return false;
   }
-  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
+  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+    return false;
   out = static_cast<int32_t>(v);
   return true;
 }

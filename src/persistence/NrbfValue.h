@@ -51,10 +51,10 @@ struct NrbfValue {
 
   Kind kind = Kind::Null;
   NrbfPrimitive primitive = NrbfPrimitive::None;  // for Kind::Primitive
-  int64_t i = 0;       // Boolean (0/1), the signed integers, TimeSpan
-  uint64_t u = 0;      // the unsigned integers, DateTime
-  double d = 0;        // Single, Double
-  std::string text;    // Kind::String, and Char and Decimal primitives (UTF-8)
+  int64_t i = 0;                                  // Boolean (0/1), the signed integers, TimeSpan
+  uint64_t u = 0;                                 // the unsigned integers, DateTime
+  double d = 0;                                   // Single, Double
+  std::string text;  // Kind::String, and Char and Decimal primitives (UTF-8)
   std::shared_ptr<const NrbfObject> object;
   std::shared_ptr<const NrbfArray> array;
 
@@ -87,9 +87,9 @@ struct NrbfObject {
 
 struct NrbfArray {
   NrbfBinaryType elementType = NrbfBinaryType::Object;  // Primitive, String or Object (or a class)
-  NrbfPrimitive primitive = NrbfPrimitive::None;         // for Primitive elements
-  std::vector<int32_t> lengths;                          // one per dimension
-  std::vector<NrbfValue> items;                          // row-major
+  NrbfPrimitive primitive = NrbfPrimitive::None;        // for Primitive elements
+  std::vector<int32_t> lengths;                         // one per dimension
+  std::vector<NrbfValue> items;                         // row-major
 };
 
 }  // namespace qf

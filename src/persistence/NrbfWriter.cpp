@@ -38,18 +38,13 @@ class Emitter {
     for (const NrbfMember& m : root.members) {
       switch (m.type) {
         case NrbfBinaryType::Primitive:
-        case NrbfBinaryType::PrimitiveArray:
-          U8(static_cast<uint8_t>(m.primitive));
-          break;
-        case NrbfBinaryType::SystemClass:
-          String(m.typeName);
-          break;
+        case NrbfBinaryType::PrimitiveArray: U8(static_cast<uint8_t>(m.primitive)); break;
+        case NrbfBinaryType::SystemClass: String(m.typeName); break;
         case NrbfBinaryType::Class:
           String(m.typeName);
           I32(LIBRARY_ID);
           break;
-        default:
-          break;
+        default: break;
       }
     }
     I32(LIBRARY_ID);
@@ -156,7 +151,8 @@ class Emitter {
         U8(static_cast<uint8_t>(v.primitive));
         Primitive(v);
         break;
-      case NrbfValue::Kind::Object: throw WriteError("nested object in " + where + " cannot be written");
+      case NrbfValue::Kind::Object:
+        throw WriteError("nested object in " + where + " cannot be written");
     }
   }
 

@@ -15,10 +15,10 @@ class RankingRecordData {
  public:
   int mUuid1 = 0;  // 0 marks an empty row
   int mUuid2 = 0;
-  int mRank = 0;   // from 1
+  int mRank = 0;  // from 1
   std::string mName;
   int mScore = 0;
-  int mTime = 0;   // seconds
+  int mTime = 0;  // seconds
   int mCoin = 0;
   int mPlayerInfo = 1000000000;
 

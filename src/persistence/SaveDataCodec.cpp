@@ -52,7 +52,8 @@ void VisitMembers(D& d, V& v) requires std::is_same_v<std::remove_const_t<D>, Ra
   v.IntArray("mPlayerInfoArray", d.mPlayerInfoArray);
 }
 
-NrbfValue ArrayValue(NrbfBinaryType elementType, NrbfPrimitive primitive, std::vector<NrbfValue> items) {
+NrbfValue ArrayValue(NrbfBinaryType elementType, NrbfPrimitive primitive,
+                     std::vector<NrbfValue> items) {
   auto array = std::make_shared<NrbfArray>();
   array->elementType = elementType;
   array->primitive = primitive;
@@ -118,7 +119,9 @@ struct Decoder {
     const NrbfMember* m = object.Find(name);
     return m && error.empty() ? &m->value : nullptr;
   }
-  void Bad(const char* name, const char* what) { error = std::string("member ") + name + " is not " + what; }
+  void Bad(const char* name, const char* what) {
+    error = std::string("member ") + name + " is not " + what;
+  }
 
   // A single-dimension array, or nullptr after an error.
   const NrbfArray* Array(const char* name, const NrbfValue& v, const char* what) {
@@ -255,8 +258,12 @@ std::vector<uint8_t> WriteOrDie(const NrbfObject& object) {
 
 }  // namespace
 
-NrbfObject SaveDataCodec::ToObject(const SystemSaveData& data) { return qf::Encode(data, SYSTEM_CLASS_NAME); }
-NrbfObject SaveDataCodec::ToObject(const RankingSaveData& data) { return qf::Encode(data, RANKING_CLASS_NAME); }
+NrbfObject SaveDataCodec::ToObject(const SystemSaveData& data) {
+  return qf::Encode(data, SYSTEM_CLASS_NAME);
+}
+NrbfObject SaveDataCodec::ToObject(const RankingSaveData& data) {
+  return qf::Encode(data, RANKING_CLASS_NAME);
+}
 
 bool SaveDataCodec::FromObject(const NrbfValue& root, SystemSaveData& out, std::string& error) {
   return DecodeObject(root, SYSTEM_CLASS_NAME, out, error);
@@ -271,14 +278,20 @@ bool SaveDataCodec::FromObject(const NrbfValue& root, RankingSaveData& out, std:
   return true;
 }
 
-std::vector<uint8_t> SaveDataCodec::Encode(const SystemSaveData& data) { return WriteOrDie(ToObject(data)); }
-std::vector<uint8_t> SaveDataCodec::Encode(const RankingSaveData& data) { return WriteOrDie(ToObject(data)); }
+std::vector<uint8_t> SaveDataCodec::Encode(const SystemSaveData& data) {
+  return WriteOrDie(ToObject(data));
+}
+std::vector<uint8_t> SaveDataCodec::Encode(const RankingSaveData& data) {
+  return WriteOrDie(ToObject(data));
+}
 
-bool SaveDataCodec::Decode(std::span<const uint8_t> bytes, SystemSaveData& out, std::string& error) {
+bool SaveDataCodec::Decode(std::span<const uint8_t> bytes, SystemSaveData& out,
+                           std::string& error) {
   return DecodeBytes(bytes, out, error);
 }
 
-bool SaveDataCodec::Decode(std::span<const uint8_t> bytes, RankingSaveData& out, std::string& error) {
+bool SaveDataCodec::Decode(std::span<const uint8_t> bytes, RankingSaveData& out,
+                           std::string& error) {
   return DecodeBytes(bytes, out, error);
 }
 

@@ -17,7 +17,8 @@ namespace qf {
 class SaveDataCodec {
  public:
   // Full name of our code module, written as the library of both classes.
-  static constexpr const char* LIBRARY_NAME = "QuilbyFardon, Version=0.1.0.0, Culture=neutral, PublicKeyToken=null";
+  static constexpr const char* LIBRARY_NAME =
+      "QuilbyFardon, Version=0.1.0.0, Culture=neutral, PublicKeyToken=null";
   static constexpr const char* SYSTEM_CLASS_NAME = "SystemSaveData";
   static constexpr const char* RANKING_CLASS_NAME = "RankingSaveData";
 

@@ -8,12 +8,12 @@ namespace qf {
 // The save store fills the flash and monster fields from the player record at start-up.
 class ShareData {
  public:
-  float mFlashTime = 0.5f;         // flash length in seconds
-  float mFlashBrightness = 0.5f;   // peak flash opacity, 0..1
+  float mFlashTime = 0.5f;                              // flash length in seconds
+  float mFlashBrightness = 0.5f;                        // peak flash opacity, 0..1
   MonsterId::ID mFavariteMonsterId = MonsterId::PLANT;  // favoured by the equipped armor
   MonsterId::ID mHateMonsterId = MonsterId::ZERO;       // disliked by the equipped weapon
-  bool mRankingDataDownloadReserveFlg = false;  // a ranking download is requested
-  bool mRankingDataDownloadFinishFlg = false;   // a ranking download has finished
+  bool mRankingDataDownloadReserveFlg = false;          // a ranking download is requested
+  bool mRankingDataDownloadFinishFlg = false;           // a ranking download has finished
 
   // Back to the creation values.
   void InitShareData();

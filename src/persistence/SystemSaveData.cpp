@@ -88,7 +88,9 @@ void SystemSaveData::AddTotalPlayNum() {
   mTotalPlayNum = next > GameConst::MAX_INT_VALUE ? 0 : static_cast<int>(next);
 }
 
-bool SystemSaveData::IsShowAdPlayNum() const { return mTotalPlayNum % AdInterval(mAdGuardNum) == 0; }
+bool SystemSaveData::IsShowAdPlayNum() const {
+  return mTotalPlayNum % AdInterval(mAdGuardNum) == 0;
+}
 
 int SystemSaveData::CalcRestPlayNumForAd() const {
   const int interval = AdInterval(mAdGuardNum);

@@ -17,8 +17,8 @@ namespace qf {
 // InitSystemSaveData().
 class SystemSaveData {
  public:
-  int mBackendUuid1 = 0;    // 0 = not registered with the ranking service
-  int mBackendUuid2 = 0;    // made from the clock when the record is initialised
+  int mBackendUuid1 = 0;  // 0 = not registered with the ranking service
+  int mBackendUuid2 = 0;  // made from the clock when the record is initialised
   int mPenaltyLevel = 0;
   int mLanguage = 0;        // 0 system language, 1 English, 2 Japanese
   std::string mPlayerName;  // last name entered on the score form
@@ -27,10 +27,10 @@ class SystemSaveData {
   int mBgmVolume = 0;       // 0..100
   int mSeVolume = 0;        // 0..100
   int mBestScore = 0;
-  int mSentScore = 0;       // 0 = never sent
+  int mSentScore = 0;  // 0 = never sent
   int mInputTypeIndex = 0;
-  int mFlashTime = 0;       // hundredths of a second
-  int mFlashBrightness = 0; // percent
+  int mFlashTime = 0;        // hundredths of a second
+  int mFlashBrightness = 0;  // percent
   int mSkinWeaponId = 0;
   int mSkinArmorId = 0;
   int mNewWeaponId = 0;
@@ -40,8 +40,8 @@ class SystemSaveData {
   // Indexed by skin id; missing (nullopt) or short arrays are repaired on first use.
   std::optional<std::vector<bool>> mWeaponUnlockFlgArray;
   std::optional<std::vector<bool>> mArmorUnlockFlgArray;
-  int mMagmaGuardNum = 0;   // 0..10
-  int mAdGuardNum = 0;      // 0..2
+  int mMagmaGuardNum = 0;  // 0..10
+  int mAdGuardNum = 0;     // 0..2
 
   // A new player's record: fresh identity, default settings, no coins, one weapon and one armor.
   void InitSystemSaveData();

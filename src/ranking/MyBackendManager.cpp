@@ -6,10 +6,10 @@
 #include <limits>
 
 #include "core/GameConst.h"
-#include "persistence/Global.h"
-#include "platform/services/BackendService.h"
-#include "platform/core/Log.h"
 #include "core/RandomManager.h"
+#include "persistence/Global.h"
+#include "platform/core/Log.h"
+#include "platform/services/BackendService.h"
 
 namespace qf {
 
@@ -27,7 +27,8 @@ namespace {
 BackendQuery RankingQuery() {
   BackendQuery q(MyBackendManager::RANKING_DATA_CLASS);
   q.WhereEqualTo(MyBackendManager::COL_BOOL_NG_FLG, false);
-  q.WhereLessThanOrEqualTo(MyBackendManager::COL_INT_PENALTY_LEVEL, Global::Instance().GetSystemSD().mPenaltyLevel);
+  q.WhereLessThanOrEqualTo(MyBackendManager::COL_INT_PENALTY_LEVEL,
+                           Global::Instance().GetSystemSD().mPenaltyLevel);
   return q;
 }
 
@@ -48,7 +49,8 @@ void MyBackendManager::UploadMyRankData(const RankingRecordData& rData) {
   if (record.mBackendUuid1 != 0) {
     Log::Debug("MyBackendManager: UploadMyRankData: look up the player's row");
     BackendQuery q(RANKING_DATA_CLASS);
-    q.WhereEqualTo(COL_INT_UUID_1, record.mBackendUuid1).WhereEqualTo(COL_INT_UUID_2, record.mBackendUuid2);
+    q.WhereEqualTo(COL_INT_UUID_1, record.mBackendUuid1)
+        .WhereEqualTo(COL_INT_UUID_2, record.mBackendUuid2);
     BackendService::Instance().FindAsync(q, [this, rData](const std::optional<BackendError>& error,
                                                           const std::vector<BackendObject>& found) {
       if (error) {
@@ -63,13 +65,14 @@ void MyBackendManager::UploadMyRankData(const RankingRecordData& rData) {
           target.SetObjectId(row.ObjectId());
           SetUpdateData(target, rData);
           Log::Debug("MyBackendManager: UploadMyRankData: save the player's row");
-          BackendService::Instance().SaveAsync(target, [](const std::optional<BackendError>& saveError, const BackendObject&) {
-            if (saveError) {
-              LogError("UploadMyRankData update", *saveError);
-              return;
-            }
-            Global::Instance().GetShareData().mRankingDataDownloadReserveFlg = true;
-          });
+          BackendService::Instance().SaveAsync(
+              target, [](const std::optional<BackendError>& saveError, const BackendObject&) {
+                if (saveError) {
+                  LogError("UploadMyRankData update", *saveError);
+                  return;
+                }
+                Global::Instance().GetShareData().mRankingDataDownloadReserveFlg = true;
+              });
         }
         sd.mPenaltyLevel = GetIntValue(row, COL_INT_PENALTY_LEVEL, 0);
       } else {
@@ -85,7 +88,9 @@ void MyBackendManager::UploadMyRankData(const RankingRecordData& rData) {
   Log::Debug("MyBackendManager: UploadMyRankData: is the new identity free");
   BackendQuery q(RANKING_DATA_CLASS);
   q.WhereEqualTo(COL_INT_UUID_1, candidate).WhereEqualTo(COL_INT_UUID_2, record.mBackendUuid2);
-  BackendService::Instance().CountAsync(q, [this, rData, candidate](const std::optional<BackendError>& error, int count) {
+  BackendService::Instance().CountAsync(q, [this, rData,
+                                            candidate](const std::optional<BackendError>& error,
+                                                       int count) {
     if (error) {
       LogError("UploadMyRankData identity count", *error);
       return;
@@ -99,7 +104,8 @@ void MyBackendManager::UploadMyRankData(const RankingRecordData& rData) {
     row.Set(COL_INT_PENALTY_LEVEL, 0);
     SetUpdateData(row, rData);
     Log::Debug("MyBackendManager: UploadMyRankData: create the player's row");
-    BackendService::Instance().SaveAsync(row, [](const std::optional<BackendError>& saveError, const BackendObject&) {
+    BackendService::Instance().SaveAsync(row, [](const std::optional<BackendError>& saveError,
+                                                 const BackendObject&) {
       if (saveError) {
         LogError("UploadMyRankData creation", *saveError);
         return;
@@ -154,7 +160,8 @@ void MyBackendManager::CheckMyRank(int score) {
   Log::Debug("MyBackendManager: CheckMyRank: rows above ", score);
   BackendQuery q = RankingQuery();
   q.WhereGreaterThan(COL_INT_SCORE, score);
-  BackendService::Instance().CountAsync(q, [this](const std::optional<BackendError>& error, int count) {
+  BackendService::Instance().CountAsync(q, [this](const std::optional<BackendError>& error,
+                                                  int count) {
     if (error) {
       LogError("CheckMyRank", *error);
       return;
@@ -167,12 +174,14 @@ void MyBackendManager::CheckMyRank(int score) {
 void MyBackendManager::DownloadAroundRankingData(int baseRank) {
   RankingSaveData* around = &Global::Instance().GetRankingAroundSD();
   if (baseRank < 0) return;
-  const int start = std::max(baseRank - (around->mMaxRecordNum / 2) - 1, 10);  // never inside the top ten
+  const int start =
+      std::max(baseRank - (around->mMaxRecordNum / 2) - 1, 10);  // never inside the top ten
   Log::Debug("MyBackendManager: DownloadAroundRankingData: from position ", start);
   BackendQuery q = RankingQuery();
   InRankingOrder(q).SetSkip(start).SetLimit(around->mMaxRecordNum);
-  BackendService::Instance().FindAsync(q, [this, around, start](const std::optional<BackendError>& error,
-                                                                const std::vector<BackendObject>& rows) {
+  BackendService::Instance().FindAsync(q, [this, around,
+                                           start](const std::optional<BackendError>& error,
+                                                  const std::vector<BackendObject>& rows) {
     if (error) {
       LogError("DownloadAroundRankingData", *error);
       return;
@@ -190,7 +199,8 @@ void MyBackendManager::DownloadAroundRankingData(int baseRank) {
   });
 }
 
-bool MyBackendManager::GetBoolValue(const BackendObject& obj, const std::string& colmnName, bool defaultValue) {
+bool MyBackendManager::GetBoolValue(const BackendObject& obj, const std::string& colmnName,
+                                    bool defaultValue) {
   const nlohmann::json& v = obj.Get(colmnName);
   if (v.is_boolean()) return v.get<bool>();
   if (v.is_number()) return v.get<double>() != 0;
@@ -201,11 +211,13 @@ bool MyBackendManager::GetBoolValue(const BackendObject& obj, const std::string&
   return defaultValue;
 }
 
-int MyBackendManager::GetIntValue(const BackendObject& obj, const std::string& colmnName, int defaultValue) {
+int MyBackendManager::GetIntValue(const BackendObject& obj, const std::string& colmnName,
+                                  int defaultValue) {
   const nlohmann::json& v = obj.Get(colmnName);
   auto clamp = [](double d) {
     // a value past the int range converts to the nearest end rather than wrapping
-    return static_cast<int>(std::clamp(std::round(d), static_cast<double>(std::numeric_limits<int>::min()),
+    return static_cast<int>(std::clamp(std::round(d),
+                                       static_cast<double>(std::numeric_limits<int>::min()),
                                        static_cast<double>(std::numeric_limits<int>::max())));
   };
   if (v.is_number_integer()) return clamp(static_cast<double>(v.get<int64_t>()));
@@ -229,9 +241,12 @@ std::string MyBackendManager::GetStrValue(const BackendObject& obj, const std::s
 }
 
 void MyBackendManager::UpdateTmpRecordData(const BackendObject& obj, int rank) {
-  mTmpRecordData.InitRankingRecordData(GetIntValue(obj, COL_INT_UUID_1, 0), GetIntValue(obj, COL_INT_UUID_2, 0), rank,
-                                       GetStrValue(obj, COL_STR_NAME, "???"), GetIntValue(obj, COL_INT_SCORE, 0),
-                                       GetIntValue(obj, COL_INT_TIME, 0), GetIntValue(obj, COL_INT_COIN, 0),
+  mTmpRecordData.InitRankingRecordData(GetIntValue(obj, COL_INT_UUID_1, 0),
+                                       GetIntValue(obj, COL_INT_UUID_2, 0), rank,
+                                       GetStrValue(obj, COL_STR_NAME, "???"),
+                                       GetIntValue(obj, COL_INT_SCORE, 0),
+                                       GetIntValue(obj, COL_INT_TIME, 0),
+                                       GetIntValue(obj, COL_INT_COIN, 0),
                                        GetIntValue(obj, COL_INT_INFO, 1000000000));
 }
 

@@ -46,7 +46,8 @@ class MyBackendManager {
   void DownloadAroundRankingData(int baseRank);
   bool GetBoolValue(const BackendObject& obj, const std::string& colmnName, bool defaultValue);
   int GetIntValue(const BackendObject& obj, const std::string& colmnName, int defaultValue);
-  std::string GetStrValue(const BackendObject& obj, const std::string& colmnName, const std::string& defaultValue);
+  std::string GetStrValue(const BackendObject& obj, const std::string& colmnName,
+                          const std::string& defaultValue);
   void UpdateTmpRecordData(const BackendObject& obj, int rank);
 
   static std::unique_ptr<MyBackendManager> mInstance;

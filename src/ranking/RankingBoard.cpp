@@ -4,12 +4,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/MyImageUtil.h"
 #include "core/MyNodeUtil.h"
 #include "core/UiPalette.h"
-#include "tower/UnitHero.h"
 #include "persistence/Global.h"
 #include "persistence/RankingRecordData.h"
 #include "persistence/RankingSaveData.h"
+#include "platform/core/Wiring.h"
 #include "platform/render/Resources.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
@@ -17,13 +18,12 @@
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiScrollView.h"
 #include "platform/ui/UiText.h"
-#include "platform/core/Wiring.h"
 #include "ranking/MyBackendManager.h"
 #include "ranking/RankingRecordPanel.h"
 #include "services/AudioManager.h"
+#include "tower/UnitHero.h"
 #include "tower/UnitMonster.h"
 #include "ui/BoardUi.h"
-#include "core/MyImageUtil.h"
 #include "ui/UnitImageMirror.h"
 
 namespace qf {
@@ -41,9 +41,7 @@ std::string RankingBoard::ScoreText(int score, bool eng) {
   return eng ? f + "F." + s + "step" : f + "階 " + s + "歩";
 }
 
-bool RankingBoard::IsScoreSendBoardShown() const {
-  return SCORE_SEND_BOARD->ActiveSelf();
-}
+bool RankingBoard::IsScoreSendBoardShown() const { return SCORE_SEND_BOARD->ActiveSelf(); }
 
 void RankingBoard::OpenRankingBoard(ResultData& resultData) {
   mResultData = &resultData;
@@ -106,14 +104,15 @@ void RankingBoard::BtnSendHighScore() {
 }
 
 RankingRecordData RankingBoard::CreateSendRecord(const ResultData& result,
-                                                const SystemSaveData& record) {
+                                                 const SystemSaveData& record) {
   RankingRecordData rrd;
-  rrd.InitRankingRecordData(
-      record.mBackendUuid1, record.mBackendUuid2, 0, record.mPlayerName, result.mScore,
-      static_cast<int>(result.mPlayTime + 0.5f), result.mCoin,
-      RankingRecordData::CreatePlayerInfo(record.GetSkinWeaponId(), record.GetSkinArmorId(),
-                                          result.mAttackerMnsId, record.mMagmaGuardNum,
-                                          record.mInputTypeIndex));
+  rrd.InitRankingRecordData(record.mBackendUuid1, record.mBackendUuid2, 0, record.mPlayerName,
+                            result.mScore, static_cast<int>(result.mPlayTime + 0.5f), result.mCoin,
+                            RankingRecordData::CreatePlayerInfo(record.GetSkinWeaponId(),
+                                                                record.GetSkinArmorId(),
+                                                                result.mAttackerMnsId,
+                                                                record.mMagmaGuardNum,
+                                                                record.mInputTypeIndex));
   return rrd;
 }
 
@@ -142,7 +141,8 @@ int RankingBoard::FillRows(RankingSaveData& list, int first, float topY, int& my
     list.GetRecordData(i, row);
     if (row.mUuid1 == 0) break;
     const float y = topY - RECORD_DIFF_Y * static_cast<float>(i);
-    if (RankingRecordPanel* panel = GetRankingRecord(first + i, y)) panel->InitRankingRecordPanel(row);
+    if (RankingRecordPanel* panel = GetRankingRecord(first + i, y))
+      panel->InitRankingRecordPanel(row);
     // Only the first half of the identity is compared.
     if (row.mUuid1 == myUuid1) {
       MyNodeUtil::SetLocalPositionY(IMG_BLINK_PANEL->GetNode(), y);
@@ -189,7 +189,6 @@ void RankingBoard::CheckWiring(WiringCheck& w) const {
 }
 
 // --- per frame ---
-
 
 void RankingBoard::Update(float dt) {
   ShareData& share = Global::Instance().GetShareData();
@@ -240,14 +239,16 @@ Node* FigureSlot(Node& parent, const char* name, float x) {
 
 // The contents of one row; rows are copied through this builder.
 void BuildRecordPanel(Node& n) {
-  if (!n.GetComponent<UiRect>()) n.AddComponent<UiRect>(Vec2{160, 15}, Vec2{0.5f, 0.5f}, Vec2{0.5f, 1});
+  if (!n.GetComponent<UiRect>())
+    n.AddComponent<UiRect>(Vec2{160, 15}, Vec2{0.5f, 0.5f}, Vec2{0.5f, 1});
   Picture(n, "Sprites/Ui/panel_row", {0.15f, 0.13f, 0.25f, 1})->SetRaycastTarget(false);
   auto* panel = n.AddComponent<RankingRecordPanel>();
-  panel->TXT_RANK = Label(n, "TxtRank", "", {26, 10}, {-64, 0}, TextAlign::MiddleCenter,
-                          UiPalette::TEXT_GOLD);
+  panel->TXT_RANK =
+      Label(n, "TxtRank", "", {26, 10}, {-64, 0}, TextAlign::MiddleCenter, UiPalette::TEXT_GOLD);
   Node* hero = FigureSlot(n, "HeroSlot", -42);
   panel->UNIT_HERO = UnitHero::Create(hero, "UnitHero");
-  hero->CreateChild("HeroImage")->AddComponent<UnitImageMirror>()->SOURCE = panel->UNIT_HERO->GetNode();
+  hero->CreateChild("HeroImage")->AddComponent<UnitImageMirror>()->SOURCE =
+      panel->UNIT_HERO->GetNode();
   Node* monster = FigureSlot(n, "MonsterSlot", -28);
   panel->UNIT_MONSTER = UnitMonster::Create(monster, "UnitMonster");
   monster->CreateChild("MonsterImage")->AddComponent<UnitImageMirror>()->SOURCE =
@@ -284,9 +285,11 @@ RankingBoard* BuildRankingBoard(Node& parent, UiButton* optionButton) {
   Node* content = UiChild(*scroll->Content(), "List", {176, 1}, {0.5f, 1}, {0.5f, 1}, {0, -10});
 
   board->TITLE_BAR_TOP_10 = Heading(*content, "TitleBarTop10", eng ? "TOP 10" : "トップ10");
-  board->TITLE_BAR_MY_RANK = Heading(*content, "TitleBarMyRank", eng ? "AROUND YOU" : "あなたの周辺");
+  board->TITLE_BAR_MY_RANK =
+      Heading(*content, "TitleBarMyRank", eng ? "AROUND YOU" : "あなたの周辺");
 
-  Node* highlightNode = UiChild(*content, "ImgBlinkPanel", {160, 15}, {0.5f, 0.5f}, {0.5f, 1}, {0, 0});
+  Node* highlightNode =
+      UiChild(*content, "ImgBlinkPanel", {160, 15}, {0.5f, 0.5f}, {0.5f, 1}, {0, 0});
   highlightNode->SetLocalEuler({0, 0, kRowTilt});
   board->IMG_BLINK_PANEL = Picture(*highlightNode, "Sprites/Ui/white", {1, 1, 1, 1});
   board->IMG_BLINK_PANEL->SetColor({1, 0.95f, 0.5f, 0});
@@ -321,7 +324,8 @@ RankingBoard* BuildRankingBoard(Node& parent, UiButton* optionButton) {
         TextAlign::MiddleCenter, UiPalette::TEXT_GOLD);
   Label(*form, "TxtOldHead", eng ? "LAST SENT" : "前回", {70, 10}, {-38, 24}, TextAlign::MiddleLeft,
         UiPalette::TEXT_SOFT);
-  board->TXT_OLD_SCORE = Label(*form, "TxtOldScore", "", {74, 10}, {36, 24}, TextAlign::MiddleRight);
+  board->TXT_OLD_SCORE =
+      Label(*form, "TxtOldScore", "", {74, 10}, {36, 24}, TextAlign::MiddleRight);
   Label(*form, "TxtNewHead", eng ? "THIS RUN" : "今回", {70, 10}, {-38, 12}, TextAlign::MiddleLeft,
         UiPalette::TEXT_SOFT);
   board->TXT_NEW_SCORE = Label(*form, "TxtNewScore", "", {74, 10}, {36, 12}, TextAlign::MiddleRight,
@@ -330,10 +334,10 @@ RankingBoard* BuildRankingBoard(Node& parent, UiButton* optionButton) {
   Node* field = UiChild(*form, "playername", {120, 16}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -6});
   Picture(*field, "Sprites/Ui/input_field", {1, 1, 1, 1});
   auto* input = field->AddComponent<UiInputField>();
-  UiText* fieldText = Label(*field, "Text", "", {112, 10}, {0, 0}, TextAlign::MiddleLeft,
-                            UiPalette::TEXT_DARK);
-  UiText* placeholder = Label(*field, "Placeholder", eng ? "YOUR NAME" : "なまえ", {112, 10}, {0, 0},
-                              TextAlign::MiddleLeft, {0.55f, 0.55f, 0.6f, 1});
+  UiText* fieldText =
+      Label(*field, "Text", "", {112, 10}, {0, 0}, TextAlign::MiddleLeft, UiPalette::TEXT_DARK);
+  UiText* placeholder = Label(*field, "Placeholder", eng ? "YOUR NAME" : "なまえ", {112, 10},
+                              {0, 0}, TextAlign::MiddleLeft, {0.55f, 0.55f, 0.6f, 1});
   input->SetTextComponent(fieldText);
   input->SetPlaceholder(placeholder);
   input->SetCharacterLimit(RankingBoard::PLAYER_NAME_LIMIT);

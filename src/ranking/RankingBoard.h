@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "run/ResultData.h"
 #include "persistence/RankingRecordData.h"
 #include "persistence/SystemSaveData.h"
 #include "platform/core/Component.h"
 #include "platform/core/Node.h"
+#include "run/ResultData.h"
 
 namespace qf {
 

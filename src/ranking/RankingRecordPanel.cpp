@@ -1,11 +1,11 @@
 #include "ranking/RankingRecordPanel.h"
 
-#include "tower/UnitHero.h"
 #include "persistence/Global.h"
-#include "platform/ui/UiText.h"
 #include "platform/core/Wiring.h"
+#include "platform/ui/UiText.h"
 #include "tower/EncountMaster.h"
 #include "tower/MonsterId.h"
+#include "tower/UnitHero.h"
 #include "tower/UnitMonster.h"
 
 namespace qf {
@@ -16,7 +16,8 @@ namespace {
 std::string Format(std::string fmt, const std::string (&args)[4]) {
   for (int i = 0; i < 4; ++i) {
     const std::string key = "{" + std::to_string(i) + "}";
-    for (size_t at = fmt.find(key); at != std::string::npos; at = fmt.find(key, at + args[i].size()))
+    for (size_t at = fmt.find(key); at != std::string::npos;
+         at = fmt.find(key, at + args[i].size()))
       fmt.replace(at, key.size(), args[i]);
   }
   return fmt;

@@ -27,14 +27,14 @@ class ResultData {
     mMaxStepNum = step;
   }
 
-  float mPlayTime = 0;      // seconds spent in play
-  int mCoin = 0;            // coins collected during the run
-  int mScore = 0;           // highest position reached, floor * 10 + step
+  float mPlayTime = 0;  // seconds spent in play
+  int mCoin = 0;        // coins collected during the run
+  int mScore = 0;       // highest position reached, floor * 10 + step
   bool mNewRecordFlg = false;
-  int mMaxFloorNum = 1;     // floor of mScore
-  int mMaxStepNum = 0;      // step of mScore
+  int mMaxFloorNum = 1;                                // floor of mScore
+  int mMaxStepNum = 0;                                 // step of mScore
   MonsterId::ID mAttackerMnsId = MonsterId::ID::ZERO;  // what ended the run, or MAGMA
-  int mLastMoveDir = 0;     // 1 walked forward into it, -1 walked back into it, 0 died in place
+  int mLastMoveDir = 0;  // 1 walked forward into it, -1 walked back into it, 0 died in place
 };
 
 }  // namespace qf

@@ -86,8 +86,9 @@ void AdNetworkManager::LoadBanner(bool isAdaptive) { RequestBanner(isAdaptive); 
 
 void AdNetworkManager::RequestBanner(bool isAdaptive) {
   // Only the newest banner is kept; the one of an earlier boot goes off the screen with it.
-  mBannerView = std::make_unique<BannerView>(
-      BannerId(), isAdaptive ? AdSize::AdaptiveBanner : AdSize::Banner, AdPosition::Bottom);
+  mBannerView =
+      std::make_unique<BannerView>(BannerId(), isAdaptive ? AdSize::AdaptiveBanner : AdSize::Banner,
+                                   AdPosition::Bottom);
   AdRequest request = AdRequest::Builder().AddTestDevice(TestDeviceId()).Build();
   mBannerView->LoadAd(request);
 }
@@ -109,7 +110,8 @@ void AdNetworkManager::RequestInterstitial() {
   if (mInterstitial && mInterstitialCloseFlg) mInterstitial->Destroy();
   // The title opens in the same frame as the advert that ends a run: that one is still on
   // screen and must not vanish with its replacement.
-  std::erase_if(mShowingOld, [](const auto& ad) { return ad->GetState() != InterstitialAd::STATE::SHOWING; });
+  std::erase_if(mShowingOld,
+                [](const auto& ad) { return ad->GetState() != InterstitialAd::STATE::SHOWING; });
   if (mInterstitial && mInterstitial->GetState() == InterstitialAd::STATE::SHOWING) {
     mInterstitial->onAdClosed = nullptr;
     mShowingOld.push_back(std::move(mInterstitial));

@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "persistence/Global.h"
-#include "platform/services/AudioSource.h"
 #include "platform/core/Component.h"
 #include "platform/core/Node.h"
-#include "platform/render/Resources.h"
 #include "platform/core/Scenes.h"
 #include "platform/core/Time.h"
+#include "platform/render/Resources.h"
+#include "platform/services/AudioSource.h"
 
 namespace qf {
 
@@ -21,7 +21,8 @@ void ApplyRecordVolumes(const SystemSaveData& record) {
   audio.SetSeVolume(static_cast<float>(record.mSeVolume) / 100.0f);
   audio.SetBgmVolume(static_cast<float>(record.mBgmVolume) / 100.0f);
 }
-[[maybe_unused]] const bool kVolumesFollowTheRecord = (Global::SetRecordLoadedHook(&ApplyRecordVolumes), true);
+[[maybe_unused]] const bool kVolumesFollowTheRecord =
+    (Global::SetRecordLoadedHook(&ApplyRecordVolumes), true);
 }  // namespace
 
 // Sits on the carrier node and tells the service when the node is destroyed, so that the

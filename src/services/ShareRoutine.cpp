@@ -5,10 +5,10 @@
 
 #include "core/GameConst.h"
 #include "persistence/Global.h"
-#include "platform/services/Files.h"
 #include "platform/core/Log.h"
-#include "platform/services/ShareSheet.h"
 #include "platform/core/System.h"
+#include "platform/services/Files.h"
+#include "platform/services/ShareSheet.h"
 
 namespace qf {
 
@@ -17,9 +17,7 @@ RoutineId ShareRoutine::Start(Node* owner) {
   return Routines::Start(owner, [routine]() { return routine->Step(); });
 }
 
-std::string ShareRoutine::ImagePath() {
-  return Files::PersistentDataPath() + "/" + SS_FILE_NAME;
-}
+std::string ShareRoutine::ImagePath() { return Files::PersistentDataPath() + "/" + SS_FILE_NAME; }
 
 std::string ShareRoutine::BuildShareText(bool eng) {
   return std::string(eng ? GameConst::TWEET_TAG_ENG : GameConst::TWEET_TAG_JPN) + "\r\n\r\n[DL]";

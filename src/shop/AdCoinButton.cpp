@@ -4,12 +4,12 @@
 #include "core/UiPalette.h"
 #include "persistence/Global.h"
 #include "platform/core/Node.h"
+#include "platform/core/Wiring.h"
 #include "platform/render/Resources.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
-#include "platform/core/Wiring.h"
 #include "services/AudioManager.h"
 #include "shop/RewardResultBar.h"
 #include "ui/InfoBoard.h"
@@ -51,7 +51,8 @@ void AdCoinButton::AdsCallbackSuccess(RewardedVideo::ShowResult result) {
   const int prevCoin = record.mCoinNum;
   record.AddCoin(mCoinNum);
   INFO_BOARD->UpdateCoinNum(record.mCoinNum);
-  if (result == RewardedVideo::ShowResult::Finished) AudioManager::Instance().PlayOneShotSe(SoundId::SE_BUY);
+  if (result == RewardedVideo::ShowResult::Finished)
+    AudioManager::Instance().PlayOneShotSe(SoundId::SE_BUY);
   REWARD_RESULT_BAR->ShowRewardResultBar(prevCoin, record.mCoinNum);
 }
 
@@ -59,7 +60,6 @@ void AdCoinButton::CheckWiring(WiringCheck& w) const {
   w.need(INFO_BOARD, "INFO_BOARD").need(TXT_MESSAGE, "TXT_MESSAGE");
   w.need(REWARD_RESULT_BAR, "REWARD_RESULT_BAR");
 }
-
 
 void AdCoinButton::OnDestroy() { *mSelf = nullptr; }
 

@@ -4,12 +4,12 @@
 #include <numbers>
 #include <string>
 
+#include "core/BitmapFont.h"
 #include "core/MyNodeUtil.h"
 #include "platform/core/Node.h"
+#include "platform/core/Wiring.h"
 #include "platform/render/Resources.h"
 #include "platform/render/SpriteRenderer.h"
-#include "platform/core/Wiring.h"
-#include "core/BitmapFont.h"
 
 namespace qf {
 
@@ -30,7 +30,6 @@ void AdGuardBlock::InitAdGuardBlock(int restNum) {
 void AdGuardBlock::DoAction() { mActionCount = ACTION_TIME; }
 
 void AdGuardBlock::CheckWiring(WiringCheck& w) const { w.need(BF_NUM, "BF_NUM"); }
-
 
 void AdGuardBlock::Update(float dt) {
   if (!(mActionCount > 0)) return;
@@ -56,9 +55,11 @@ AdGuardBlock* BuildAdGuardBlock(Node& parent, Vec3 pos) {
     picture->SetSprite(sprites[0]);
   picture->SetSortOrder(BLOCK_SORT_ORDER);
   auto* block = node->AddComponent<AdGuardBlock>();
-  block->BF_NUM = BitmapFont::Create(node, "BF_NUM", BitmapFont::FONT_8X9, BitmapFont::CENTER, true);
+  block->BF_NUM =
+      BitmapFont::Create(node, "BF_NUM", BitmapFont::FONT_8X9, BitmapFont::CENTER, true);
   block->BF_NUM->GetNode()->SetLocalPosition({0, -2, 0});
-  block->BF_NUM->SetColor({0.08f, 0.1f, 0.2f, 1});  // dark on the light block, so the faint number reads
+  block->BF_NUM->SetColor(
+      {0.08f, 0.1f, 0.2f, 1});  // dark on the light block, so the faint number reads
   if (Node* glyph = block->BF_NUM->TEMPLATE_IMAGE_OBJECT)
     if (auto* r = glyph->GetComponent<SpriteRenderer>()) r->SetSortOrder(BLOCK_SORT_ORDER + 1);
   return block;

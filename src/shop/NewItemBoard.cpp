@@ -4,16 +4,16 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/MyImageUtil.h"
 #include "core/MyNodeUtil.h"
+#include "core/MyTextUtil.h"
 #include "persistence/Global.h"
 #include "platform/core/Node.h"
+#include "platform/core/Wiring.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiText.h"
-#include "platform/core/Wiring.h"
 #include "services/AudioManager.h"
 #include "tower/UnitSpriteMaster.h"
-#include "core/MyImageUtil.h"
-#include "core/MyTextUtil.h"
 
 namespace qf {
 
@@ -66,6 +66,5 @@ void NewItemBoard::CheckWiring(WiringCheck& w) const {
   w.need(IMG_ARMOR, "IMG_ARMOR").need(TXT_NEW, "TXT_NEW").need(TXT_ITEM_NAME, "TXT_ITEM_NAME");
   w.need(IMG_KURUKURU, "IMG_KURUKURU");
 }
-
 
 }  // namespace qf

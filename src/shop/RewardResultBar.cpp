@@ -5,11 +5,11 @@
 #include "core/MyNodeUtil.h"
 #include "persistence/Global.h"
 #include "platform/core/Node.h"
+#include "platform/core/Wiring.h"
 #include "platform/render/Resources.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
-#include "platform/core/Wiring.h"
 
 namespace qf {
 
@@ -36,7 +36,6 @@ void RewardResultBar::CheckWiring(WiringCheck& w) const {
 }
 
 void RewardResultBar::Update(float dt) {
-
   if (!(mActionCount > 0)) return;
   mActionCount = std::max(0.0f, mActionCount - dt);
   UpdateRewardResultBar(mActionCount / ACTION_TIME);

@@ -2,32 +2,32 @@
 
 #include <algorithm>
 
+#include "core/BitmapFont.h"
+#include "core/MyImageUtil.h"
 #include "core/MyNodeUtil.h"
+#include "core/OptionTitleBar.h"
+#include "core/RowPool.h"
 #include "core/UiPalette.h"
-#include "shop/ShopWorld.h"
-#include "tower/UnitHero.h"
 #include "persistence/Global.h"
 #include "platform/core/Node.h"
+#include "platform/core/Wiring.h"
 #include "platform/render/Resources.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiScrollView.h"
 #include "platform/ui/UiText.h"
-#include "platform/core/Wiring.h"
 #include "services/AudioManager.h"
 #include "shop/AdGuardBlock.h"
 #include "shop/NewItemBoard.h"
-#include "core/OptionTitleBar.h"
-#include "core/RowPool.h"
 #include "shop/ShopBuyButton.h"
 #include "shop/ShopItemId.h"
+#include "shop/ShopWorld.h"
 #include "shop/SkinSelectButton.h"
 #include "tower/FloorManager.h"
-#include "core/BitmapFont.h"
+#include "tower/UnitHero.h"
 #include "ui/BoardUi.h"
 #include "ui/InfoBoard.h"
-#include "core/MyImageUtil.h"
 
 namespace qf {
 
@@ -107,7 +107,8 @@ void ShopBoard::InitShopBoard() {
     const auto weapon = static_cast<WeaponId::ID>(id);
     if (!record.IsUnlockWeapon(weapon)) continue;
     const float x = static_cast<float>(k % SKINS_PER_ROW) * SKIN_SELECT_BTN_HEIGHT;
-    const float y = -SKIN_SELECT_OFFSET_TOP - SKIN_SELECT_BTN_HEIGHT * static_cast<float>(k / SKINS_PER_ROW);
+    const float y =
+        -SKIN_SELECT_OFFSET_TOP - SKIN_SELECT_BTN_HEIGHT * static_cast<float>(k / SKINS_PER_ROW);
     if (auto* b = GetWeaponSkinSelectButton(k, x, y)) b->InitSkinSelectButon(weapon);
     yw = y;
     ++k;
@@ -121,7 +122,8 @@ void ShopBoard::InitShopBoard() {
     const auto armor = static_cast<ArmorId::ID>(id);
     if (!record.IsUnlockArmor(armor)) continue;
     const float x = static_cast<float>(k % SKINS_PER_ROW) * SKIN_SELECT_BTN_HEIGHT;
-    const float y = ya - SKIN_SELECT_OFFSET_TOP - SKIN_SELECT_BTN_HEIGHT * static_cast<float>(k / SKINS_PER_ROW);
+    const float y = ya - SKIN_SELECT_OFFSET_TOP -
+                    SKIN_SELECT_BTN_HEIGHT * static_cast<float>(k / SKINS_PER_ROW);
     if (auto* b = GetArmorSkinSelectButton(k, x, y)) b->InitSkinSelectButon(armor);
     yr = y;
     ++k;
@@ -280,7 +282,9 @@ void ShopBoard::Update(float dt) {
 }
 
 void ShopBoard::CheckWiring(WiringCheck& w) const {
-  w.need(WORLD_MANAGER, "WORLD_MANAGER").need(BTN_OPTION, "BTN_OPTION").need(BTN_CLOSE, "BTN_CLOSE");
+  w.need(WORLD_MANAGER, "WORLD_MANAGER")
+      .need(BTN_OPTION, "BTN_OPTION")
+      .need(BTN_CLOSE, "BTN_CLOSE");
   w.need(IMG_FLASH_SCREEN, "IMG_FLASH_SCREEN").need(NEW_ITEM_BOARD, "NEW_ITEM_BOARD");
   w.need(SCROLL_VIEW, "SCROLL_VIEW").need(CONTENT_RECT, "CONTENT_RECT");
   w.needList(LIST_TITLE_BAR, "LIST_TITLE_BAR").needList(LIST_TXT_LINE_LEFT, "LIST_TXT_LINE_LEFT");
@@ -360,9 +364,11 @@ NewItemBoard* BuildNewItemBoard(Node* parent) {
     img->SetRaycastTarget(false);
     (std::string(name) == "IMG_WEAPON" ? board->IMG_WEAPON : board->IMG_ARMOR) = img;
   }
-  board->TXT_NEW = Text(back, "TXT_NEW", {64, 10}, {24, 12}, TextAlign::MiddleCenter, {1, 0.85f, 0.3f, 1});
+  board->TXT_NEW =
+      Text(back, "TXT_NEW", {64, 10}, {24, 12}, TextAlign::MiddleCenter, {1, 0.85f, 0.3f, 1});
   board->TXT_NEW->SetText(eng ? "NEW ITEM!" : "新アイテム！");
-  board->TXT_ITEM_NAME = Text(back, "TXT_ITEM_NAME", {64, 20}, {24, -6}, TextAlign::MiddleCenter, {1, 1, 1, 1});
+  board->TXT_ITEM_NAME =
+      Text(back, "TXT_ITEM_NAME", {64, 20}, {24, -6}, TextAlign::MiddleCenter, {1, 1, 1, 1});
   board->TXT_ITEM_NAME->SetWrap(true);
 
   Node* close = UiChild(*back, "new_item_close", {24, 24}, {0.5f, 0.5f}, {1, 1}, {-2, -2});
@@ -400,7 +406,8 @@ ShopBoard* BuildShopBoard(Node& parent, ShopWorld* world, InfoBoard* infoBoard) 
   Node* bar = UiChild(*list, "TitleBar", {100, 12}, {0.5f, 0.5f}, {0.5f, 1});
   Picture(*bar, "Sprites/Ui/title_bar", {0.85f, 0.6f, 0.2f, 1})->SetRaycastTarget(false);
   auto* titleBar = bar->AddComponent<OptionTitleBar>();
-  titleBar->TXT_LABEL = Text(bar, "TXT_LABEL", {96, 10}, {0, 0}, TextAlign::MiddleCenter, UiPalette::TITLE_BAR_TEXT);
+  titleBar->TXT_LABEL =
+      Text(bar, "TXT_LABEL", {96, 10}, {0, 0}, TextAlign::MiddleCenter, UiPalette::TITLE_BAR_TEXT);
   board->LIST_TITLE_BAR = {titleBar};
   board->LIST_TXT_LINE_LEFT = {TextLineTemplate(list, "TxtLineLeft", false)};
   board->LIST_TXT_LINE_RIGHT = {TextLineTemplate(list, "TxtLineRight", true)};
@@ -413,7 +420,8 @@ ShopBoard* BuildShopBoard(Node& parent, ShopWorld* world, InfoBoard* infoBoard) 
   auto* shopBuy = buy->AddComponent<ShopBuyButton>();
   shopBuy->INFO_BOARD = infoBoard;
   shopBuy->SHOP_BOARD = board;
-  shopBuy->TXT_PRICE = Text(buy, "TXT_PRICE", {40, 16}, {0, 0}, TextAlign::MiddleCenter, UiPalette::TEXT_PRICE);
+  shopBuy->TXT_PRICE =
+      Text(buy, "TXT_PRICE", {40, 16}, {0, 0}, TextAlign::MiddleCenter, UiPalette::TEXT_PRICE);
   shopBuy->TXT_PRICE->SetLineSpacing(1);
   buyButton->onClick = [shopBuy] { shopBuy->BtnAction(); };
   board->LIST_SHOP_BUY_BTN = {shopBuy};
@@ -423,14 +431,16 @@ ShopBoard* BuildShopBoard(Node& parent, ShopWorld* world, InfoBoard* infoBoard) 
   for (const char* name : {"IMG_WEAPON_SKIN_FRAME", "IMG_ARMOR_SKIN_FRAME"}) {
     Node* f = UiChild(*over, name, {22, 22}, {1.0f / 22, 0.5f}, {0, 1});
     Picture(*f, "Sprites/Ui/skin_select_frame", {1, 0.9f, 0.2f, 0.6f})->SetRaycastTarget(false);
-    (std::string(name) == "IMG_WEAPON_SKIN_FRAME" ? board->IMG_WEAPON_SKIN_FRAME : board->IMG_ARMOR_SKIN_FRAME) = f;
+    (std::string(name) == "IMG_WEAPON_SKIN_FRAME" ? board->IMG_WEAPON_SKIN_FRAME
+                                                  : board->IMG_ARMOR_SKIN_FRAME) = f;
   }
   for (const char* name : {"NEW_WEAPON_ICON", "NEW_ARMOR_ICON"}) {
     // The badge sits on the upper edge of the button it marks.
     Node* icon = UiChild(*over, name, {18, 9}, {0.1f, -0.4f}, {0, 1});
     Picture(*icon, "Sprites/Ui/new_icon", {0.9f, 0.1f, 0.1f, 1})->SetRaycastTarget(false);
     icon->SetActive(false);
-    (std::string(name) == "NEW_WEAPON_ICON" ? board->NEW_WEAPON_ICON : board->NEW_ARMOR_ICON) = icon;
+    (std::string(name) == "NEW_WEAPON_ICON" ? board->NEW_WEAPON_ICON : board->NEW_ARMOR_ICON) =
+        icon;
   }
   board->IMG_MAGMA_GUARD =
       UiChild(*over, "IMG_MAGMA_GUARD", {16, 16}, {0.5f, 0.5f}, {0, 1}, {8, 0});
@@ -439,8 +449,8 @@ ShopBoard* BuildShopBoard(Node& parent, ShopWorld* world, InfoBoard* infoBoard) 
   board->IMG_AD_GUARD = UiChild(*over, "IMG_AD_GUARD", {16, 16}, {0.5f, 0.5f}, {0, 1}, {8, 0});
   Picture(*board->IMG_AD_GUARD, "Sprites/Ui/item_ad_guard", {0.3f, 0.6f, 0.9f, 1})
       ->SetRaycastTarget(false);
-  board->BF_AD_GUARD_LEVEL = BitmapFont::Create(board->IMG_AD_GUARD, "BF_AD_GUARD_LEVEL", BitmapFont::FONT_8X9,
-                                                BitmapFont::CENTER, false);
+  board->BF_AD_GUARD_LEVEL = BitmapFont::Create(board->IMG_AD_GUARD, "BF_AD_GUARD_LEVEL",
+                                                BitmapFont::FONT_8X9, BitmapFont::CENTER, false);
 
   // On the panel's top right corner, until the scene gives the option button's place.
   Node* close = UiChild(*root, "shop_close", {24, 24}, {0.5f, 0.5f}, {0.5f, 0.5f}, {82, 122});

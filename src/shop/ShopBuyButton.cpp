@@ -2,15 +2,15 @@
 
 #include <vector>
 
+#include "core/RandomManager.h"
 #include "persistence/Global.h"
 #include "platform/core/Node.h"
-#include "platform/ui/UiText.h"
 #include "platform/core/Wiring.h"
+#include "platform/ui/UiText.h"
 #include "services/AudioManager.h"
 #include "shop/NewItemBoard.h"
 #include "shop/ShopBoard.h"
 #include "tower/ArmorId.h"
-#include "core/RandomManager.h"
 #include "tower/WeaponId.h"
 #include "ui/InfoBoard.h"
 
@@ -94,8 +94,7 @@ void ShopBuyButton::BtnAction() {
       record.SetAdGuardNum(record.mAdGuardNum + 1);
       SHOP_BOARD->OpenShopBoard(true);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

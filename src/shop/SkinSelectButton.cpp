@@ -1,8 +1,8 @@
 #include "shop/SkinSelectButton.h"
 
 #include "platform/core/Node.h"
-#include "platform/ui/UiImage.h"
 #include "platform/core/Wiring.h"
+#include "platform/ui/UiImage.h"
 #include "services/AudioManager.h"
 #include "shop/ShopBoard.h"
 #include "tower/UnitSpriteMaster.h"

@@ -49,8 +49,12 @@ const std::array<int32_t, EncountMaster::DATA_NUM> EncountMaster::DATA_ARRAY = {
     1113121611,  // 40: option 1, BAT MUSH GLOOM CACTUS
 };
 
-const std::array<MonsterId::ID, EncountMaster::RANDOM_ENCOUNT_NUM> EncountMaster::RANDOM_ENCOUNT_ARRAY = {
-    MonsterId::SLIME, MonsterId::MUDEYE, MonsterId::GHOST, MonsterId::FLAME, MonsterId::CACTUS, MonsterId::NEEDLE_UP, MonsterId::NEEDLE_DOWN, MonsterId::MOLER, MonsterId::MUSH, MonsterId::BAT, MonsterId::GLOOM, MonsterId::MANEATER, MonsterId::DRILLSLIME,
+const std::array<MonsterId::ID, EncountMaster::RANDOM_ENCOUNT_NUM>
+    EncountMaster::RANDOM_ENCOUNT_ARRAY = {
+        MonsterId::SLIME,      MonsterId::MUDEYE,    MonsterId::GHOST,       MonsterId::FLAME,
+        MonsterId::CACTUS,     MonsterId::NEEDLE_UP, MonsterId::NEEDLE_DOWN, MonsterId::MOLER,
+        MonsterId::MUSH,       MonsterId::BAT,       MonsterId::GLOOM,       MonsterId::MANEATER,
+        MonsterId::DRILLSLIME,
 };
 
 int EncountMaster::msCacheFloor = -999;
@@ -81,56 +85,57 @@ constexpr float SLOT2_LIMIT = 0.9f;
 int EncountMaster::GetRowOption(int32_t row) { return row / 100000000 % 10; }
 
 MonsterId::ID EncountMaster::GetRowSlot(int32_t row, int slot) {
-    static constexpr int32_t DIVISORS[SLOT_NUM] = {1000000, 10000, 100, 1};
-    if (slot < 0 || slot >= SLOT_NUM) return MonsterId::ZERO;
-    return static_cast<MonsterId::ID>(row / DIVISORS[slot] % 100);
+  static constexpr int32_t DIVISORS[SLOT_NUM] = {1000000, 10000, 100, 1};
+  if (slot < 0 || slot >= SLOT_NUM) return MonsterId::ZERO;
+  return static_cast<MonsterId::ID>(row / DIVISORS[slot] % 100);
 }
 
 MonsterId::ID EncountMaster::LotteryMonster(int floor) {
-    RandomManager& random = RandomManager::Instance();
-    if (floor != msCacheFloor) {
-        msCacheFloor = floor;
-        const int rowIdx = (floor >= 0 && floor < RANDOM_START_FLOOR) ? floor : random.GetIntRand(RANDOM_START_FLOOR, DATA_NUM);
-        const int32_t row = DATA_ARRAY[rowIdx];
-        msCacheRowIdx = rowIdx;
-        msCacheOptionIdx = GetRowOption(row);
-        for (int slot = 0; slot < SLOT_NUM; ++slot) msCacheMonsterArray[slot] = GetRowSlot(row, slot);
-    }
+  RandomManager& random = RandomManager::Instance();
+  if (floor != msCacheFloor) {
+    msCacheFloor = floor;
+    const int rowIdx = (floor >= 0 && floor < RANDOM_START_FLOOR)
+                           ? floor
+                           : random.GetIntRand(RANDOM_START_FLOOR, DATA_NUM);
+    const int32_t row = DATA_ARRAY[rowIdx];
+    msCacheRowIdx = rowIdx;
+    msCacheOptionIdx = GetRowOption(row);
+    for (int slot = 0; slot < SLOT_NUM; ++slot) msCacheMonsterArray[slot] = GetRowSlot(row, slot);
+  }
 
-    switch (msCacheOptionIdx) {
+  switch (msCacheOptionIdx) {
     case OPTION_NEEDLE_OR_PLANT:
-        if (random.GetRand() < NEEDLE_OR_PLANT_RATIO) {
-            static constexpr MonsterId::ID SURPRISES[3] = {MonsterId::NEEDLE_DOWN, MonsterId::NEEDLE_UP, MonsterId::PLANT};
-            return SURPRISES[random.GetIntRand(0, 3)];
-        }
-        break;
+      if (random.GetRand() < NEEDLE_OR_PLANT_RATIO) {
+        static constexpr MonsterId::ID SURPRISES[3] = {MonsterId::NEEDLE_DOWN, MonsterId::NEEDLE_UP,
+                                                       MonsterId::PLANT};
+        return SURPRISES[random.GetIntRand(0, 3)];
+      }
+      break;
     case OPTION_FEW_EMPTY:
-        if (random.GetRand() < FEW_EMPTY_RATIO) return MonsterId::ZERO;
-        break;
+      if (random.GetRand() < FEW_EMPTY_RATIO) return MonsterId::ZERO;
+      break;
     case OPTION_SOME_EMPTY:
-        if (random.GetRand() < SOME_EMPTY_RATIO) return MonsterId::ZERO;
-        break;
-    case OPTION_RANDOM_LIST:
-        return LotteryMonsterEx();
-    default:
-        break;
-    }
+      if (random.GetRand() < SOME_EMPTY_RATIO) return MonsterId::ZERO;
+      break;
+    case OPTION_RANDOM_LIST: return LotteryMonsterEx();
+    default: break;
+  }
 
-    const float r = random.GetRand();
-    if (r < SLOT0_LIMIT) return msCacheMonsterArray[0];
-    if (r < SLOT1_LIMIT) return msCacheMonsterArray[1];
-    if (r < SLOT2_LIMIT) return msCacheMonsterArray[2];
-    return msCacheMonsterArray[3];
+  const float r = random.GetRand();
+  if (r < SLOT0_LIMIT) return msCacheMonsterArray[0];
+  if (r < SLOT1_LIMIT) return msCacheMonsterArray[1];
+  if (r < SLOT2_LIMIT) return msCacheMonsterArray[2];
+  return msCacheMonsterArray[3];
 }
 
 MonsterId::ID EncountMaster::LotteryMonsterEx() {
-    return RANDOM_ENCOUNT_ARRAY[RandomManager::Instance().GetIntRand(0, RANDOM_ENCOUNT_NUM)];
+  return RANDOM_ENCOUNT_ARRAY[RandomManager::Instance().GetIntRand(0, RANDOM_ENCOUNT_NUM)];
 }
 
 bool EncountMaster::IsUnlockMonster(MonsterId::ID id, int bestScore) {
-    // The score (floor x 10 + step) at which the kind first stands in the floor rows.
-    int unlockScore;
-    switch (id) {
+  // The score (floor x 10 + step) at which the kind first stands in the floor rows.
+  int unlockScore;
+  switch (id) {
     case MonsterId::NEEDLE_SIDE: unlockScore = -9; break;
     case MonsterId::SLIME: unlockScore = 10; break;
     case MonsterId::NEEDLE_DOWN: unlockScore = 20; break;
@@ -146,23 +151,26 @@ bool EncountMaster::IsUnlockMonster(MonsterId::ID id, int bestScore) {
     case MonsterId::GLOOM: unlockScore = 190; break;
     case MonsterId::MANEATER: unlockScore = 210; break;
     default: return true;
-    }
-    return bestScore >= unlockScore;
+  }
+  return bestScore >= unlockScore;
 }
 
 MonsterId::ID EncountMaster::LotteryMonsterId(int floorNum, int stepNum, MonsterId::ID prevMnsId,
-                                              MonsterId::ID favoriteMonsterId, MonsterId::ID hateMonsterId) {
-    if (stepNum == 0) return MonsterId::ZERO;
-    if (stepNum == 9) return MonsterId::NEEDLE_SIDE;
+                                              MonsterId::ID favoriteMonsterId,
+                                              MonsterId::ID hateMonsterId) {
+  if (stepNum == 0) return MonsterId::ZERO;
+  if (stepNum == 9) return MonsterId::NEEDLE_SIDE;
 
-    for (int retry = 0; retry < LOTTERY_MONSTER_RETRY_NUM; ++retry) {
-        MonsterId::ID id = LotteryMonster(floorNum);
-        if (id == MonsterId::ZERO) id = favoriteMonsterId;
-        // Only a disliked monster costs a draw.
-        if (id == hateMonsterId && RandomManager::Instance().GetRand() < HATE_MONSTER_CHANGE_RATIO) id = MonsterId::PLANT;
-        if (MonsterId::IsAblePutNear(id, prevMnsId) && MonsterId::IsAblePutPosition(id, stepNum)) return id;
-    }
-    return MonsterId::PLANT;
+  for (int retry = 0; retry < LOTTERY_MONSTER_RETRY_NUM; ++retry) {
+    MonsterId::ID id = LotteryMonster(floorNum);
+    if (id == MonsterId::ZERO) id = favoriteMonsterId;
+    // Only a disliked monster costs a draw.
+    if (id == hateMonsterId && RandomManager::Instance().GetRand() < HATE_MONSTER_CHANGE_RATIO)
+      id = MonsterId::PLANT;
+    if (MonsterId::IsAblePutNear(id, prevMnsId) && MonsterId::IsAblePutPosition(id, stepNum))
+      return id;
+  }
+  return MonsterId::PLANT;
 }
 
 }  // namespace qf

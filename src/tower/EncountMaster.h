@@ -15,49 +15,50 @@ namespace qf {
 // MonsterId values, the slots 0 to 3, drawn with the weights 40, 30, 20 and 10 %. A ZERO slot
 // stands for the favourite monster of the worn armor.
 class EncountMaster {
-public:
-    static constexpr int DATA_NUM = 41;
-    static constexpr int RANDOM_START_FLOOR = 23;
-    static constexpr int SLOT_NUM = 4;
-    static constexpr int RANDOM_ENCOUNT_NUM = 13;
-    // Tries per step before the step settles for a plant.
-    static constexpr int LOTTERY_MONSTER_RETRY_NUM = 3;
-    // Share of the weapon's disliked monster that turns into a plant.
-    static constexpr float HATE_MONSTER_CHANGE_RATIO = 0.2f;
+ public:
+  static constexpr int DATA_NUM = 41;
+  static constexpr int RANDOM_START_FLOOR = 23;
+  static constexpr int SLOT_NUM = 4;
+  static constexpr int RANDOM_ENCOUNT_NUM = 13;
+  // Tries per step before the step settles for a plant.
+  static constexpr int LOTTERY_MONSTER_RETRY_NUM = 3;
+  // Share of the weapon's disliked monster that turns into a plant.
+  static constexpr float HATE_MONSTER_CHANGE_RATIO = 0.2f;
 
-    static const std::array<int32_t, DATA_NUM> DATA_ARRAY;
-    static const std::array<MonsterId::ID, RANDOM_ENCOUNT_NUM> RANDOM_ENCOUNT_ARRAY;
+  static const std::array<int32_t, DATA_NUM> DATA_ARRAY;
+  static const std::array<MonsterId::ID, RANDOM_ENCOUNT_NUM> RANDOM_ENCOUNT_ARRAY;
 
-    EncountMaster() = delete;
+  EncountMaster() = delete;
 
-    // One draw from the floor's row (may be ZERO). Every floor from 23 up, and any negative one,
-    // keeps one random row for as long as it is asked for in a row.
-    static MonsterId::ID LotteryMonster(int floor);
-    // One uniform draw from the random-encounter list.
-    static MonsterId::ID LotteryMonsterEx();
-    // Whether a player with this best score has met the kind.
-    static bool IsUnlockMonster(MonsterId::ID id, int bestScore);
+  // One draw from the floor's row (may be ZERO). Every floor from 23 up, and any negative one,
+  // keeps one random row for as long as it is asked for in a row.
+  static MonsterId::ID LotteryMonster(int floor);
+  // One uniform draw from the random-encounter list.
+  static MonsterId::ID LotteryMonsterEx();
+  // Whether a player with this best score has met the kind.
+  static bool IsUnlockMonster(MonsterId::ID id, int bestScore);
 
-    // The kind for step `stepNum` of playable floor `floorNum`, given the kind on the step before:
-    // step 0 is empty, step 9 the wall needle; otherwise up to three draws from the floor's row,
-    // ZERO filled with the favourite monster, the disliked monster turned into a plant one time in
-    // five, and the placement rules of the catalogue; a plant after three refused draws.
-    // The floor passes the favourite and disliked monsters of the worn skins (ShareData).
-    static MonsterId::ID LotteryMonsterId(int floorNum, int stepNum, MonsterId::ID prevMnsId,
-                                          MonsterId::ID favoriteMonsterId, MonsterId::ID hateMonsterId);
+  // The kind for step `stepNum` of playable floor `floorNum`, given the kind on the step before:
+  // step 0 is empty, step 9 the wall needle; otherwise up to three draws from the floor's row,
+  // ZERO filled with the favourite monster, the disliked monster turned into a plant one time in
+  // five, and the placement rules of the catalogue; a plant after three refused draws.
+  // The floor passes the favourite and disliked monsters of the worn skins (ShareData).
+  static MonsterId::ID LotteryMonsterId(int floorNum, int stepNum, MonsterId::ID prevMnsId,
+                                        MonsterId::ID favoriteMonsterId,
+                                        MonsterId::ID hateMonsterId);
 
-    // Decoding of a row value.
-    static int GetRowOption(int32_t row);
-    static MonsterId::ID GetRowSlot(int32_t row, int slot);
+  // Decoding of a row value.
+  static int GetRowOption(int32_t row);
+  static MonsterId::ID GetRowSlot(int32_t row, int slot);
 
-    // Which row of DATA_ARRAY serves the floor last asked for (-1 before the first draw).
-    static int GetCacheRowIndex() { return msCacheRowIdx; }
+  // Which row of DATA_ARRAY serves the floor last asked for (-1 before the first draw).
+  static int GetCacheRowIndex() { return msCacheRowIdx; }
 
-private:
-    static int msCacheFloor;
-    static int msCacheOptionIdx;
-    static std::array<MonsterId::ID, SLOT_NUM> msCacheMonsterArray;
-    static int msCacheRowIdx;
+ private:
+  static int msCacheFloor;
+  static int msCacheOptionIdx;
+  static std::array<MonsterId::ID, SLOT_NUM> msCacheMonsterArray;
+  static int msCacheRowIdx;
 };
 
 }  // namespace qf

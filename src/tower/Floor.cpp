@@ -275,7 +275,6 @@ void Floor::CheckWiring(WiringCheck& w) const {
 }
 
 void Floor::OnCloned(const CloneMap& map) {
-
   IMG_BLOCK = map.Get(IMG_BLOCK);
   IMG_WALL = map.Get(IMG_WALL);
   IMG_STEP = map.Get(IMG_STEP);

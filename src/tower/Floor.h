@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "core/BitmapFont.h"
 #include "platform/core/Component.h"
 #include "platform/core/Node.h"
 #include "platform/render/SpriteRenderer.h"
 #include "tower/MonsterId.h"
 #include "tower/UnitMonster.h"
-#include "core/BitmapFont.h"
 
 namespace qf {
 
@@ -79,7 +79,6 @@ class Floor : public Clonable<Floor> {
   void CheckWiring(WiringCheck& w) const override;
   void Update(float dt) override;
   void OnCloned(const CloneMap& map) override;
-
 
   // For tests and the gallery.
   int GetCacheHeroStepNum() const { return mCacheHeroStepNum; }

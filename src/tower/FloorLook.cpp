@@ -42,8 +42,8 @@ float SpriteH(const SpriteRenderer* img) {
 
 // A picture of the stage sheets centred on (x, y) and w x h in size; a plain rectangle in
 // `color` when the picture cannot be loaded.
-SpriteRenderer* Picture(Node* parent, const char* name, const char* sheet, float x, float y, float w, float h,
-                        Color color, int layer) {
+SpriteRenderer* Picture(Node* parent, const char* name, const char* sheet, float x, float y,
+                        float w, float h, Color color, int layer) {
   Node* node = parent->CreateChild(name);
   node->SetLocalPosition({x, y, 0});
   node->SetSortOrder(layer);
@@ -83,10 +83,13 @@ float FloorLook::GetHeight(const SpriteRenderer* img) {
 void FloorLook::Build(Floor& f, Node& root) {
   constexpr float S = BaseObj::FOOT_Y;  // the steps' surface
   // The back wall of the storey up to the next floor's slab, and the slab the steps stand on.
-  f.IMG_WALL = Picture(&root, "IMG_WALL", "Sprites/Stage/floor_wall", 6, S + 10.5f, 120, 21, UiPalette::WALL, LAYER_WALL);
-  f.IMG_BLOCK = Picture(&root, "IMG_BLOCK", "Sprites/Stage/floor_block", 0, S - 1.5f, 132, 3, UiPalette::BLOCK, LAYER_BLOCK);
+  f.IMG_WALL = Picture(&root, "IMG_WALL", "Sprites/Stage/floor_wall", 6, S + 10.5f, 120, 21,
+                       UiPalette::WALL, LAYER_WALL);
+  f.IMG_BLOCK = Picture(&root, "IMG_BLOCK", "Sprites/Stage/floor_block", 0, S - 1.5f, 132, 3,
+                        UiPalette::BLOCK, LAYER_BLOCK);
   // The ladder from step 8 up to the next floor, the way the hero hops up.
-  f.IMG_STEP = Picture(&root, "IMG_STEP", "Sprites/Stage/floor_step", 48, S + 12, 12, 24, STEP_COLOR, LAYER_STEP);
+  f.IMG_STEP = Picture(&root, "IMG_STEP", "Sprites/Stage/floor_step", 48, S + 12, 12, 24,
+                       STEP_COLOR, LAYER_STEP);
 
   // Floor labels on the wall at both ends, behind the units (step 0 is always free); the step
   // digits under the steps.
@@ -101,10 +104,12 @@ void FloorLook::Build(Floor& f, Node& root) {
   Node* digits = root.CreateChild("DIGITS");
   digits->SetSortOrder(LAYER_DIGITS);
   // One digit per step, 12 apart: index 1 of the text is step 0 of an odd floor.
-  f.BF_STEP_NUM = BitmapFont::Create(digits, "BF_STEP_NUM", BitmapFont::FONT_9X9, BitmapFont::LEFT, true);
+  f.BF_STEP_NUM =
+      BitmapFont::Create(digits, "BF_STEP_NUM", BitmapFont::FONT_9X9, BitmapFont::LEFT, true);
   f.BF_STEP_NUM->GetNode()->SetLocalPosition({-60, S - 4.5f, 0});
   // The "9" of a completed floor takes the place of the collected coin over the exit.
-  f.BF_STEP_NUM_9 = BitmapFont::Create(digits, "BF_STEP_NUM_9", BitmapFont::FONT_9X9, BitmapFont::LEFT, true);
+  f.BF_STEP_NUM_9 =
+      BitmapFont::Create(digits, "BF_STEP_NUM_9", BitmapFont::FONT_9X9, BitmapFont::LEFT, true);
   f.BF_STEP_NUM_9->GetNode()->SetLocalPosition({48, 12, 0});
 
   // One wired unit (the floor clones the other nine from it) and the coin.
@@ -117,8 +122,10 @@ void FloorLook::Build(Floor& f, Node& root) {
   // The magma guard: blocks along the first steps of floor 0, a top piece on the tenth.
   f.GUARD_GROUP = root.CreateChild("GUARD_GROUP");
   f.GUARD_GROUP->SetSortOrder(LAYER_GUARD);
-  f.IMG_GUARD_BOTTOM = Picture(f.GUARD_GROUP, "IMG_GUARD_BOTTOM", "Sprites/Stage/guard_bottom", -54, S, 1, 6, GUARD_COLOR, 0);
-  f.IMG_GUARD_TOP = Picture(f.GUARD_GROUP, "IMG_GUARD_TOP", "Sprites/Stage/guard_top", 60, S, 12, 6, GUARD_TOP_COLOR, 1);
+  f.IMG_GUARD_BOTTOM = Picture(f.GUARD_GROUP, "IMG_GUARD_BOTTOM", "Sprites/Stage/guard_bottom", -54,
+                               S, 1, 6, GUARD_COLOR, 0);
+  f.IMG_GUARD_TOP = Picture(f.GUARD_GROUP, "IMG_GUARD_TOP", "Sprites/Stage/guard_top", 60, S, 12, 6,
+                            GUARD_TOP_COLOR, 1);
 
   // Two magma picture sets that take turns in front, so a rising level cross-fades. The bottom
   // strip runs along the steps up the storey; the top piece fills the rest of a full floor.
@@ -127,11 +134,15 @@ void FloorLook::Build(Floor& f, Node& root) {
   f.MAGMA_BACK_GROUP = f.MAGMA_GROUP->CreateChild("MAGMA_BACK_GROUP");
   f.MAGMA_FRONT_GROUP = f.MAGMA_GROUP->CreateChild("MAGMA_FRONT_GROUP");
   f.MAGMA_IMG_GROUP1 = f.MAGMA_BACK_GROUP->CreateChild("MAGMA_IMG_GROUP1");
-  f.IMG_MAGMA1_BOTTOM = Picture(f.MAGMA_IMG_GROUP1, "IMG_MAGMA1_BOTTOM", "Sprites/Stage/magma_bottom", -54, S + 7, 1, 20, MAGMA_COLOR, 0);
-  f.IMG_MAGMA1_TOP = Picture(f.MAGMA_IMG_GROUP1, "IMG_MAGMA1_TOP", "Sprites/Stage/magma_top", 6, S + 19, 121, 4, MAGMA_TOP_COLOR, 1);
+  f.IMG_MAGMA1_BOTTOM = Picture(f.MAGMA_IMG_GROUP1, "IMG_MAGMA1_BOTTOM",
+                                "Sprites/Stage/magma_bottom", -54, S + 7, 1, 20, MAGMA_COLOR, 0);
+  f.IMG_MAGMA1_TOP = Picture(f.MAGMA_IMG_GROUP1, "IMG_MAGMA1_TOP", "Sprites/Stage/magma_top", 6,
+                             S + 19, 121, 4, MAGMA_TOP_COLOR, 1);
   f.MAGMA_IMG_GROUP2 = f.MAGMA_BACK_GROUP->CreateChild("MAGMA_IMG_GROUP2");
-  f.IMG_MAGMA2_BOTTOM = Picture(f.MAGMA_IMG_GROUP2, "IMG_MAGMA2_BOTTOM", "Sprites/Stage/magma_bottom", -54, S + 7, 1, 20, MAGMA_COLOR, 0);
-  f.IMG_MAGMA2_TOP = Picture(f.MAGMA_IMG_GROUP2, "IMG_MAGMA2_TOP", "Sprites/Stage/magma_top", 6, S + 19, 121, 4, MAGMA_TOP_COLOR, 1);
+  f.IMG_MAGMA2_BOTTOM = Picture(f.MAGMA_IMG_GROUP2, "IMG_MAGMA2_BOTTOM",
+                                "Sprites/Stage/magma_bottom", -54, S + 7, 1, 20, MAGMA_COLOR, 0);
+  f.IMG_MAGMA2_TOP = Picture(f.MAGMA_IMG_GROUP2, "IMG_MAGMA2_TOP", "Sprites/Stage/magma_top", 6,
+                             S + 19, 121, 4, MAGMA_TOP_COLOR, 1);
 }
 
 }  // namespace qf

@@ -5,7 +5,6 @@
 #include "core/MyNodeUtil.h"
 #include "platform/core/Wiring.h"
 
-
 namespace qf {
 
 FloorManager* FloorManager::Create(Node* parent, std::string name) {
@@ -17,7 +16,6 @@ FloorManager* FloorManager::Create(Node* parent, std::string name) {
 
 void FloorManager::InitFloorManager(int baseFloor) {
   if (static_cast<int>(LIST_FLOOR.size()) <= MAX_FLOOR_NUM - 1) {
-
     Node* first = LIST_FLOOR.front()->GetNode();
     const int missing = MAX_FLOOR_NUM - static_cast<int>(LIST_FLOOR.size());
     for (int i = 0; i < missing; ++i) {
@@ -66,7 +64,8 @@ void FloorManager::UpdateMonstersActionTurn() {
 }
 
 Floor* FloorManager::GetBaseFloor() const {
-  return static_cast<int>(mFloorList.size()) > YOBI_FLOOR_NUM ? mFloorList[YOBI_FLOOR_NUM] : nullptr;
+  return static_cast<int>(mFloorList.size()) > YOBI_FLOOR_NUM ? mFloorList[YOBI_FLOOR_NUM]
+                                                              : nullptr;
 }
 
 Floor* FloorManager::GetFloor(int floorNum) const {

@@ -38,7 +38,6 @@ class FloorManager : public Clonable<FloorManager> {
   void CheckWiring(WiringCheck& w) const override;
   void OnCloned(const CloneMap& map) override;
 
-
  private:
   std::vector<Floor*> mFloorList;
   std::vector<Floor*> mWorkList;

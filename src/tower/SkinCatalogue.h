@@ -1,7 +1,7 @@
 #pragma once
 // What the weapon and the armor catalogues share: a table of rows indexed by skin value, from ZERO
-// (no skin) to NUM (the "???" row past the last skin), and the lookups over it. Each catalogue keeps
-// its own table and public names; only the code is here.
+// (no skin) to NUM (the "???" row past the last skin), and the lookups over it. Each catalogue
+// keeps its own table and public names; only the code is here.
 #include <array>
 #include <cstddef>
 #include <string>
@@ -22,7 +22,8 @@ using SkinTable = std::array<SkinRow, NUM + 1>;
 
 // The monster column of the table, ZERO to the last skin (the "???" row left out).
 template <std::size_t ROWS>
-constexpr std::array<MonsterId::ID, ROWS - 1> MonsterColumn(const std::array<SkinRow, ROWS>& table) {
+constexpr std::array<MonsterId::ID, ROWS - 1> MonsterColumn(
+    const std::array<SkinRow, ROWS>& table) {
   std::array<MonsterId::ID, ROWS - 1> monsters{};
   for (std::size_t i = 0; i + 1 < ROWS; ++i) monsters[i] = table[i].monster;
   return monsters;

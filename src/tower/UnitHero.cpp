@@ -236,7 +236,6 @@ void UnitHero::CheckWiring(WiringCheck& w) const {
 }
 
 void UnitHero::OnCloned(const CloneMap& map) {
-
   BaseObj::OnCloned(map);
   MOVE_GROUP = map.Get(MOVE_GROUP);
   BODY_ROTATER = map.Get(BODY_ROTATER);

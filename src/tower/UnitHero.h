@@ -43,7 +43,8 @@ class UnitHero : public Clonable<UnitHero, BaseObj> {
     Color color{1, 1, 1, 1};
     bool operator==(const Pose&) const = default;
   };
-  // The pose table: updates `pose` for action `act` at ratio r. Nothing for ZERO or unknown actions.
+  // The pose table: updates `pose` for action `act` at ratio r. Nothing for ZERO or unknown
+  // actions.
   static void CalcPose(ACTION act, float r, Pose& pose);
 
   Node* MOVE_GROUP = nullptr;
@@ -67,7 +68,6 @@ class UnitHero : public Clonable<UnitHero, BaseObj> {
 
   void CheckWiring(WiringCheck& w) const override;
   void OnCloned(const CloneMap& map) override;
-
 
  private:
   void ApplyPose();

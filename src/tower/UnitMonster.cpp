@@ -158,7 +158,6 @@ void UnitMonster::CheckWiring(WiringCheck& w) const {
 }
 
 void UnitMonster::OnCloned(const CloneMap& map) {
-
   BaseObj::OnCloned(map);
   BODY_ROTATER = map.Get(BODY_ROTATER);
   IMG_BODY = map.Get(IMG_BODY);
@@ -483,7 +482,7 @@ void UnitMonster::AnimGhost(float r) {
     return;
   }
   const float m = 2 * (r - 0.5f);
-  if (t == 0) O(1 - m);  // appears
+  if (t == 0) O(1 - m);   // appears
   else if (t == 1) O(m);  // vanishes
   else O(0);
   const float a = 0.2f * Sin(2 * PI * m);

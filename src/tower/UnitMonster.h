@@ -60,7 +60,6 @@ class UnitMonster : public Clonable<UnitMonster, BaseObj> {
   void CheckWiring(WiringCheck& w) const override;
   void OnCloned(const CloneMap& map) override;
 
-
  private:
   void ChangePose(int poseIndex, bool init);
   void ActionUpdateProcess(float actionRatio);

@@ -51,9 +51,15 @@ const UnitSpriteMaster::SpriteArray* UnitSpriteMaster::GetArmorSpriteArray() {
   return CheckArmorSpriteArray() ? &msArmorSpriteArray : nullptr;
 }
 
-const Sprite* UnitSpriteMaster::GetMonsterSprite(int index) { return Pick(GetMonsterSpriteArray(), index); }
-const Sprite* UnitSpriteMaster::GetWeaponSprite(int index) { return Pick(GetWeaponSpriteArray(), index); }
-const Sprite* UnitSpriteMaster::GetArmorSprite(int index) { return Pick(GetArmorSpriteArray(), index); }
+const Sprite* UnitSpriteMaster::GetMonsterSprite(int index) {
+  return Pick(GetMonsterSpriteArray(), index);
+}
+const Sprite* UnitSpriteMaster::GetWeaponSprite(int index) {
+  return Pick(GetWeaponSpriteArray(), index);
+}
+const Sprite* UnitSpriteMaster::GetArmorSprite(int index) {
+  return Pick(GetArmorSpriteArray(), index);
+}
 
 void UnitSpriteMaster::SetPelmoraVisual(bool flg) {
   if (!CheckArmorSpriteArray()) return;

@@ -29,10 +29,8 @@ inline Node* UiChild(Node& parent, const std::string& name, Vec2 size, Vec2 pivo
 
 inline UiImage* Picture(Node& n, const char* path, Color fallback) {
   auto* img = n.AddComponent<UiImage>();
-  if (const Sprite* s = UiSprite(path))
-    img->SetSprite(s);
-  else
-    img->SetColor(fallback);
+  if (const Sprite* s = UiSprite(path)) img->SetSprite(s);
+  else img->SetColor(fallback);
   return img;
 }
 
@@ -50,7 +48,8 @@ inline UiText* Label(Node& parent, const char* name, const std::string& text, Ve
 inline Node* BoardPanel(Node& root, const std::string& title) {
   Node* panel = UiChild(root, "Panel", {184, 300}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -6});
   Picture(*panel, "Sprites/Ui/panel_board", {0.1f, 0.1f, 0.2f, 1});
-  Label(*panel, "TxtTitle", title, {160, 10}, {0, 140}, TextAlign::MiddleCenter, UiPalette::TEXT_GOLD);
+  Label(*panel, "TxtTitle", title, {160, 10}, {0, 140}, TextAlign::MiddleCenter,
+        UiPalette::TEXT_GOLD);
   return panel;
 }
 

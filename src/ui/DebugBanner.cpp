@@ -7,7 +7,6 @@
 #include "platform/core/Time.h"
 #include "platform/core/Wiring.h"
 
-
 namespace qf {
 
 void DebugBanner::Start() {
@@ -36,9 +35,7 @@ std::string DebugBanner::FpsText(float fps) {
   return std::string(buf, res.ptr);
 }
 
-void DebugBanner::UpdateText() {
-  TEXT_DEBUG->SetText("FPS:" + FpsText(mFps));
-}
+void DebugBanner::UpdateText() { TEXT_DEBUG->SetText("FPS:" + FpsText(mFps)); }
 
 void DebugBanner::CheckWiring(WiringCheck& w) const { w.need(TEXT_DEBUG, "TEXT_DEBUG"); }
 

@@ -1,7 +1,7 @@
 #include "ui/InfoBoard.h"
 
-#include "platform/ui/UiRect.h"
 #include "platform/core/Wiring.h"
+#include "platform/ui/UiRect.h"
 
 #include "services/MyStringUtil.h"
 
@@ -12,13 +12,9 @@ void InfoBoard::UpdatePlayTime(int sec) {
   TXT_PLAY_TIME->SetText(MyStringUtil::CreateTimeStr(sec, true));
 }
 
-void InfoBoard::UpdateCoinNum(int num) {
-  TXT_COIN_NUM->SetText(CoinText(num));
-}
+void InfoBoard::UpdateCoinNum(int num) { TXT_COIN_NUM->SetText(CoinText(num)); }
 
-void InfoBoard::UpdateBestScore(int score) {
-  TXT_BEST_SCORE->SetText(BestScoreText(score));
-}
+void InfoBoard::UpdateBestScore(int score) { TXT_BEST_SCORE->SetText(BestScoreText(score)); }
 
 void InfoBoard::CheckWiring(WiringCheck& w) const {
   w.need(TXT_PLAY_TIME, "TXT_PLAY_TIME").need(TXT_COIN_NUM, "TXT_COIN_NUM");
@@ -52,13 +48,13 @@ InfoBoard* BuildInfoBoard(Node& parent) {
   rect->SetStretch(true);
 
   auto* board = root->AddComponent<InfoBoard>();
-  board->TXT_PLAY_TIME = MakeText(*root, "TxtPlayTime", {90, 10}, {0, 1}, {0, 1}, {4, -3, 0},
-                                  TextAlign::UpperLeft);
-  board->TXT_COIN_NUM = MakeText(*root, "TxtCoinNum", {90, 10}, {1, 1}, {1, 1}, {-4, -3, 0},
-                                 TextAlign::UpperRight);
+  board->TXT_PLAY_TIME =
+      MakeText(*root, "TxtPlayTime", {90, 10}, {0, 1}, {0, 1}, {4, -3, 0}, TextAlign::UpperLeft);
+  board->TXT_COIN_NUM =
+      MakeText(*root, "TxtCoinNum", {90, 10}, {1, 1}, {1, 1}, {-4, -3, 0}, TextAlign::UpperRight);
   board->TXT_COIN_NUM->SetColor({1, 0.86f, 0.3f, 1});
-  board->TXT_BEST_SCORE = MakeText(*root, "TxtBestScore", {140, 10}, {0, 1}, {0, 1},
-                                   {4, -14, 0}, TextAlign::UpperLeft);
+  board->TXT_BEST_SCORE =
+      MakeText(*root, "TxtBestScore", {140, 10}, {0, 1}, {0, 1}, {4, -14, 0}, TextAlign::UpperLeft);
   board->UpdatePlayTime(0);
   board->UpdateCoinNum(0);
   board->UpdateBestScore(0);

@@ -9,8 +9,12 @@
 namespace qf {
 
 namespace {
-void SetColor(UiImage* image, float r, float g, float b, float a) { MyImageUtil::SetColor(image, r, g, b, a); }
-void SetColor(UiText* text, float r, float g, float b, float a) { MyTextUtil::SetColor(text, r, g, b, a); }
+void SetColor(UiImage* image, float r, float g, float b, float a) {
+  MyImageUtil::SetColor(image, r, g, b, a);
+}
+void SetColor(UiText* text, float r, float g, float b, float a) {
+  MyTextUtil::SetColor(text, r, g, b, a);
+}
 }  // namespace
 
 template <class Widget>

@@ -1,7 +1,7 @@
 #pragma once
 // Sparkle on a UI image: while enabled, the image takes a new random light colour every 0.15 s.
-#include "platform/ui/UiImage.h"
 #include "platform/core/Wiring.h"
+#include "platform/ui/UiImage.h"
 
 #include "ui/Kirakira.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Sparkle on a UI text: while enabled, the text takes a new random light colour every 0.15 s.
-#include "platform/ui/UiText.h"
 #include "platform/core/Wiring.h"
+#include "platform/ui/UiText.h"
 
 #include "ui/Kirakira.h"
 

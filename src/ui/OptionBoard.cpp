@@ -7,25 +7,25 @@
 #include "core/MyNodeUtil.h"
 #include "core/UiPalette.h"
 #include "persistence/Global.h"
-#include "platform/render/Resources.h"
 #include "platform/core/Scenes.h"
 #include "platform/core/System.h"
+#include "platform/core/Wiring.h"
+#include "platform/render/Resources.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiScrollView.h"
 #include "platform/ui/UiSlider.h"
 #include "platform/ui/UiText.h"
-#include "platform/core/Wiring.h"
 
+#include "core/MyImageUtil.h"
+#include "core/OptionTitleBar.h"
+#include "core/RandomManager.h"
+#include "core/RowPool.h"
 #include "services/AdNetworkManager.h"
 #include "services/AudioManager.h"
-#include "core/OptionTitleBar.h"
-#include "core/RowPool.h"
-#include "core/RandomManager.h"
-#include "ui/InputPatternButton.h"
 #include "ui/BoardUi.h"
-#include "core/MyImageUtil.h"
+#include "ui/InputPatternButton.h"
 
 namespace qf {
 
@@ -70,10 +70,8 @@ void OptionBoard::BtnCloseOptionBoard() {
 
 void OptionBoard::BtnBanner() {
   PlaySe(SoundId::ID::SE_OK);
-  if (RandomManager::Instance().GetRand() < 0.5f)
-    AdNetworkManager::Instance().ShowBanner();
-  else
-    AdNetworkManager::Instance().HideBanner();
+  if (RandomManager::Instance().GetRand() < 0.5f) AdNetworkManager::Instance().ShowBanner();
+  else AdNetworkManager::Instance().HideBanner();
 }
 
 void OptionBoard::BtnLanguage() {
@@ -252,8 +250,8 @@ void OptionBoard::InitOptionBoard() {
 
   bar(GetTitleBar(0, 0), eng ? "INPUT LAYOUT" : "入力レイアウト");
   for (int i = 0; i < kInputPatternNum; ++i) {
-    InputPatternButton* b =
-        GetInputPatternButton(i, static_cast<float>((i % 3) * 32), static_cast<float>(-28 - (i / 3) * 32));
+    InputPatternButton* b = GetInputPatternButton(i, static_cast<float>((i % 3) * 32),
+                                                  static_cast<float>(-28 - (i / 3) * 32));
     if (b) b->InitInputPatternButton(i);
   }
 
@@ -306,8 +304,8 @@ void OptionBoard::InitOptionBoard() {
   MyNodeUtil::SetLocalPositionY(BTN_PRIVACY_POLICY->GetNode(), y - BUTTON_HEIGHT * 3);
 
   const Vec2 size = CONTENT_RECT->Size();
-  CONTENT_RECT->SetSize({size.x, -(y - BUTTON_HEIGHT * 2 - BUTTON_HEIGHT - BUTTON_HEIGHT - FOOTER_HEIGHT)});
-
+  CONTENT_RECT->SetSize(
+      {size.x, -(y - BUTTON_HEIGHT * 2 - BUTTON_HEIGHT - BUTTON_HEIGHT - FOOTER_HEIGHT)});
 }
 
 // --- the scene ---
@@ -350,7 +348,8 @@ UiSlider* Slider(Node& content, const char* name) {
 
 // The tilted section header; the list copies this node through its builder.
 void BuildTitleBar(Node& n) {
-  if (!n.GetComponent<UiRect>()) n.AddComponent<UiRect>(Vec2{100, 12}, Vec2{0.5f, 0.5f}, Vec2{0.5f, 1});
+  if (!n.GetComponent<UiRect>())
+    n.AddComponent<UiRect>(Vec2{100, 12}, Vec2{0.5f, 0.5f}, Vec2{0.5f, 1});
   auto* img = Picture(n, "Sprites/Ui/title_bar", UiPalette::TITLE_BAR);
   img->SetRaycastTarget(false);
   auto* bar = n.AddComponent<OptionTitleBar>();
@@ -417,7 +416,8 @@ OptionBoard* BuildOptionBoard(Node& parent, UiButton* optionButton) {
   patternNode->SetBuilder(buildPatternButton);
   board->LIST_INPUT_PATTERN_BTN.push_back(patternNode->GetComponent<InputPatternButton>());
   // The frame is drawn over the buttons, copies included.
-  Node* frame = UiChild(*patterns, "ImgInputPatternFrame", {27, 27}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0});
+  Node* frame =
+      UiChild(*patterns, "ImgInputPatternFrame", {27, 27}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0});
   Picture(*frame, "Sprites/Ui/input_pattern_frame", {1, 0.9f, 0.2f, 1})->SetRaycastTarget(false);
   frame->SetSortOrder(1);
   board->IMG_INPUT_PATTERN_FRAME = frame;
@@ -426,12 +426,18 @@ OptionBoard* BuildOptionBoard(Node& parent, UiButton* optionButton) {
   board->SLIDER_FLASH_BRIGHTNESS = Slider(*content, "SliderFlashBrightness");
   board->SLIDER_VOLUME_BGM = Slider(*content, "SliderVolumeBgm");
   board->SLIDER_VOLUME_SE = Slider(*content, "SliderVolumeSe");
-  board->SLIDER_FLASH_TIME->onValueChanged = [board](float v) { board->OnSliderValueChangedFlashTime(v); };
+  board->SLIDER_FLASH_TIME->onValueChanged = [board](float v) {
+    board->OnSliderValueChangedFlashTime(v);
+  };
   board->SLIDER_FLASH_BRIGHTNESS->onValueChanged = [board](float v) {
     board->OnSliderValueChangedFlashBrightness(v);
   };
-  board->SLIDER_VOLUME_BGM->onValueChanged = [board](float v) { board->OnSliderValueChangedVolumeBgm(v); };
-  board->SLIDER_VOLUME_SE->onValueChanged = [board](float v) { board->OnSliderValueChangedVolumeSe(v); };
+  board->SLIDER_VOLUME_BGM->onValueChanged = [board](float v) {
+    board->OnSliderValueChangedVolumeBgm(v);
+  };
+  board->SLIDER_VOLUME_SE->onValueChanged = [board](float v) {
+    board->OnSliderValueChangedVolumeSe(v);
+  };
 
   auto link = [&](const char* name, const std::string& label) {
     return TextButton(*content, name, "Sprites/Ui/btn_wide_long", {120, 18}, {0.5f, 1}, {0.5f, 1},
@@ -468,8 +474,8 @@ OptionBoard* BuildOptionBoard(Node& parent, UiButton* optionButton) {
   debug->SetActive(false);
 
   // The close button is moved onto the option button when the board opens.
-  board->BTN_CLOSE = IconButton(*root, "optionclose", "Sprites/Ui/btn_close", {0.5f, 0.5f},
-                                {0.5f, 0.5f}, {0, 0});
+  board->BTN_CLOSE =
+      IconButton(*root, "optionclose", "Sprites/Ui/btn_close", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0});
   board->BTN_CLOSE->onClick = [board] { board->BtnCloseOptionBoard(); };
 
   Node* flash = root->CreateChild("ImgFlashScreen");

@@ -1,11 +1,11 @@
 #include "ui/ResultBoard.h"
 
 #include "core/UiPalette.h"
-#include "tower/UnitHero.h"
 #include "persistence/Global.h"
+#include "platform/core/Wiring.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
-#include "platform/core/Wiring.h"
+#include "tower/UnitHero.h"
 
 #include "services/MyStringUtil.h"
 #include "tower/MonsterId.h"
@@ -29,9 +29,10 @@ void ResultBoard::InitResultBoard(const ResultData& resultData) {
   const bool eng = Global::Instance().IsEnglish();
   TXT_NEW_RECORD->GetNode()->SetActive(resultData.mNewRecordFlg);
   TXT_SCORE->SetText(ScoreText(resultData.mScore, eng));
-  TXT_MESSAGE->SetText(MyStringUtil::CreateResultMessage(
-      eng, PlayTimeSeconds(resultData.mPlayTime), resultData.mScore, resultData.mCoin,
-      resultData.mAttackerMnsId, resultData.mLastMoveDir, false));
+  TXT_MESSAGE->SetText(MyStringUtil::CreateResultMessage(eng, PlayTimeSeconds(resultData.mPlayTime),
+                                                         resultData.mScore, resultData.mCoin,
+                                                         resultData.mAttackerMnsId,
+                                                         resultData.mLastMoveDir, false));
   UNIT_MONSTER->InitMonster(resultData.mAttackerMnsId);
   UNIT_MONSTER->SetLeftFlg(true);
   const SystemSaveData& record = Global::Instance().GetSystemSD();
@@ -85,7 +86,8 @@ ResultBoard* BuildResultBoard(Node& parent) {
   backImg->SetColor(UiPalette::PANEL_BACK);
   backImg->SetRaycastTarget(false);
 
-  board->TXT_NEW_RECORD = Text(*root, "TxtNewRecord", {176, 10}, {0, -6}, 8, TextAlign::MiddleCenter);
+  board->TXT_NEW_RECORD =
+      Text(*root, "TxtNewRecord", {176, 10}, {0, -6}, 8, TextAlign::MiddleCenter);
   board->TXT_NEW_RECORD->SetText(Global::Instance().IsEnglish() ? "NEW RECORD !!" : "新記録！！");
   auto* kira = board->TXT_NEW_RECORD->GetNode()->AddComponent<KirakiraText>();
   kira->TXT_TARGET = board->TXT_NEW_RECORD;

@@ -10,10 +10,10 @@
 // through UnitImageMirror (the canvas draws UI pictures only).
 #include <string>
 
-#include "run/ResultData.h"
 #include "platform/core/Component.h"
 #include "platform/core/Node.h"
 #include "platform/ui/UiText.h"
+#include "run/ResultData.h"
 
 namespace qf {
 

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/core/Wiring.h"
 #include "platform/render/Resources.h"
 #include "platform/ui/UiRect.h"
-#include "platform/core/Wiring.h"
-
 
 namespace qf {
 

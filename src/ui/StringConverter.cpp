@@ -11,8 +11,8 @@ constexpr std::size_t kDigitBytes = 3;
 
 std::string StringConverter::Digit1Num2FullwidthStr(int num) {
   if (num < 0 || num > 9) return "　";
-  return std::string(FULLWIDTH_NUM_STR_LIST.substr(static_cast<std::size_t>(num) * kDigitBytes,
-                                                   kDigitBytes));
+  return std::string(
+      FULLWIDTH_NUM_STR_LIST.substr(static_cast<std::size_t>(num) * kDigitBytes, kDigitBytes));
 }
 
 int StringConverter::CountDigit(int num) {

@@ -5,10 +5,9 @@
 #include <string>
 
 #include "platform/core/Node.h"
+#include "platform/core/Wiring.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/UiRect.h"
-#include "platform/core/Wiring.h"
-
 
 namespace qf {
 
@@ -23,7 +22,8 @@ void Collect(const Node& n, const Affine2& parent, std::vector<Item>& out) {
   if (!n.ActiveSelf() || n.IsDestroyed()) return;
   const Affine2 m = parent * n.LocalMatrix();
   for (auto& c : n.Components()) {
-    if (auto* sr = dynamic_cast<const SpriteRenderer*>(c.get()); sr && sr->Enabled() && sr->GetSprite())
+    if (auto* sr = dynamic_cast<const SpriteRenderer*>(c.get());
+        sr && sr->Enabled() && sr->GetSprite())
       out.push_back({sr, m});
   }
   for (auto& ch : n.Children()) Collect(*ch, m, out);

@@ -6,9 +6,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "support/BoardsFixture.h"
-#include "support/Screens.h"
-#include "support/ServerProcess.h"
 #include "flow/InputPanelManager.h"
 #include "flow/TutorialSceneManager.h"
 #include "platform/services/AdNetwork.h"
@@ -18,8 +15,11 @@
 #include "platform/ui/UiInputField.h"
 #include "platform/ui/UiText.h"
 #include "ranking/RankingRecordPanel.h"
-#include "ui/InputPatternButton.h"
 #include "shop/ShopBoard.h"
+#include "support/BoardsFixture.h"
+#include "support/Screens.h"
+#include "support/ServerProcess.h"
+#include "ui/InputPatternButton.h"
 
 namespace qf::test {
 namespace {
@@ -86,7 +86,8 @@ class EndToEndTest : public BoardsTest {
     world->BtnHeroMove(false);
     app->StepSeconds(1);
     ASSERT_NE(world->GetState(), WorldManager::STATE::TITLE_MAIN);
-    ASSERT_TRUE(StepUntil([&] { return world->GetState() == WorldManager::STATE::RESULT_MAIN; }, 90));
+    ASSERT_TRUE(
+        StepUntil([&] { return world->GetState() == WorldManager::STATE::RESULT_MAIN; }, 90));
   }
 
   void Retry() {
@@ -107,7 +108,8 @@ class EndToEndTest : public BoardsTest {
 TEST_F(EndToEndTest, NewPlayerPlaysTheWholeGame) {
   StartApp("en", kE2eDt);
   ServerProcess server(dir);
-  ASSERT_TRUE(server.Running()) << "the ranking server did not start (see " << dir << "/server.log)";
+  ASSERT_TRUE(server.Running()) << "the ranking server did not start (see " << dir
+                                << "/server.log)";
   BackendService::Settings settings;
   settings.url = server.Url();
   settings.applicationKey = E2E_APP_KEY;

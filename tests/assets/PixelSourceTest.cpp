@@ -55,7 +55,8 @@ TEST(PixelSource, BuildsCellsFromGridsAndOperations) {
   EXPECT_EQ(Row(s.Cell(3), 2), "...r");
   EXPECT_EQ(Row(s.Cell(4), 1), "rrrr");
   EXPECT_TRUE(s.Cell(5).IsEmpty());
-  EXPECT_EQ(SheetWriter::SidecarJson(s), "{\"cell_width\":4,\"cell_height\":3,\"count\":6,\"columns\":2}\n");
+  EXPECT_EQ(SheetWriter::SidecarJson(s),
+            "{\"cell_width\":4,\"cell_height\":3,\"count\":6,\"columns\":2}\n");
 }
 
 TEST(PixelSource, Operations) {
@@ -83,10 +84,12 @@ TEST(PixelSource, Operations) {
     SCOPED_TRACE(c.expr);
     // the result is the one cell of a sheet of its own size
     int h = static_cast<int>(c.rows.size()), w = static_cast<int>(c.rows[0].size());
-    std::string src = std::string("pic p 3 2\nkw.\n..r\nsheet T ") + std::to_string(w) + " " + std::to_string(h) + "\ncell 0 = " + c.expr + "\n";
+    std::string src = std::string("pic p 3 2\nkw.\n..r\nsheet T ") + std::to_string(w) + " " +
+                      std::to_string(h) + "\ncell 0 = " + c.expr + "\n";
     auto sheets = PixelSource::Parse("ops.pix", src, TestPalette());
     PixelImage img = sheets[0].Cell(0);
-    for (int y = 0; y < h; ++y) EXPECT_EQ(Row(img, y), c.rows[static_cast<size_t>(y)]) << "row " << y;
+    for (int y = 0; y < h; ++y)
+      EXPECT_EQ(Row(img, y), c.rows[static_cast<size_t>(y)]) << "row " << y;
   }
 }
 
@@ -160,8 +163,9 @@ TEST(PixelSource, TheToolReportsAMalformedSourceAndWritesNothing) {
   fs::path dir = fs::temp_directory_path() / ("qf_pixel_bad_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   std::ofstream(dir / "bad.pix") << "sheet Bad/sheet 2 2\ncell 0\nkk\nk?\n";
-  std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 '") + QF_PIXEL_TOOL + "' build --palette '" + test::SourceDir() +
-                    "/assets/palette.txt' --out '" + (dir / "out").string() + "' '" + (dir / "bad.pix").string() + "' 2> '" +
+  std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 '") + QF_PIXEL_TOOL +
+                    "' build --palette '" + test::SourceDir() + "/assets/palette.txt' --out '" +
+                    (dir / "out").string() + "' '" + (dir / "bad.pix").string() + "' 2> '" +
                     (dir / "err.txt").string() + "'";
   int rc = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(rc)) << "the tool did not exit normally";

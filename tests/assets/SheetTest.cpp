@@ -64,7 +64,11 @@ struct SheetCase {
 
 // glyph cells of every character the font's map can address (space is blank)
 std::vector<int> GlyphCells() {
-  return Join({Range(1, 59), Range(61, 63), {65, 68, 72, 75, 77, 78, 79, 80, 82, 83, 84, 86, 89}, Range(91, 94), {98, 99},
+  return Join({Range(1, 59),
+               Range(61, 63),
+               {65, 68, 72, 75, 77, 78, 79, 80, 82, 83, 84, 86, 89},
+               Range(91, 94),
+               {98, 99},
                Range(101, 159)});
 }
 
@@ -72,8 +76,12 @@ std::vector<SheetCase> Cases() {
   return {
       // every pose of every kind: magma, needles, slime, unknown, ghost, coin, moler, mush, mudeye,
       // bat, cactus, gloom, flame, plant/man-eater, drill slime; 0 is the empty step
-      {"Sprites/Unit/monster13x13", 13, 13, 65,
-       Join({Range(2, 17), Range(19, 35), Range(38, 53), Range(57, 64)}), {0}},
+      {"Sprites/Unit/monster13x13",
+       13,
+       13,
+       65,
+       Join({Range(2, 17), Range(19, 35), Range(38, 53), Range(57, 64)}),
+       {0}},
       {"Sprites/Unit/weapon16x16", 16, 16, 37, Range(1, 36), {0}},
       {"Sprites/Unit/armor16x16", 16, 16, 64, Join({Range(1, 36), {62, 63}}), {0}},
       {"Sprites/Ui/input_pattern25x25", 25, 25, 18, Range(0, 17), {}},
@@ -108,22 +116,54 @@ TEST(Sheets, SceneAndScreenPictures) {
     int w, h;
   };
   const Pic pics[] = {
-      {"Sprites/Stage/floor_block", 132, 3},  {"Sprites/Stage/floor_wall", 120, 21},  {"Sprites/Stage/floor_step", 12, 24},
-      {"Sprites/Stage/magma_bottom", 12, 20}, {"Sprites/Stage/magma_top", 121, 4},    {"Sprites/Stage/guard_bottom", 12, 6},
-      {"Sprites/Stage/guard_top", 12, 6},    {"Sprites/Ui/curtain", 4, 4},           {"Sprites/Ui/white", 4, 4},
-      {"Sprites/Ui/panel_result", 160, 100},  {"Sprites/Ui/panel_board", 184, 300},   {"Sprites/Ui/panel_small", 120, 60},
-      {"Sprites/Ui/panel_row", 160, 15},      {"Sprites/Ui/panel_message", 180, 24},  {"Sprites/Ui/title_bar", 100, 12},
-      {"Sprites/Ui/hint_bubble", 64, 20},     {"Sprites/Ui/btn_wide", 64, 16},        {"Sprites/Ui/btn_wide_long", 120, 18},
-      {"Sprites/Ui/btn_wide_gold", 120, 18},  {"Sprites/Ui/btn_buy", 40, 16},         {"Sprites/Ui/btn_retry", 24, 24},
-      {"Sprites/Ui/btn_ranking", 24, 24},     {"Sprites/Ui/btn_share", 24, 24},       {"Sprites/Ui/btn_shop", 24, 24},
-      {"Sprites/Ui/btn_option", 24, 24},      {"Sprites/Ui/btn_close", 24, 24},       {"Sprites/Ui/btn_send", 24, 24},
-      {"Sprites/Ui/btn_cancel", 24, 24},      {"Sprites/Ui/btn_review", 24, 24},      {"Sprites/Ui/btn_start", 24, 24},
-      {"Sprites/Ui/skin_button", 20, 20},     {"Sprites/Ui/skin_select_frame", 22, 22}, {"Sprites/Ui/input_pattern_frame", 27, 27},
-      {"Sprites/Ui/new_icon", 18, 9},         {"Sprites/Ui/new_burst", 48, 48},       {"Sprites/Ui/coin_icon", 9, 9},
-      {"Sprites/Ui/progress_ring", 26, 26},   {"Sprites/Ui/ad_guard_block", 20, 20},  {"Sprites/Ui/item_magma_guard", 16, 16},
-      {"Sprites/Ui/item_ad_guard", 16, 16},   {"Sprites/Ui/title_logo", 95, 38},      {"Sprites/Ui/btn_hop", 24, 24},
-      {"Sprites/Ui/btn_left", 24, 24},        {"Sprites/Ui/btn_right", 24, 24},       {"Sprites/Ui/slider_track", 100, 6},
-      {"Sprites/Ui/slider_fill", 100, 6},     {"Sprites/Ui/slider_knob", 9, 13},      {"Sprites/Ui/input_field", 120, 16},
+      {"Sprites/Stage/floor_block", 132, 3},
+      {"Sprites/Stage/floor_wall", 120, 21},
+      {"Sprites/Stage/floor_step", 12, 24},
+      {"Sprites/Stage/magma_bottom", 12, 20},
+      {"Sprites/Stage/magma_top", 121, 4},
+      {"Sprites/Stage/guard_bottom", 12, 6},
+      {"Sprites/Stage/guard_top", 12, 6},
+      {"Sprites/Ui/curtain", 4, 4},
+      {"Sprites/Ui/white", 4, 4},
+      {"Sprites/Ui/panel_result", 160, 100},
+      {"Sprites/Ui/panel_board", 184, 300},
+      {"Sprites/Ui/panel_small", 120, 60},
+      {"Sprites/Ui/panel_row", 160, 15},
+      {"Sprites/Ui/panel_message", 180, 24},
+      {"Sprites/Ui/title_bar", 100, 12},
+      {"Sprites/Ui/hint_bubble", 64, 20},
+      {"Sprites/Ui/btn_wide", 64, 16},
+      {"Sprites/Ui/btn_wide_long", 120, 18},
+      {"Sprites/Ui/btn_wide_gold", 120, 18},
+      {"Sprites/Ui/btn_buy", 40, 16},
+      {"Sprites/Ui/btn_retry", 24, 24},
+      {"Sprites/Ui/btn_ranking", 24, 24},
+      {"Sprites/Ui/btn_share", 24, 24},
+      {"Sprites/Ui/btn_shop", 24, 24},
+      {"Sprites/Ui/btn_option", 24, 24},
+      {"Sprites/Ui/btn_close", 24, 24},
+      {"Sprites/Ui/btn_send", 24, 24},
+      {"Sprites/Ui/btn_cancel", 24, 24},
+      {"Sprites/Ui/btn_review", 24, 24},
+      {"Sprites/Ui/btn_start", 24, 24},
+      {"Sprites/Ui/skin_button", 20, 20},
+      {"Sprites/Ui/skin_select_frame", 22, 22},
+      {"Sprites/Ui/input_pattern_frame", 27, 27},
+      {"Sprites/Ui/new_icon", 18, 9},
+      {"Sprites/Ui/new_burst", 48, 48},
+      {"Sprites/Ui/coin_icon", 9, 9},
+      {"Sprites/Ui/progress_ring", 26, 26},
+      {"Sprites/Ui/ad_guard_block", 20, 20},
+      {"Sprites/Ui/item_magma_guard", 16, 16},
+      {"Sprites/Ui/item_ad_guard", 16, 16},
+      {"Sprites/Ui/title_logo", 95, 38},
+      {"Sprites/Ui/btn_hop", 24, 24},
+      {"Sprites/Ui/btn_left", 24, 24},
+      {"Sprites/Ui/btn_right", 24, 24},
+      {"Sprites/Ui/slider_track", 100, 6},
+      {"Sprites/Ui/slider_fill", 100, 6},
+      {"Sprites/Ui/slider_knob", 9, 13},
+      {"Sprites/Ui/input_field", 120, 16},
   };
   for (const auto& p : pics) {
     SCOPED_TRACE(p.path);
@@ -148,7 +188,8 @@ TEST(Sheets, EverySidecarMatchesItsPictureAndHasAContactSheet) {
   int sheets = 0;
   for (const auto& e : fs::recursive_directory_iterator(test::AssetDir() + "/Sprites")) {
     if (e.path().extension() != ".json") continue;
-    std::string rel = fs::relative(e.path(), test::AssetDir()).replace_extension("").generic_string();
+    std::string rel =
+        fs::relative(e.path(), test::AssetDir()).replace_extension("").generic_string();
     SCOPED_TRACE(rel);
     ++sheets;
     Sheet s = Load(rel);
@@ -199,11 +240,13 @@ TEST(Sheets, GlyphCellsFollowTheCodeOrder) {
     auto pixels = [&](int cell) {
       std::vector<bool> v;
       for (int y = 0; y < s.ch; ++y)
-        for (int x = 0; x < s.cw; ++x) v.push_back(s.png.At((cell % s.columns) * s.cw + x, (cell / s.columns) * s.ch + y).a > 0);
+        for (int x = 0; x < s.cw; ++x)
+          v.push_back(s.png.At((cell % s.columns) * s.cw + x, (cell / s.columns) * s.ch + y).a > 0);
       return v;
     };
     for (int a = 16; a <= 25; ++a)
-      for (int b = a + 1; b <= 25; ++b) EXPECT_NE(pixels(a), pixels(b)) << "digits in cells " << a << " and " << b;
+      for (int b = a + 1; b <= 25; ++b)
+        EXPECT_NE(pixels(a), pixels(b)) << "digits in cells " << a << " and " << b;
     EXPECT_LT(s.Opaque(14), s.Opaque(55));
     EXPECT_EQ(s.Opaque(95), 0);
   }

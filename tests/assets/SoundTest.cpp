@@ -24,11 +24,14 @@ struct SoundCase {
 };
 
 constexpr SoundCase SOUNDS[] = {
-    {"se_ok", 0.05, 0.6, false},        {"se_ng", 0.05, 0.8, false},          {"se_cancel", 0.05, 0.6, false},
-    {"se_step", 0.03, 0.3, false},      {"se_slash", 0.05, 0.6, false},       {"se_damage", 0.1, 1.0, false},
-    {"se_guard", 0.05, 0.6, false},     {"se_death", 0.3, 2.0, false},        {"se_get_coin", 0.1, 1.0, false},
-    {"se_throw_block", 0.1, 1.0, false}, {"se_buy", 0.2, 1.5, false},         {"bgm_title", 8, 60, true},
-    {"bgm_battle", 8, 60, true},        {"jingle_game_over", 1.0, 6.0, false}, {"jingle_new_item", 1.0, 5.0, false},
+    {"se_ok", 0.05, 0.6, false},          {"se_ng", 0.05, 0.8, false},
+    {"se_cancel", 0.05, 0.6, false},      {"se_step", 0.03, 0.3, false},
+    {"se_slash", 0.05, 0.6, false},       {"se_damage", 0.1, 1.0, false},
+    {"se_guard", 0.05, 0.6, false},       {"se_death", 0.3, 2.0, false},
+    {"se_get_coin", 0.1, 1.0, false},     {"se_throw_block", 0.1, 1.0, false},
+    {"se_buy", 0.2, 1.5, false},          {"bgm_title", 8, 60, true},
+    {"bgm_battle", 8, 60, true},          {"jingle_game_over", 1.0, 6.0, false},
+    {"jingle_new_item", 1.0, 5.0, false},
 };
 
 double Db(double v) { return 20 * std::log10(std::max(v, 1e-9)); }
@@ -68,7 +71,8 @@ TEST(Sounds, MusicLoopsWrapWithoutAClick) {
     for (size_t i = 1; i < w.samples.size(); ++i)
       largestStep = std::max(largestStep, std::abs(w.samples[i] - w.samples[i - 1]));
     int wrapStep = std::abs(w.samples.front() - w.samples.back());
-    EXPECT_LT(wrapStep, largestStep / 2 + 1) << "wrap step " << wrapStep << ", largest step " << largestStep;
+    EXPECT_LT(wrapStep, largestStep / 2 + 1)
+        << "wrap step " << wrapStep << ", largest step " << largestStep;
   }
 }
 
@@ -132,10 +136,11 @@ TEST(SynthSource, MalformedSourcesNameTheFileAndLine) {
 TEST(SynthSource, ABrokenWavIsAnErrorNotACrash) {
   using namespace std::string_literals;
   const std::string junk[] = {
-      ""s,
-      "RIFF"s,
-      "RIFF\x10\0\0\0WAVEfmt \xff\xff\xff\x7f"s,                                        // chunk past the end
-      "RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xac\0\0\x88\x58\x01\0\x02\0\x08\0"s,  // 8-bit, no data
+      ""s, "RIFF"s,
+      "RIFF\x10\0\0\0WAVEfmt \xff\xff\xff\x7f"s,  // chunk past the end
+      "RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xac\0\0\x88\x58\x01\0\x02\0\x08\0"s,  // 8-bit,
+                                                                                              // no
+                                                                                              // data
   };
   std::string path = ::testing::TempDir() + "junk.wav";
   for (const auto& j : junk) {

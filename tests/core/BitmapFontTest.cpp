@@ -1,23 +1,26 @@
 // The bitmap font: the character map, glyph rows and their rebuilds.
-#include "support/UnitsFixture.h"
-#include "platform/render/Camera.h"
-#include "platform/ui/Canvas.h"
-#include "platform/core/Screen.h"
-#include "platform/ui/UiImage.h"
-#include "platform/ui/UiRect.h"
 #include "core/AsciiMaster.h"
 #include "core/BitmapFont.h"
+#include "platform/core/Screen.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiRect.h"
+#include "support/UnitsFixture.h"
 
 namespace qf::test {
 namespace {
 
 TEST(AsciiMasterTest, MapHoldsTheGameCharacters) {
   EXPECT_EQ(AsciiMaster::CHAR_MAP.size(), 141u);
-  struct Case { const char* ch; int cell; };
-  for (Case c : {Case{" ", 0}, Case{"!", 1}, Case{"0", 16}, Case{"9", 25}, Case{"?", 31}, Case{"@", 32},
-                 Case{"B", 34}, Case{"Z", 58}, Case{"[", 59}, Case{"]", 61}, Case{"_", 63}, Case{"a", 65},
-                 Case{"y", 89}, Case{"{", 91}, Case{"~", 94}, Case{"｢", 98}, Case{"｣", 99}, Case{"･", 101},
-                 Case{"ｱ", 113}, Case{"ﾟ", 159}})
+  struct Case {
+    const char* ch;
+    int cell;
+  };
+  for (Case c : {Case{" ", 0},  Case{"!", 1},  Case{"0", 16},  Case{"9", 25},  Case{"?", 31},
+                 Case{"@", 32}, Case{"B", 34}, Case{"Z", 58},  Case{"[", 59},  Case{"]", 61},
+                 Case{"_", 63}, Case{"a", 65}, Case{"y", 89},  Case{"{", 91},  Case{"~", 94},
+                 Case{"｢", 98}, Case{"｣", 99}, Case{"･", 101}, Case{"ｱ", 113}, Case{"ﾟ", 159}})
     EXPECT_EQ(AsciiMaster::GetCodeIndex(c.ch), c.cell) << c.ch;
   for (const char* ch : {"\\", "`", "b", "z", "｡", "､", "あ", "Ａ", "", "AB"})
     EXPECT_EQ(AsciiMaster::GetCodeIndex(ch), -1) << ch;
@@ -112,7 +115,8 @@ TEST_F(BitmapFontTest, OpacityAndColourOfRebuiltRows) {
   BitmapFont* f = Label();
   f->SetColor({1, 0, 0, 0.8f});
   f->InitString("12", BitmapFont::LEFT);
-  EXPECT_EQ(f->GetImageList()[0].GetColor(), (Color{1, 0, 0, 0.8f})) << "the colour's own alpha at opacity 1";
+  EXPECT_EQ(f->GetImageList()[0].GetColor(), (Color{1, 0, 0, 0.8f}))
+      << "the colour's own alpha at opacity 1";
   f->SetOpacity(0.5f);
   EXPECT_EQ(f->GetImageList()[1].GetColor(), (Color{1, 0, 0, 0.5f}));
   f->InitString("345", BitmapFont::LEFT);
@@ -130,7 +134,8 @@ TEST_F(BitmapFontTest, DefaultTextShowsAtCreation) {
   BitmapFont* blank = Label();
   app_->Step(1);
   EXPECT_TRUE(blank->GetImageList().empty());
-  BitmapFont* named = BitmapFont::Create(root_, "Named", BitmapFont::FONT_8X9, BitmapFont::CENTER, false, "AB");
+  BitmapFont* named =
+      BitmapFont::Create(root_, "Named", BitmapFont::FONT_8X9, BitmapFont::CENTER, false, "AB");
   EXPECT_EQ(named->GetImageList().size(), 2u);
   EXPECT_EQ(Xs(named), (std::vector<float>{-2, 2}));
 }
@@ -145,8 +150,10 @@ TEST_F(BitmapFontTest, LabelsDrawOnTheCanvasAndInTheWorld) {
   ui->InitString("AB", BitmapFont::LEFT);
 
   Node* cam = root_->CreateChild("Camera");
-  cam->AddComponent<Camera>()->SetOrthographicHalfHeight(static_cast<float>(Screen::LogicalHeight()) / 2);
-  BitmapFont* world = BitmapFont::Create(root_, "World", BitmapFont::FONT_8X9, BitmapFont::RIGHT, true);
+  cam->AddComponent<Camera>()->SetOrthographicHalfHeight(
+      static_cast<float>(Screen::LogicalHeight()) / 2);
+  BitmapFont* world =
+      BitmapFont::Create(root_, "World", BitmapFont::FONT_8X9, BitmapFont::RIGHT, true);
   world->GetNode()->SetLocalPosition({-50, 100, 0});
   world->InitString("AB", BitmapFont::RIGHT);
   app_->Step(1);
@@ -180,8 +187,10 @@ TEST_F(MissingSheetsTest, LabelsWithoutGlyphSheetsDrawNothing) {
   // A sheet that appears later is picked up at the next call.
   MakeSheet("Sprites/Ui/input_pattern25x25", 25, 25, 18);
   EXPECT_TRUE(OtherSpriteMaster::CheckInputPatternSpriteArray());
-  EXPECT_EQ(OtherSpriteMaster::GetInputPatternSprite(18), OtherSpriteMaster::GetInputPatternSprite(0));
-  EXPECT_NE(OtherSpriteMaster::GetInputPatternSprite(17), OtherSpriteMaster::GetInputPatternSprite(0));
+  EXPECT_EQ(OtherSpriteMaster::GetInputPatternSprite(18),
+            OtherSpriteMaster::GetInputPatternSprite(0));
+  EXPECT_NE(OtherSpriteMaster::GetInputPatternSprite(17),
+            OtherSpriteMaster::GetInputPatternSprite(0));
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "debug/DemoScene.h"
 #include "app/SceneList.h"
+#include "debug/DemoScene.h"
 #include "platform/core/App.h"
 #include "platform/core/Input.h"
 #include "platform/core/Node.h"
@@ -69,7 +69,10 @@ TEST_F(DemoScene, DraggingTheSliderChangesTheValueAndNotifiesOnlyOnChange) {
   auto* slider = Scenes::Root().Find("Canvas/Slider")->GetComponent<UiSlider>();
   int calls = 0;
   auto inner = slider->onValueChanged;
-  slider->onValueChanged = [&](float v) { ++calls; inner(v); };
+  slider->onValueChanged = [&](float v) {
+    ++calls;
+    inner(v);
+  };
   float left = DemoLayout::kSlider.x - DemoLayout::kSliderSize.x / 2;
   app->Drag({left + 40, DemoLayout::kSlider.y}, {left + 120, DemoLayout::kSlider.y}, 8);
   EXPECT_NEAR(slider->Value(), 0.75f, 0.01f);

@@ -3,10 +3,10 @@
 #include <set>
 #include <vector>
 
-#include "support/Picture.h"
-#include "support/UnitsFixture.h"
 #include "debug/GalleryScene.h"
 #include "debug/GalleryStrips.h"
+#include "support/Picture.h"
+#include "support/UnitsFixture.h"
 
 namespace qf::test {
 namespace {
@@ -40,10 +40,12 @@ TEST_F(GalleryTest, EveryKindAdvancesOneTurnPerSecond) {
     app_->StepSeconds(1.0);
   }
   EXPECT_EQ(turns, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 1, 0}));
-  EXPECT_EQ(struck, (std::vector<bool>{false, false, false, false, false, false, false, false, false, true, false}));
+  EXPECT_EQ(struck, (std::vector<bool>{false, false, false, false, false, false, false, false,
+                                       false, true, false}));
   EXPECT_EQ(moler->GetMonsterId(), MonsterId::MOLER);
   // Every kind is on show, each on its own unit.
-  for (MonsterId::ID id : GalleryScene::GetKinds()) EXPECT_NE(Unit(MonsterId::GetIdName(id)), nullptr);
+  for (MonsterId::ID id : GalleryScene::GetKinds())
+    EXPECT_NE(Unit(MonsterId::GetIdName(id)), nullptr);
 }
 
 TEST_F(GalleryTest, SlimeCycleLosesAllThreeHitPoints) {
@@ -83,7 +85,8 @@ TEST_F(GalleryStripsTest, HeadlessRunWritesAPagePerKindAndEnds) {
   EXPECT_TRUE(std::filesystem::exists(shots_ / "strip_DRILLSLIME.png"));
   EXPECT_TRUE(std::filesystem::exists(shots_ / "strip_HERO.png"));
   EXPECT_TRUE(std::filesystem::exists(shots_ / "strip_FLOORS.png"));
-  for (int n = 0; n < 4; ++n) EXPECT_TRUE(std::filesystem::exists(shots_ / ("gallery_" + std::to_string(n) + ".png")));
+  for (int n = 0; n < 4; ++n)
+    EXPECT_TRUE(std::filesystem::exists(shots_ / ("gallery_" + std::to_string(n) + ".png")));
 
   // Every page shows pictures: the sheets made above fill each cell with a colour of its own, so
   // a page of units holds many colours, and no two pages are the same.

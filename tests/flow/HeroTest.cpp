@@ -1,8 +1,8 @@
 // The hero unit, placement on the tower and the facing rule.
 #include <cmath>
 
-#include "support/UnitsFixture.h"
 #include "core/GameCalcUtil.h"
+#include "support/UnitsFixture.h"
 #include "tower/UnitHero.h"
 
 namespace qf::test {
@@ -36,12 +36,16 @@ TEST(GameCalcUtilTest, FloorDirectionAndStepPositions) {
   EXPECT_FALSE(GameCalcUtil::IsLeftDirFloor(1));
   EXPECT_TRUE(GameCalcUtil::IsLeftDirFloor(2));
   EXPECT_TRUE(GameCalcUtil::IsLeftDirFloor(-2));
-  struct Case { int floor, step; float x; };
+  struct Case {
+    int floor, step;
+    float x;
+  };
   for (Case c : {Case{1, 0, -48}, Case{2, 0, 48}, Case{1, 8, 48}, Case{1, 9, 60}, Case{2, 9, -60},
                  Case{2, 8, -48}, Case{3, 0, -48}})
     EXPECT_FLOAT_EQ(GameCalcUtil::CalcStepPosX(c.floor, c.step), c.x) << c.floor << "/" << c.step;
   // Leaving a floor from step 8 lands straight above, on step 0 of the next.
-  for (int f = -3; f < 6; ++f) EXPECT_FLOAT_EQ(GameCalcUtil::CalcStepPosX(f, 8), GameCalcUtil::CalcStepPosX(f + 1, 0));
+  for (int f = -3; f < 6; ++f)
+    EXPECT_FLOAT_EQ(GameCalcUtil::CalcStepPosX(f, 8), GameCalcUtil::CalcStepPosX(f + 1, 0));
 }
 
 TEST_F(HeroTest, SetPosAndFacing) {
@@ -56,7 +60,8 @@ TEST_F(HeroTest, SetPosAndFacing) {
   hero_->SetLeftFlg(true);
   hero_->SetLeftFlg(true);  // set, not toggled
   EXPECT_TRUE(hero_->IsLeft());
-  EXPECT_EQ(hero_->BODY_GROUP->LocalScale(), (Vec3{-1, 2, 1})) << "only the horizontal scale changes";
+  EXPECT_EQ(hero_->BODY_GROUP->LocalScale(), (Vec3{-1, 2, 1}))
+      << "only the horizontal scale changes";
   hero_->SetLeftFlg(false);
   EXPECT_EQ(hero_->BODY_GROUP->LocalScale(), (Vec3{1, 2, 1}));
 }

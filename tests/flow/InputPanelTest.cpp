@@ -5,23 +5,23 @@
 #include <string>
 #include <vector>
 
-#include "support/GameFixture.h"
-#include "support/Picture.h"
-#include "support/Screens.h"
 #include "app/SceneList.h"
-#include "flow/InputPanelManager.h"
-#include "tower/UnitHero.h"
-#include "flow/WorldManager.h"
 #include "core/GameConst.h"
+#include "core/RandomManager.h"
+#include "flow/InputPanelManager.h"
+#include "flow/WorldManager.h"
 #include "platform/core/Input.h"
 #include "platform/core/Scenes.h"
 #include "platform/headless/HeadlessApp.h"
 #include "platform/services/ShareSheet.h"
 #include "platform/ui/UiButton.h"
+#include "support/GameFixture.h"
+#include "support/Picture.h"
+#include "support/Screens.h"
 #include "tower/Floor.h"
 #include "tower/FloorManager.h"
 #include "tower/MonsterId.h"
-#include "core/RandomManager.h"
+#include "tower/UnitHero.h"
 #include "tower/UnitMonster.h"
 
 namespace qf {
@@ -86,17 +86,27 @@ TEST_F(InputPanelTest, EighteenLayoutsGiveTheirCommandsOnTheirPanel) {
     const char* area3;
   };
   const Row rows[] = {
-      {0, 'A', "hop", "left", "right"},   {1, 'B', "hop", "left", "right"},
-      {2, 'C', "hop", "left", "right"},   {3, 'D', "hop", "left", "right"},
-      {4, 'D', "left", "hop", "right"},   {5, 'D', "left", "right", "hop"},
-      {6, 'A', "hop", "back", "front"},   {7, 'B', "hop", "back", "front"},
-      {8, 'C', "hop", "back", "front"},   {9, 'D', "hop", "back", "front"},
-      {10, 'D', "back", "hop", "front"},  {11, 'D', "back", "front", "hop"},
-      {12, 'A', "hop", "front", "back"},  {13, 'B', "hop", "front", "back"},
-      {14, 'C', "hop", "front", "back"},  {15, 'D', "hop", "front", "back"},
-      {16, 'D', "front", "hop", "back"},  {17, 'D', "front", "back", "hop"},
+      {0, 'A', "hop", "left", "right"},
+      {1, 'B', "hop", "left", "right"},
+      {2, 'C', "hop", "left", "right"},
+      {3, 'D', "hop", "left", "right"},
+      {4, 'D', "left", "hop", "right"},
+      {5, 'D', "left", "right", "hop"},
+      {6, 'A', "hop", "back", "front"},
+      {7, 'B', "hop", "back", "front"},
+      {8, 'C', "hop", "back", "front"},
+      {9, 'D', "hop", "back", "front"},
+      {10, 'D', "back", "hop", "front"},
+      {11, 'D', "back", "front", "hop"},
+      {12, 'A', "hop", "front", "back"},
+      {13, 'B', "hop", "front", "back"},
+      {14, 'C', "hop", "front", "back"},
+      {15, 'D', "hop", "front", "back"},
+      {16, 'D', "front", "hop", "back"},
+      {17, 'D', "front", "back", "hop"},
       // Stored values outside the table: panel D with the commands of layout 0.
-      {18, 'D', "hop", "left", "right"},  {-1, 'D', "hop", "left", "right"},
+      {18, 'D', "hop", "left", "right"},
+      {-1, 'D', "hop", "left", "right"},
   };
   for (const Row& r : rows) {
     OpenTitle();
@@ -106,7 +116,8 @@ TEST_F(InputPanelTest, EighteenLayoutsGiveTheirCommandsOnTheirPanel) {
     Touch(1);
     Touch(2);
     Touch(3);
-    EXPECT_EQ(commands, (std::vector<std::string>{r.area1, r.area2, r.area3})) << "layout " << r.layout;
+    EXPECT_EQ(commands, (std::vector<std::string>{r.area1, r.area2, r.area3}))
+        << "layout " << r.layout;
   }
 }
 
@@ -250,9 +261,11 @@ TEST_F(InputPanelTest, ShareButtonHandsTheResultScreenToTheShareSheet) {
   {
     // Layout D lights its middle area, across the tower, in grey.
     const test::Picture title = test::Picture::Of(App());
-    const double lit = title.Share(0, 110, 200, 110, {174, 173, 180}) + title.Share(0, 110, 200, 110, {184, 187, 196});
+    const double lit = title.Share(0, 110, 200, 110, {174, 173, 180}) +
+                       title.Share(0, 110, 200, 110, {184, 187, 196});
     EXPECT_GT(lit, 0.2);
-    EXPECT_LT(title.Share(0, 250, 200, 100, {174, 173, 180}), 0.02) << "only the touched area lights";
+    EXPECT_LT(title.Share(0, 250, 200, 100, {174, 173, 180}), 0.02)
+        << "only the touched area lights";
   }
 
   Floor* base = world->FLOOR_MANAGER->GetBaseFloor();
@@ -275,7 +288,8 @@ TEST_F(InputPanelTest, ShareButtonHandsTheResultScreenToTheShareSheet) {
   EXPECT_EQ(r.url, GameConst::APP_URL_REDIRECT_SHORT);
   EXPECT_EQ(r.imagePath, game.Dir() + "/quilbyfardon_ss.png");
   EXPECT_TRUE(r.imageFound);
-  EXPECT_TRUE(test::Shows(test::Picture::Load(r.imagePath), test::Screen::Result)) << "the shared picture";
+  EXPECT_TRUE(test::Shows(test::Picture::Load(r.imagePath), test::Screen::Result))
+      << "the shared picture";
   EXPECT_TRUE(ShareSheet::IsOverlayOpen());
   App().Step();
   EXPECT_TRUE(App().SavePng(test::ScreenshotPath("share_sheet_en.png")));

@@ -11,12 +11,15 @@ namespace qf::test {
 namespace {
 
 TEST(KeyMapTest, KeysFollowTheLayout) {
-  struct Case { int layout; int up, left, right; };
+  struct Case {
+    int layout;
+    int up, left, right;
+  };
   // Areas: 0 Hop/Left/Right, 4 Left/Hop/Right, 5 Left/Right/Hop, 6 Hop/Back/Front,
   // 11 Back/Front/Hop, 16 Front/Hop/Back; out of the table acts as layout 0.
-  for (const Case& c : {Case{0, 1, 2, 3}, Case{4, 2, 1, 3}, Case{5, 3, 1, 2}, Case{6, 1, 2, 3},
-                        Case{11, 3, 1, 2}, Case{16, 2, 3, 1}, Case{18, 1, 2, 3},
-                        Case{-1, 1, 2, 3}}) {
+  for (const Case& c :
+       {Case{0, 1, 2, 3}, Case{4, 2, 1, 3}, Case{5, 3, 1, 2}, Case{6, 1, 2, 3}, Case{11, 3, 1, 2},
+        Case{16, 2, 3, 1}, Case{18, 1, 2, 3}, Case{-1, 1, 2, 3}}) {
     EXPECT_EQ(DesktopKeyInput::AreaForCommand(c.layout, InputCommand::Up), c.up) << c.layout;
     EXPECT_EQ(DesktopKeyInput::AreaForCommand(c.layout, InputCommand::Left), c.left) << c.layout;
     EXPECT_EQ(DesktopKeyInput::AreaForCommand(c.layout, InputCommand::Right), c.right) << c.layout;

@@ -5,14 +5,14 @@
 #include <filesystem>
 
 #include "FlowFixture.h"
+#include "debug/SampleSceneManager.h"
 #include "flow/BaseSceneManager.h"
 #include "flow/MainCamera.h"
 #include "flow/MainSceneManager.h"
 #include "flow/PreTitleSceneManager.h"
-#include "debug/SampleSceneManager.h"
 #include "flow/StageManager.h"
-#include "platform/services/Files.h"
 #include "platform/core/Input.h"
+#include "platform/services/Files.h"
 
 namespace qf::test {
 namespace {
@@ -94,7 +94,10 @@ class BootTest : public FlowTest {};
 TEST_F(BootTest, TutorialUntilTheSecondRun) {
   StartApp("boot");
   if (!Scenes::IsRegistered("TutorialScene")) Scenes::Register("TutorialScene", [](Node&) {});
-  struct Case { int plays; const char* scene; };
+  struct Case {
+    int plays;
+    const char* scene;
+  };
   for (const Case& c : {Case{0, "TutorialScene"}, Case{1, "TutorialScene"}, Case{2, "MainScene"}}) {
     Record().mTotalPlayNum = c.plays;
     app->LoadScene("PreTitleScene");
@@ -109,7 +112,8 @@ TEST_F(BootTest, LeavingTheMainSceneSavesTheRecord) {
   Record().mTotalPlayNum = 5;
   app->LoadScene("MainScene");
   app->Step(2);
-  const auto file = std::filesystem::path(Files::PersistentDataPath()) / "quilbyfardon_system.bytes";
+  const auto file =
+      std::filesystem::path(Files::PersistentDataPath()) / "quilbyfardon_system.bytes";
   EXPECT_FALSE(std::filesystem::exists(file));
   App::SetPaused(true);
   EXPECT_TRUE(std::filesystem::exists(file));
@@ -128,7 +132,10 @@ TEST_F(BootTest, LeavingTheTutorialSavesNothing) {
 }
 
 TEST_F(BootTest, TallPhoneMovesTheEdgeGroups) {
-  struct Case { int height; float top, bottom; };
+  struct Case {
+    int height;
+    float top, bottom;
+  };
   for (const Case& c : {Case{400, -8, 14}, Case{399, 0, 0}}) {
     StartApp("tall", kDt, c.height);
     app->LoadScene("MainScene");
@@ -162,9 +169,8 @@ class StageTest : public FlowTest {
  protected:
   void SetUp() override {
     StartApp("stage");
-    Scenes::Register("StageTestScene", [](Node& root) {
-      root.CreateChild("stage")->AddComponent<StageManager>();
-    });
+    Scenes::Register("StageTestScene",
+                     [](Node& root) { root.CreateChild("stage")->AddComponent<StageManager>(); });
     app->LoadScene("StageTestScene");
     stage = Scenes::Root().GetComponentInChildren<StageManager>();
   }

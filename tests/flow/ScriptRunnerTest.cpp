@@ -40,16 +40,16 @@ TEST(ScriptParseTest, ReadsCommandsInTimeOrder) {
 }
 
 TEST(ScriptParseTest, RefusesMalformedLines) {
-  struct Case { const char* text; const char* why; };
-  for (const Case& c : {Case{"hop", "the time is not a number"},
-                        Case{"1.0x hop", "the time is not a number"},
-                        Case{"-1 hop", "the time must be"},
-                        Case{"1", "an action is missing"},
-                        Case{"1 jump", "unknown action"},
-                        Case{"1 click", "needs a name"},
-                        Case{"1 hop now", "takes no name"},
-                        Case{"1 click a b", "too many words"},
-                        Case{"1 screenshot ../x", "plain file name"}}) {
+  struct Case {
+    const char* text;
+    const char* why;
+  };
+  for (const Case& c :
+       {Case{"hop", "the time is not a number"}, Case{"1.0x hop", "the time is not a number"},
+        Case{"-1 hop", "the time must be"}, Case{"1", "an action is missing"},
+        Case{"1 jump", "unknown action"}, Case{"1 click", "needs a name"},
+        Case{"1 hop now", "takes no name"}, Case{"1 click a b", "too many words"},
+        Case{"1 screenshot ../x", "plain file name"}}) {
     std::istringstream in(std::string("0 hop\n") + c.text + "\n");
     std::string error;
     EXPECT_FALSE(ScriptRunner::Parse(in, &error)) << c.text;
@@ -73,8 +73,9 @@ GameRun RunGame(const std::string& script, const std::string& extraArgs) {
   std::ofstream(scriptPath) << script;
   const std::string exe = std::string(std::getenv("QF_BINARY_DIR")) + "/quilbyfardon";
   const std::string out = dir + "/out.jsonl", err = dir + "/err.txt";
-  const std::string cmd = exe + " --headless --data-dir " + dir + "/data --seed 3 --lang en --script " +
-                          scriptPath + " " + extraArgs + " >" + out + " 2>" + err;
+  const std::string cmd = exe + " --headless --data-dir " + dir +
+                          "/data --seed 3 --lang en --script " + scriptPath + " " + extraArgs +
+                          " >" + out + " 2>" + err;
   fs::create_directories(dir + "/data");
   GameRun run;
   run.dataDir = dir + "/data";

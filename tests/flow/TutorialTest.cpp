@@ -4,12 +4,8 @@
 
 #include <filesystem>
 
-#include "support/GameFixture.h"
-#include "support/Picture.h"
-#include "support/Screens.h"
 #include "app/SceneList.h"
 #include "flow/TutorialSceneManager.h"
-#include "tower/UnitHero.h"
 #include "platform/core/Input.h"
 #include "platform/core/Scenes.h"
 #include "platform/headless/HeadlessApp.h"
@@ -18,7 +14,11 @@
 #include "platform/services/ShareSheet.h"
 #include "platform/ui/UiButton.h"
 #include "services/SoundId.h"
+#include "support/GameFixture.h"
+#include "support/Picture.h"
+#include "support/Screens.h"
 #include "tower/MonsterId.h"
+#include "tower/UnitHero.h"
 #include "tower/UnitMonster.h"
 
 namespace qf {
@@ -40,7 +40,9 @@ class TutorialTest : public ::testing::Test {
   HeadlessApp& App() { return game_.App(); }
   static int Plays(SoundId::ID id) { return AudioLog::CountPlays(SoundId::GetResourcePath(id)); }
   // The sounds are recorded by clip; a build without the generated sounds records none.
-  static bool HaveSounds() { return Resources::LoadAudioClip(SoundId::GetResourcePath(SoundId::SE_OK)) != nullptr; }
+  static bool HaveSounds() {
+    return Resources::LoadAudioClip(SoundId::GetResourcePath(SoundId::SE_OK)) != nullptr;
+  }
 
   test::GameFixture game_{"en", 0.1f};
   TutorialSceneManager* tutorial_ = nullptr;

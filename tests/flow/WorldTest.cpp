@@ -8,9 +8,9 @@
 #include "flow/InputPanel.h"
 #include "flow/InputPanelManager.h"
 #include "flow/StageManager.h"
-#include "tower/UnitHero.h"
 #include "platform/services/AudioLog.h"
 #include "platform/ui/UiButton.h"
+#include "tower/UnitHero.h"
 #include "tower/UnitSpriteMaster.h"
 #include "ui/ResultBoard.h"
 
@@ -51,7 +51,10 @@ TEST_F(WorldTest, ActionClockFollowsTheTempo) {
   StartRun();
   world->BtnHeroHop();
   // Taps 0.1 s apart give 0.3 s, 0.3 s apart 0.6 s, after a 2 s pause 0.9 s.
-  struct Case { double gap; float expected; };
+  struct Case {
+    double gap;
+    float expected;
+  };
   for (const Case& c : {Case{0.1, 0.3f}, Case{0.3, 0.6f}, Case{2.0, 0.9f}}) {
     app->StepSeconds(c.gap);
     world->BtnHeroHop();
@@ -68,18 +71,18 @@ TEST_F(WorldTest, FirstActionOfARunGetsTheSlowestPace) {
 
 struct DeathCase {
   const char* name;
-  int heroStep;           // where the hero stands before the fatal command
-  int ownTurnId;          // monster on the hero's own step (ZERO for none)
+  int heroStep;   // where the hero stands before the fatal command
+  int ownTurnId;  // monster on the hero's own step (ZERO for none)
   int ownTurn;
   int targetStep;
   int targetId;
   int targetTurn;
-  char command;           // 'f' forward, 'b' back, 'h' hop
+  char command;  // 'f' forward, 'b' back, 'h' hop
   UnitHero::ACTION action;
   int attacker;
   int lastMoveDir;
-  int score;              // of the result
-  const char* effects;    // sounded by the fatal command
+  int score;            // of the result
+  const char* effects;  // sounded by the fatal command
 };
 
 class DeathTest : public WorldTest, public ::testing::WithParamInterface<DeathCase> {};
@@ -118,42 +121,42 @@ TEST_P(DeathTest, EndsTheRunAsTheRulesSay) {
   EXPECT_FLOAT_EQ(world->GetActionTimeNow(), actionNow);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moves, DeathTest,
-    ::testing::Values(
-        // Walking into a striking cactus: the step tried counts for the score.
-        DeathCase{"forward", 4, ID::ZERO, 0, 5, ID::CACTUS, 0, 'f', UnitHero::DEATH_FRONT,
-                  ID::CACTUS, 1, 15, "se_damage"},
-        // Backing into a standing slime is as deadly as a strike.
-        DeathCase{"backward", 4, ID::ZERO, 0, 3, ID::SLIME, 0, 'b', UnitHero::DEATH_BACK,
-                  ID::SLIME, -1, 14, "se_damage"},
-        // Backing up at step 0 is a step in place: a plant there kills.
-        DeathCase{"back at step 0", 0, ID::PLANT, 0, 0, ID::ZERO, 0, 'b',
-                  UnitHero::DEATH_BACK, ID::PLANT, -1, 11, "se_damage"},
-        // Hopping on one's own step while the needle there strikes.
-        DeathCase{"hop", 3, ID::NEEDLE_UP, 0, 3, ID::ZERO, 0, 'h', UnitHero::DEATH_HOP,
-                  ID::NEEDLE_UP, 0, 13, "se_damage"},
-        // Bouncing off a slime back onto a striking needle.
-        DeathCase{"bounce", 3, ID::NEEDLE_UP, 0, 4, ID::SLIME, 0, 'f',
-                  UnitHero::DEATH_ATTACK, ID::NEEDLE_UP, 0, 13, "se_slash se_damage"}),
-    [](const ::testing::TestParamInfo<DeathCase>& i) {
-      std::string n = i.param.name;
-      for (char& ch : n)
-        if (ch == ' ') ch = '_';
-      return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Moves, DeathTest,
+                         ::testing::Values(
+                             // Walking into a striking cactus: the step tried counts for the score.
+                             DeathCase{"forward", 4, ID::ZERO, 0, 5, ID::CACTUS, 0, 'f',
+                                       UnitHero::DEATH_FRONT, ID::CACTUS, 1, 15, "se_damage"},
+                             // Backing into a standing slime is as deadly as a strike.
+                             DeathCase{"backward", 4, ID::ZERO, 0, 3, ID::SLIME, 0, 'b',
+                                       UnitHero::DEATH_BACK, ID::SLIME, -1, 14, "se_damage"},
+                             // Backing up at step 0 is a step in place: a plant there kills.
+                             DeathCase{"back at step 0", 0, ID::PLANT, 0, 0, ID::ZERO, 0, 'b',
+                                       UnitHero::DEATH_BACK, ID::PLANT, -1, 11, "se_damage"},
+                             // Hopping on one's own step while the needle there strikes.
+                             DeathCase{"hop", 3, ID::NEEDLE_UP, 0, 3, ID::ZERO, 0, 'h',
+                                       UnitHero::DEATH_HOP, ID::NEEDLE_UP, 0, 13, "se_damage"},
+                             // Bouncing off a slime back onto a striking needle.
+                             DeathCase{"bounce", 3, ID::NEEDLE_UP, 0, 4, ID::SLIME, 0, 'f',
+                                       UnitHero::DEATH_ATTACK, ID::NEEDLE_UP, 0, 13,
+                                       "se_slash se_damage"}),
+                         [](const ::testing::TestParamInfo<DeathCase>& i) {
+                           std::string n = i.param.name;
+                           for (char& ch : n)
+                             if (ch == ' ') ch = '_';
+                           return n;
+                         });
 
 struct MoveCase {
   const char* name;
   int heroStep;
   int targetStep;
-  int targetId;           // on the target step (ZERO for none)
+  int targetId;  // on the target step (ZERO for none)
   int targetTurn;
-  char command;           // 'f' forward, 'b' back, 'h' hop
+  char command;  // 'f' forward, 'b' back, 'h' hop
   UnitHero::ACTION action;
   int stepAfter;
   int floorAfter;
-  int hpLost;             // by the monster on the target step
+  int hpLost;  // by the monster on the target step
   const char* effects;
 };
 
@@ -414,7 +417,10 @@ TEST_F(WorldTest, RetryStartsAFreshRun) {
 }
 
 TEST_F(WorldTest, NewRecordOnlyWhenBeaten) {
-  struct Case { int best; bool newRecord; };
+  struct Case {
+    int best;
+    bool newRecord;
+  };
   for (const Case& c : {Case{14, true}, Case{15, false}}) {
     Record().mBestScore = c.best;
     world->BtnResultClose();  // any state: back to the title through the retry
@@ -431,7 +437,10 @@ TEST_F(WorldTest, NewRecordOnlyWhenBeaten) {
 }
 
 TEST_F(WorldTest, ProgressRingDenominator) {
-  struct Case { int best; float bunbo; };
+  struct Case {
+    int best;
+    float bunbo;
+  };
   for (const Case& c : {Case{15, 8}, Case{0, 8}, Case{30, 20}}) {
     Record().mBestScore = c.best;
     world->BtnResultClose();
@@ -443,7 +452,10 @@ TEST_F(WorldTest, ProgressRingDenominator) {
 
 TEST_F(WorldTest, HiddenLookFollowsThePlayerNameAtEveryTitle) {
   ASSERT_NE(UnitSpriteMaster::GetArmorSprite(63), UnitSpriteMaster::GetArmorSprite(62));
-  struct Case { const char* name; bool hidden; };
+  struct Case {
+    const char* name;
+    bool hidden;
+  };
   for (const Case& c : {Case{"xxペルモラyy", true}, Case{"ペルモ", false}, Case{"胡桃餅", true},
                         Case{"Pelmora", false}}) {
     Record().mPlayerName = c.name;

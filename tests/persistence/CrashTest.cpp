@@ -12,12 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "support/TempDir.h"
 #include "persistence/Global.h"
-#include "platform/services/Files.h"
 #include "platform/core/Log.h"
 #include "platform/core/System.h"
+#include "platform/services/Files.h"
 #include "services/AudioManager.h"
+#include "support/TempDir.h"
 
 namespace qf {
 namespace {
@@ -110,9 +110,11 @@ TEST(SaveStoreCrash, KilledWhileSavingLoadsTheNewestOrThePreviousState) {
     const int floorList = any ? acked : last.list;
     const Loaded now = LoadStore();
     EXPECT_TRUE(now.record == floorRecord || now.record == next)
-        << "round " << round << ": record " << now.record << ", saved " << floorRecord << ", writing " << next;
+        << "round " << round << ": record " << now.record << ", saved " << floorRecord
+        << ", writing " << next;
     EXPECT_TRUE(now.list == floorList || now.list == next)
-        << "round " << round << ": list " << now.list << ", saved " << floorList << ", writing " << next;
+        << "round " << round << ": list " << now.list << ", saved " << floorList << ", writing "
+        << next;
     everSaved = everSaved || any;
     if (everSaved) {
       ASSERT_GT(now.record, 0) << "defaults after a successful save, round " << round;

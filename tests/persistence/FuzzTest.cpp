@@ -24,17 +24,17 @@ std::vector<uint8_t> Mutate(std::vector<uint8_t> b, std::mt19937& rng) {
         if (!b.empty()) b[pick(b.size())] = static_cast<uint8_t>(rng());
         break;
       case 2: {  // an interesting 32-bit number over four bytes
-        static const uint32_t values[] = {0, 1, 0xFFFFFFFF, 0x7FFFFFFF, 0x80000000, 255, 256, 65536, 37};
+        static const uint32_t values[] = {0,   1,   0xFFFFFFFF, 0x7FFFFFFF, 0x80000000,
+                                          255, 256, 65536,      37};
         if (b.size() >= 4) {
           const uint32_t v = values[rng() % std::size(values)];
           const size_t at = pick(b.size() - 3);
-          for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+          for (int i = 0; i < 4; ++i)
+            b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
         }
         break;
       }
-      case 3:
-        b.resize(pick(b.size() + 1));
-        break;
+      case 3: b.resize(pick(b.size() + 1)); break;
       case 4: {  // drop a range
         const size_t at = pick(b.size() + 1);
         const size_t n = std::min(b.size() - at, pick(16) + 1);
@@ -45,12 +45,14 @@ std::vector<uint8_t> Mutate(std::vector<uint8_t> b, std::mt19937& rng) {
         if (b.empty()) break;
         const size_t at = pick(b.size());
         const size_t n = std::min(b.size() - at, pick(24) + 1);
-        const std::vector<uint8_t> chunk(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + n));
+        const std::vector<uint8_t> chunk(b.begin() + static_cast<long>(at),
+                                         b.begin() + static_cast<long>(at + n));
         b.insert(b.begin() + static_cast<long>(pick(b.size() + 1)), chunk.begin(), chunk.end());
         break;
       }
       case 6:
-        b.insert(b.begin() + static_cast<long>(pick(b.size() + 1)), static_cast<uint8_t>(rng() % 18));
+        b.insert(b.begin() + static_cast<long>(pick(b.size() + 1)),
+                 static_cast<uint8_t>(rng() % 18));
         break;
     }
   }
@@ -62,7 +64,8 @@ TEST(SaveStreamFuzz, MutatedStreamsNeverCrashTheReaders) {
   if (const char* dir = std::getenv("QF_FUZZ_SEED_DIR")) {
     for (size_t i = 0; i < seeds.size(); ++i)
       std::ofstream(std::string(dir) + "/seed" + std::to_string(i) + ".bytes", std::ios::binary)
-          .write(reinterpret_cast<const char*>(seeds[i].data()), static_cast<std::streamsize>(seeds[i].size()));
+          .write(reinterpret_cast<const char*>(seeds[i].data()),
+                 static_cast<std::streamsize>(seeds[i].size()));
   }
   for (const auto& s : seeds) test::FuzzSaveStream(s.data(), s.size());
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "support/TempDir.h"
 #include "persistence/Global.h"
 #include "persistence/SaveDataCodec.h"
 #include "platform/core/App.h"
@@ -11,6 +10,7 @@
 #include "platform/headless/HeadlessApp.h"
 #include "platform/services/Files.h"
 #include "services/AudioManager.h"
+#include "support/TempDir.h"
 
 namespace qf {
 namespace {
@@ -54,7 +54,8 @@ class GlobalTest : public ::testing::Test {
   }
   static bool LogHas(const std::string& part) {
     const auto& lines = Log::Lines();
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(part) != std::string::npos; });
   }
 
   test::TempDir mDir;
@@ -78,8 +79,7 @@ TEST_F(GlobalTest, FirstStartGivesDefaultsAndWritesNothing) {
   EXPECT_FALSE(g.IsDebug());
   g.SetDebugFlg(true);
   EXPECT_FALSE(g.IsDebug());
-  EXPECT_TRUE(std::filesystem::is_empty(mDir.Path()) ||
-              !Exists("quilbyfardon_system.bytes"));
+  EXPECT_TRUE(std::filesystem::is_empty(mDir.Path()) || !Exists("quilbyfardon_system.bytes"));
   EXPECT_EQ(g.SystemSavePath(), PathOf("quilbyfardon_system.bytes"));
   EXPECT_EQ(g.RankingTop10SaveBkPath(), PathOf("quilbyfardon_top10_bk.bytes"));
   EXPECT_EQ(g.RankingAroundSavePath(), PathOf("quilbyfardon_around.bytes"));
@@ -172,7 +172,8 @@ TEST_F(GlobalTest, StoredLanguageOverridesTheSystemOne) {
     int stored;
     bool english;
   };
-  const Case cases[] = {{"en", 2, false}, {"en", 0, true}, {"ja", 0, false}, {"ja", 1, true}, {"ja-JP", 7, false}};
+  const Case cases[] = {
+      {"en", 2, false}, {"en", 0, true}, {"ja", 0, false}, {"ja", 1, true}, {"ja-JP", 7, false}};
   for (const Case& c : cases) {
     Global::ResetInstance();
     SystemSaveData d;
@@ -204,8 +205,9 @@ TEST_F(GlobalTest, DataResetDeletesFilesAndKeepsListsInMemory) {
 
   g.DeleteAllSaveData();
   EXPECT_TRUE(std::filesystem::is_empty(mDir.Path()) || !Exists("quilbyfardon_system.bytes"));
-  for (const char* f : {"quilbyfardon_system.bytes", "quilbyfardon_system_bk.bytes", "quilbyfardon_top10.bytes",
-                        "quilbyfardon_top10_bk.bytes", "quilbyfardon_around.bytes", "quilbyfardon_around_bk.bytes"})
+  for (const char* f :
+       {"quilbyfardon_system.bytes", "quilbyfardon_system_bk.bytes", "quilbyfardon_top10.bytes",
+        "quilbyfardon_top10_bk.bytes", "quilbyfardon_around.bytes", "quilbyfardon_around_bk.bytes"})
     EXPECT_FALSE(Exists(f)) << f;
   EXPECT_EQ(g.GetSystemSD().mCoinNum, 0);
   EXPECT_EQ(g.GetSystemSD().mLanguage, 0);

@@ -9,11 +9,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/TempDir.h"
 #include "persistence/NrbfReader.h"
 #include "persistence/NrbfWriter.h"
 #include "persistence/SaveDataCodec.h"
 #include "platform/services/Files.h"
+#include "support/TempDir.h"
 
 namespace qf {
 namespace {
@@ -72,7 +72,9 @@ RankingSaveData List(int variant) {
   for (int i = 0; i < n; ++i) {
     RankingRecordData row;
     row.InitRankingRecordData(1000000000 + i, 1021030500 + i, i + 1,
-                              i % 3 == 0 ? "twin" : i % 3 == 1 ? "ゆうしゃ" : "Q" + std::to_string(i),
+                              i % 3 == 0   ? "twin"
+                              : i % 3 == 1 ? "ゆうしゃ"
+                                           : "Q" + std::to_string(i),
                               2000 - i * 7, 60 + i, i * 3, 1010108301 + i);
     d.SetRecordData(i, row);
   }
@@ -104,7 +106,8 @@ std::string Text(const NrbfValue& v) {
     case NrbfValue::Kind::Primitive: return std::to_string(v.i);
     case NrbfValue::Kind::Array: {
       std::string s = "[";
-      for (size_t k = 0; k < v.array->items.size(); ++k) s += (k ? "," : "") + Text(v.array->items[k]);
+      for (size_t k = 0; k < v.array->items.size(); ++k)
+        s += (k ? "," : "") + Text(v.array->items[k]);
       return s + "]";
     }
     case NrbfValue::Kind::Object: return "(object)";
@@ -134,17 +137,19 @@ class InteropTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!OnPath("mcs") || !OnPath("mono"))
-      GTEST_SKIP() << "mcs and mono are missing (packages mono-mcs, mono-runtime: scripts/install-deps --test)";
+      GTEST_SKIP()
+          << "mcs and mono are missing (packages mono-mcs, mono-runtime: scripts/install-deps --test)";
     // Mono keeps its per-user files under HOME; keep them in the temporary folder too.
     const std::string env = "HOME=" + mDir.Path() + " ";
     mMono = env + "mono " + mDir.File("QuilbyFardon.exe");
-    const std::string compile = env + "mcs -nologo -out:" + mDir.File("QuilbyFardon.exe") + " " + QF_INTEROP_SOURCE +
-                                " > " + mDir.File("mcs.log") + " 2>&1";
+    const std::string compile = env + "mcs -nologo -out:" + mDir.File("QuilbyFardon.exe") + " " +
+                                QF_INTEROP_SOURCE + " > " + mDir.File("mcs.log") + " 2>&1";
     ASSERT_EQ(std::system(compile.c_str()), 0) << Slurp(mDir.File("mcs.log"));
   }
 
   void Mono(const std::string& verb) {
-    const std::string cmd = mMono + " " + verb + " " + mDir.Path() + " > " + mDir.File("mono.log") + " 2>&1";
+    const std::string cmd =
+        mMono + " " + verb + " " + mDir.Path() + " > " + mDir.File("mono.log") + " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << Slurp(mDir.File("mono.log"));
   }
 
@@ -173,7 +178,8 @@ TEST_F(InteropTest, WeReadWhatMonoWrites) {
   {
     SystemSaveData d;
     std::string error;
-    ASSERT_TRUE(SaveDataCodec::Decode(*Files::ReadAll(mDir.File("m_record_short_array.bytes")), d, error));
+    ASSERT_TRUE(
+        SaveDataCodec::Decode(*Files::ReadAll(mDir.File("m_record_short_array.bytes")), d, error));
     EXPECT_EQ(d.CalcHasWeaponNum(), 2);
     EXPECT_TRUE(d.IsUnlockWeapon(WeaponId::ID(5)));
     EXPECT_EQ(d.mWeaponUnlockFlgArray->size(), 37u);

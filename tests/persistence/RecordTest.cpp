@@ -132,9 +132,12 @@ TEST(RankingRecordData, PlayerInfoPacksAndDecodes) {
     MonsterId::ID monster;
     int guards, layout;
   };
-  const int made = RankingRecordData::CreatePlayerInfo(WeaponId::BRONZESWORD, ArmorId::BRONZEARMOR, MonsterId::SLIME, 3, 1);
+  const int made = RankingRecordData::CreatePlayerInfo(WeaponId::BRONZESWORD, ArmorId::BRONZEARMOR,
+                                                       MonsterId::SLIME, 3, 1);
   EXPECT_EQ(made, 1010108301);
-  EXPECT_EQ(RankingRecordData::CreatePlayerInfo(WeaponId::ZERO, ArmorId::ZERO, MonsterId::ZERO, 12, 0), 1000000900);
+  EXPECT_EQ(RankingRecordData::CreatePlayerInfo(WeaponId::ZERO, ArmorId::ZERO, MonsterId::ZERO, 12,
+                                                0),
+            1000000900);
   const Case cases[] = {
       {1010108301, WeaponId::BRONZESWORD, ArmorId::BRONZEARMOR, MonsterId::SLIME, 3, 1},
       {1999999999, WeaponId::ZERO, ArmorId::ZERO, MonsterId::ZERO, 9, 99},
@@ -143,7 +146,8 @@ TEST(RankingRecordData, PlayerInfoPacksAndDecodes) {
       // A damaged row: negative pairs are no catalogue entries, the counts stay in range.
       {-1010108301, WeaponId::ZERO, ArmorId::ZERO, MonsterId::ZERO, 3, 1},
       {1373720517, WeaponId::ZERO, ArmorId::ZERO, MonsterId::ZERO, 5, 17},
-      {1363619517, static_cast<WeaponId::ID>(36), static_cast<ArmorId::ID>(36), static_cast<MonsterId::ID>(19), 5, 17},
+      {1363619517, static_cast<WeaponId::ID>(36), static_cast<ArmorId::ID>(36),
+       static_cast<MonsterId::ID>(19), 5, 17},
   };
   for (const Case& c : cases) {
     RankingRecordData r;

@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "SaveJson.h"
-#include "support/TempDir.h"
 #include "persistence/NrbfReader.h"
 #include "persistence/SaveDataCodec.h"
 #include "platform/services/Files.h"
+#include "support/TempDir.h"
 
 namespace qf {
 namespace {
@@ -29,7 +29,8 @@ std::string Slurp(const std::string& path) {
 class SaveToolTest : public ::testing::Test {
  protected:
   ToolRun Tool(const std::string& args) {
-    const std::string cmd = std::string(QF_SAVE_TOOL) + " " + args + " > " + mDir.File("out") + " 2> " + mDir.File("err");
+    const std::string cmd = std::string(QF_SAVE_TOOL) + " " + args + " > " + mDir.File("out") +
+                            " 2> " + mDir.File("err");
     const int status = std::system(cmd.c_str());
     return {WEXITSTATUS(status), Slurp(mDir.File("out")), Slurp(mDir.File("err"))};
   }
@@ -68,7 +69,8 @@ TEST_F(SaveToolTest, DumpAndEncodeRoundTripAnEditedRecord) {
   ASSERT_EQ(Tool("encode " + mDir.File("edited.json") + " " + mDir.File("edited.bytes")).code, 0);
   SystemSaveData back;
   std::string error;
-  ASSERT_TRUE(SaveDataCodec::Decode(*Files::ReadAll(mDir.File("edited.bytes")), back, error)) << error;
+  ASSERT_TRUE(SaveDataCodec::Decode(*Files::ReadAll(mDir.File("edited.bytes")), back, error))
+      << error;
   EXPECT_EQ(back.mCoinNum, 5000);
   EXPECT_FALSE(back.mArmorUnlockFlgArray);
   EXPECT_EQ(back.mPlayerName, "クイルビー");
@@ -94,13 +96,18 @@ TEST_F(SaveToolTest, UnreadableInputGivesOneLineAndExitOne) {
   const std::string garbage = Write("garbage.bytes", "hello");
   const std::string notJson = Write("bad.json", "{\"class\": ");
   const std::string otherClass = Write("other.json", R"({"class":"Hero","members":{}})");
-  const std::string missingMember = Write("short.json", R"({"class":"RankingSaveData","members":{"mMaxRecordNum":3}})");
-  const std::string wrongType = Write("type.json", R"({"class":"RankingSaveData","members":{"mMaxRecordNum":"ten"}})");
-  const std::string tooBig = Write("big.json", R"({"class":"RankingSaveData","members":{"mMaxRecordNum":4294967296}})");
-  const std::string rows = Write("rows.json", R"({"class":"RankingSaveData","members":{"mMaxRecordNum":2000000000,
+  const std::string missingMember =
+      Write("short.json", R"({"class":"RankingSaveData","members":{"mMaxRecordNum":3}})");
+  const std::string wrongType =
+      Write("type.json", R"({"class":"RankingSaveData","members":{"mMaxRecordNum":"ten"}})");
+  const std::string tooBig =
+      Write("big.json", R"({"class":"RankingSaveData","members":{"mMaxRecordNum":4294967296}})");
+  const std::string rows =
+      Write("rows.json", R"({"class":"RankingSaveData","members":{"mMaxRecordNum":2000000000,
     "mUuid1Array":null,"mUuid2Array":null,"mRankArray":null,"mNameArray":null,"mScoreArray":null,
     "mTimeArray":null,"mCoinArray":null,"mPlayerInfoArray":null}})");
-  const std::string extra = Write("extra.json", R"({"class":"RankingSaveData","members":{"mLives":3}})");
+  const std::string extra =
+      Write("extra.json", R"({"class":"RankingSaveData","members":{"mLives":3}})");
   const Case cases[] = {
       {"dump " + missing, "cannot read"},
       {"dump " + garbage, "not a readable save file"},

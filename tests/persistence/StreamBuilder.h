@@ -15,7 +15,8 @@ class StreamBuilder {
     return *this;
   }
   StreamBuilder& I32(int32_t v) {
-    for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k)));
+    for (int k = 0; k < 4; ++k)
+      bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k)));
     return *this;
   }
   StreamBuilder& Str(const std::string& s) {

@@ -47,7 +47,8 @@ TEST(SaveStream, RecordRoundTripsAndHasTheSerializerLayout) {
   EXPECT_EQ(back.mTotalCoinNum, -5);
 
   // header (root 1, header -1, version 1.0), then the library record with id 2
-  const std::vector<uint8_t> head = {0, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 0, 0, 0, 0, 12, 2, 0, 0, 0};
+  const std::vector<uint8_t> head = {0, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0,
+                                     0, 0, 0, 0, 0, 0,    12,   2,    0,    0, 0};
   ASSERT_GT(bytes.size(), head.size());
   EXPECT_TRUE(std::equal(head.begin(), head.end(), bytes.begin()));
   EXPECT_EQ(bytes.back(), 11);  // message end
@@ -72,7 +73,8 @@ TEST(SaveStream, ListRoundTripsWithRepeatedNamesAsReferences) {
   list.InitRankingSaveData(30);
   RankingRecordData row;
   for (int i = 0; i < 30; ++i) {
-    row.InitRankingRecordData(1000000000 + i, 7, i + 1, i % 2 ? "ふぁどん" : "twin", 900 - i, 60, 3, 1010108301);
+    row.InitRankingRecordData(1000000000 + i, 7, i + 1, i % 2 ? "ふぁどん" : "twin", 900 - i, 60, 3,
+                              1010108301);
     list.SetRecordData(i, row);
   }
   const std::vector<uint8_t> bytes = SaveDataCodec::Encode(list);
@@ -103,15 +105,16 @@ TEST(SaveStream, ReaderMatchesMembersByNameAndReadsEveryRecordKind) {
   StreamBuilder s;
   s.Header().Library(2, "Somebody Else, Version=1.0.0.0");
   s.U8(5).I32(1).Str("RankingSaveData").I32(5);
-  for (const char* n : {"mNameArray", "mExtra", "mMaxRecordNum", "mUuid1Array", "mScoreArray"}) s.Str(n);
-  s.U8(6).U8(4).U8(0).U8(7).U8(2);  // StringArray, Class, Primitive, PrimitiveArray, Object
+  for (const char* n : {"mNameArray", "mExtra", "mMaxRecordNum", "mUuid1Array", "mScoreArray"})
+    s.Str(n);
+  s.U8(6).U8(4).U8(0).U8(7).U8(2);    // StringArray, Class, Primitive, PrimitiveArray, Object
   s.Str("Extra").I32(2).U8(8).U8(8);  // extra's class, Int32 for mMaxRecordNum, Int32 array
   s.I32(2);                           // library of RankingSaveData
   s.Ref(3);                           // mNameArray
   // mExtra: an object inline, with a nested object of the same class by class-with-id
   s.U8(3).I32(4).Str("Extra").I32(2).Str("a").Str("b").I32(2);
-  s.U8(8).U8(9).I32(0).I32(0);  // a: Int64 0, as a typed primitive record
-  s.U8(1).I32(5).I32(4);        // b: class with id: another Extra
+  s.U8(8).U8(9).I32(0).I32(0);     // a: Int64 0, as a typed primitive record
+  s.U8(1).I32(5).I32(4);           // b: class with id: another Extra
   s.U8(8).U8(11).I32(0x3F800000);  // its a: Single 1.0
   s.Null();                        // its b
   s.I32(5);                        // mMaxRecordNum inline
@@ -190,23 +193,34 @@ TEST(SaveStream, BrokenStreamsGiveClearErrors) {
     StreamBuilder stream;
     const char* error;
   };
-  auto header = [] { StreamBuilder s; s.Header(); return s; };
+  auto header = [] {
+    StreamBuilder s;
+    s.Header();
+    return s;
+  };
   std::vector<Case> cases;
   cases.push_back({"no header", StreamBuilder().U8(12), "no header"});
-  cases.push_back({"version 2", StreamBuilder().U8(0).I32(1).I32(-1).I32(2).I32(0).End(), "version"});
+  cases.push_back(
+      {"version 2", StreamBuilder().U8(0).I32(1).I32(-1).I32(2).I32(0).End(), "version"});
   cases.push_back({"missing root", header().End(), "missing object"});
   cases.push_back({"unknown record", header().U8(99), "unknown record"});
-  cases.push_back({"string longer than the stream", header().U8(6).I32(1).U8(0xFF).U8(0xFF).U8(0x7F), "ends inside"});
-  cases.push_back({"bad 7-bit length", header().U8(6).I32(1).U8(0xFF).U8(0xFF).U8(0xFF).U8(0xFF).U8(0x7F), "length"});
+  cases.push_back({"string longer than the stream",
+                   header().U8(6).I32(1).U8(0xFF).U8(0xFF).U8(0x7F), "ends inside"});
+  cases.push_back({"bad 7-bit length",
+                   header().U8(6).I32(1).U8(0xFF).U8(0xFF).U8(0xFF).U8(0xFF).U8(0x7F), "length"});
   cases.push_back({"duplicate id", header().String(1, "a").String(1, "b").End(), "twice"});
-  cases.push_back({"huge primitive array", header().U8(15).I32(1).I32(0x7FFFFFFF).U8(8), "longer than the stream"});
+  cases.push_back({"huge primitive array", header().U8(15).I32(1).I32(0x7FFFFFFF).U8(8),
+                   "longer than the stream"});
   cases.push_back({"huge string array", header().U8(17).I32(1).I32(0x7FFFFFFF), "too many"});
-  cases.push_back({"null run past the end", header().U8(17).I32(1).I32(3).U8(14).I32(4), "past the end"});
+  cases.push_back(
+      {"null run past the end", header().U8(17).I32(1).I32(3).U8(14).I32(4), "past the end"});
   cases.push_back({"null run as a member", header().U8(14).I32(4), "outside an array"});
   cases.push_back({"array holding itself", header().U8(16).I32(1).I32(1).Ref(1).End(), "itself"});
-  cases.push_back({"unknown library", header().U8(5).I32(1).Str("X").I32(0).I32(7), "unknown library"});
+  cases.push_back(
+      {"unknown library", header().U8(5).I32(1).Str("X").I32(0).I32(7), "unknown library"});
   cases.push_back({"unknown class id", header().U8(1).I32(1).I32(42), "unknown class"});
-  cases.push_back({"negative member count", header().U8(2).I32(1).Str("X").I32(-1), "member count"});
+  cases.push_back(
+      {"negative member count", header().U8(2).I32(1).Str("X").I32(-1), "member count"});
   cases.push_back({"bad primitive type", header().U8(15).I32(1).I32(1).U8(18), "primitive type"});
   cases.push_back({"bad rank", header().U8(7).I32(1).U8(0).I32(0), "rank"});
   StreamBuilder deep = header();
@@ -241,7 +255,15 @@ TEST(SaveStream, WrongClassesAndMemberTypesAreRefused) {
   EXPECT_NE(error.find("RankingSaveData"), std::string::npos) << error;
 
   StreamBuilder s;  // mBestScore as a string
-  s.Header().Library(2, "x").U8(5).I32(1).Str("SystemSaveData").I32(1).Str("mBestScore").U8(1).I32(2);
+  s.Header()
+      .Library(2, "x")
+      .U8(5)
+      .I32(1)
+      .Str("SystemSaveData")
+      .I32(1)
+      .Str("mBestScore")
+      .U8(1)
+      .I32(2);
   s.String(3, "lots").End();
   EXPECT_FALSE(SaveDataCodec::Decode(s.bytes, d, error));
   EXPECT_NE(error.find("mBestScore"), std::string::npos) << error;
@@ -253,12 +275,22 @@ TEST(SaveStream, WrongClassesAndMemberTypesAreRefused) {
 
 TEST(SaveStream, InvalidUtf8BecomesReplacementCharacters) {
   StreamBuilder s;
-  s.Header().Library(2, "x").U8(5).I32(1).Str("SystemSaveData").I32(1).Str("mPlayerName").U8(1).I32(2);
+  s.Header()
+      .Library(2, "x")
+      .U8(5)
+      .I32(1)
+      .Str("SystemSaveData")
+      .I32(1)
+      .Str("mPlayerName")
+      .U8(1)
+      .I32(2);
   s.U8(6).I32(3).U8(4).U8('a').U8(0xFF).U8(0xC3).U8('b').End();
   SystemSaveData d;
   std::string error;
   ASSERT_TRUE(SaveDataCodec::Decode(s.bytes, d, error)) << error;
-  EXPECT_EQ(d.mPlayerName, "a\xEF\xBF\xBD\xEF\xBF\xBD" "b");
+  EXPECT_EQ(d.mPlayerName,
+            "a\xEF\xBF\xBD\xEF\xBF\xBD"
+            "b");
 }
 
 // Found by the fuzzer: a broken character in a Char array must stay one character, or the
@@ -266,13 +298,26 @@ TEST(SaveStream, InvalidUtf8BecomesReplacementCharacters) {
 TEST(SaveStream, BrokenCharactersStayOneCharacterThroughAWriteAndRead) {
   StreamBuilder s;
   s.Header().Library(2, "x").U8(5).I32(1).Str("Thing").I32(1).Str("mChars").U8(7).U8(3).I32(2);
-  s.Ref(3).U8(15).I32(3).I32(5).U8(3).U8('a').U8(0xD7).U8(0).U8(0xE3).U8(0x82).U8(0xAF).U8(0xBF).End();
+  s.Ref(3)
+      .U8(15)
+      .I32(3)
+      .I32(5)
+      .U8(3)
+      .U8('a')
+      .U8(0xD7)
+      .U8(0)
+      .U8(0xE3)
+      .U8(0x82)
+      .U8(0xAF)
+      .U8(0xBF)
+      .End();
   NrbfReader::Result r = NrbfReader::Read(s.bytes);
   ASSERT_TRUE(r.root) << r.error;
   const auto& chars = r.root->object->Find("mChars")->value.array->items;
   ASSERT_EQ(chars.size(), 5u);
   const char* expected[] = {"a", "\xEF\xBF\xBD", "", "ク", "\xEF\xBF\xBD"};
-  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(chars[i].text, i == 2 ? std::string(1, '\0') : expected[i]) << i;
+  for (size_t i = 0; i < 5; ++i)
+    EXPECT_EQ(chars[i].text, i == 2 ? std::string(1, '\0') : expected[i]) << i;
 
   NrbfWriter::Result w = NrbfWriter::Write(*r.root->object);
   ASSERT_TRUE(w.bytes) << w.error;

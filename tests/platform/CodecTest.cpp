@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "platform/services/Files.h"
 #include "platform/render/GlyphAtlas.h"
 #include "platform/render/PngCodec.h"
 #include "platform/render/TextShaper.h"
+#include "platform/services/Files.h"
 
 namespace qf {
 namespace {

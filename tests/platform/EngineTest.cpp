@@ -150,12 +150,21 @@ TEST(Routines, EndWithTheirSceneOrOwner) {
   HeadlessApp app;
   app.LoadScene("Empty");
   int sceneCalls = 0, ownerCalls = 0, persistentCalls = 0;
-  Routines::Start([&] { ++sceneCalls; return true; });
+  Routines::Start([&] {
+    ++sceneCalls;
+    return true;
+  });
   Node* owner = Node::Create("owner");
-  Routines::Start(owner, [&] { ++ownerCalls; return true; });
+  Routines::Start(owner, [&] {
+    ++ownerCalls;
+    return true;
+  });
   Node* keeper = Node::Create("keeper");
   keeper->SetPersistent();
-  Routines::Start(keeper, [&] { ++persistentCalls; return true; });
+  Routines::Start(keeper, [&] {
+    ++persistentCalls;
+    return true;
+  });
   app.Step(1);
   owner->Destroy();
   app.Step(2);
@@ -208,9 +217,10 @@ TEST(Templates, BuilderAndCopyBothMakeWiredClones) {
 }
 
 TEST(CommandLine, ParsesTheRunnerOptionsAndRefusesBadValues) {
-  const char* good[] = {"qf", "--headless", "--dt", "0.02", "--max-seconds", "3", "--screenshot-dir", "/tmp/s",
-                        "--seed", "42", "--data-dir", "/tmp/d", "--lang", "ja", "--assets", "/tmp/a", "--scene",
-                        "MainScene", "--script", "run.jsonl"};
+  const char* good[] = {"qf",         "--headless",       "--dt",      "0.02",     "--max-seconds",
+                        "3",          "--screenshot-dir", "/tmp/s",    "--seed",   "42",
+                        "--data-dir", "/tmp/d",           "--lang",    "ja",       "--assets",
+                        "/tmp/a",     "--scene",          "MainScene", "--script", "run.jsonl"};
   std::string err;
   auto o = App::ParseArgs(int(std::size(good)), good, &err);
   ASSERT_TRUE(o) << err;
@@ -225,8 +235,9 @@ TEST(CommandLine, ParsesTheRunnerOptionsAndRefusesBadValues) {
   EXPECT_EQ(o->scene, "MainScene");
   EXPECT_EQ(o->script, "run.jsonl");
   const std::vector<std::vector<const char*>> bad = {
-      {"qf", "--dt"}, {"qf", "--dt", "0"}, {"qf", "--dt", "abc"}, {"qf", "--seed", "-1"},
-      {"qf", "--lang", "fr"}, {"qf", "--max-seconds", "-2"}, {"qf", "--frobnicate"}, {"qf", "--scene", ""}};
+      {"qf", "--dt"},         {"qf", "--dt", "0"},    {"qf", "--dt", "abc"},
+      {"qf", "--seed", "-1"}, {"qf", "--lang", "fr"}, {"qf", "--max-seconds", "-2"},
+      {"qf", "--frobnicate"}, {"qf", "--scene", ""}};
   for (auto& args : bad) {
     err.clear();
     EXPECT_FALSE(App::ParseArgs(int(args.size()), args.data(), &err)) << args[1];
@@ -239,7 +250,8 @@ TEST(Files, WriteReadRenameDeleteAndClearErrors) {
   fs::remove_all(dir);
   Files::SetPersistentDataPath(dir.string());
   EXPECT_TRUE(fs::is_directory(dir));
-  std::string a = Files::PersistentDataPath() + "/a.bytes", b = Files::PersistentDataPath() + "/b.bytes";
+  std::string a = Files::PersistentDataPath() + "/a.bytes",
+              b = Files::PersistentDataPath() + "/b.bytes";
   EXPECT_TRUE(Files::WriteAll(a, std::string("hello"), true));
   EXPECT_TRUE(Files::WriteAll(b, std::string("old")));
   EXPECT_TRUE(Files::Rename(a, b));  // replaces
@@ -283,8 +295,18 @@ TEST(Audio, HeadlessSourcesRecordWhatWouldSoundAndMissingClipsAreSilent) {
     uint32_t n = 4410 * 2;
     auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-    f << "RIFF"; u32(36 + n); f << "WAVEfmt "; u32(16); u16(1); u16(1); u32(44100); u32(88200); u16(2); u16(16);
-    f << "data"; u32(n);
+    f << "RIFF";
+    u32(36 + n);
+    f << "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(44100);
+    u32(88200);
+    u16(2);
+    u16(16);
+    f << "data";
+    u32(n);
     std::string zeros(n, '\0');
     f.write(zeros.data(), n);
   }
@@ -335,11 +357,13 @@ TEST(Sheets, LoadFromPngAndSidecarAndRefuseBrokenOnes) {
   img.width = 8;
   img.height = 4;
   img.pixels.assign(32, 0);
-  for (int i = 0; i < 3; ++i) img.pixels[size_t((i / 2) * 2 * 8 + (i % 2) * 4)] = 0xff000000u | uint32_t(i + 1);
+  for (int i = 0; i < 3; ++i)
+    img.pixels[size_t((i / 2) * 2 * 8 + (i % 2) * 4)] = 0xff000000u | uint32_t(i + 1);
   ASSERT_TRUE(SavePng(img, (dir / "Sprites/ok.png").string()));
   auto meta = [&](const char* name, const char* json) {
     if (std::string(name) != "ok")
-      fs::copy_file(dir / "Sprites/ok.png", dir / "Sprites" / (std::string(name) + ".png"), fs::copy_options::skip_existing);
+      fs::copy_file(dir / "Sprites/ok.png", dir / "Sprites" / (std::string(name) + ".png"),
+                    fs::copy_options::skip_existing);
     std::ofstream(dir / "Sprites" / (std::string(name) + ".json")) << json;
   };
   meta("ok", R"({"cell_width":4,"cell_height":2,"count":3,"columns":2,"pivot_y":0})");
@@ -353,11 +377,13 @@ TEST(Sheets, LoadFromPngAndSidecarAndRefuseBrokenOnes) {
   ASSERT_EQ(sprites.size(), 3u);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(sprites[size_t(i)]->Width(), 4);
-    EXPECT_EQ(sprites[size_t(i)]->PixelAt(0, 0), 0xff000000u | uint32_t(i + 1)) << i;  // sheet order
+    EXPECT_EQ(sprites[size_t(i)]->PixelAt(0, 0), 0xff000000u | uint32_t(i + 1))
+        << i;  // sheet order
   }
   EXPECT_EQ(sprites[0]->Pivot(), (Vec2{0.5f, 0}));
   EXPECT_EQ(Resources::LoadAllSprites("Sprites/ok"), sprites);  // cached, same pointers
-  for (const char* broken : {"Sprites/notjson", "Sprites/toomany", "Sprites/zero", "Sprites/missing"})
+  for (const char* broken :
+       {"Sprites/notjson", "Sprites/toomany", "Sprites/zero", "Sprites/missing"})
     EXPECT_TRUE(Resources::LoadAllSprites(broken).empty()) << broken;
   Resources::ClearCache();
   fs::remove_all(dir);

@@ -10,7 +10,10 @@ namespace qf {
 namespace {
 
 struct Counter : Component {
-  int* awake; int* start; int* update; int* destroyed;
+  int* awake;
+  int* start;
+  int* update;
+  int* destroyed;
   Counter(int* a, int* s, int* u, int* d) : awake(a), start(s), update(u), destroyed(d) {}
   void Awake() override { ++*awake; }
   void Start() override { ++*start; }

@@ -18,7 +18,8 @@
 namespace qf {
 namespace {
 
-constexpr uint32_t kRed = 0xff0000ffu, kBlue = 0xffff0000u, kBlack = 0xff000000u, kWhite = 0xffffffffu;
+constexpr uint32_t kRed = 0xff0000ffu, kBlue = 0xffff0000u, kBlack = 0xff000000u,
+                   kWhite = 0xffffffffu;
 
 // A 4 x 2 sprite: left half red, right half blue, pivot at the centre.
 const Sprite* HalfHalf() {

@@ -11,26 +11,29 @@
 
 #include <sys/wait.h>
 
-#include "debug/DemoScene.h"
 #include "app/SceneList.h"
+#include "debug/DemoScene.h"
 #include "platform/core/App.h"
 #include "platform/core/Engine.h"
-#include "platform/services/Files.h"
 #include "platform/core/Node.h"
 #include "platform/core/Scenes.h"
-#include "platform/ui/UiText.h"
-#include "platform/render/Resources.h"
 #include "platform/core/Screen.h"
 #include "platform/core/System.h"
 #include "platform/core/Time.h"
+#include "platform/render/Resources.h"
+#include "platform/services/Files.h"
+#include "platform/ui/UiText.h"
 
 namespace qf {
 namespace {
 
-uint32_t At(const Image& img, int x, int y) { return img.pixels[size_t(y) * size_t(img.width) + size_t(x)]; }
+uint32_t At(const Image& img, int x, int y) {
+  return img.pixels[size_t(y) * size_t(img.width) + size_t(x)];
+}
 
 TEST(Window, ShowsTheDemoSceneScaledUpWithKnownPixels) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display (make test runs this under xvfb-run)";
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    GTEST_SKIP() << "no display (make test runs this under xvfb-run)";
   RegisterDemoScene();
   auto dir = std::filesystem::temp_directory_path() / "qf_window_test";
   std::filesystem::remove_all(dir);
@@ -54,7 +57,8 @@ TEST(Window, ShowsTheDemoSceneScaledUpWithKnownPixels) {
       SDL_PushEvent(&ev);
     }
     if (f == 6) {
-      if (Node* n = Scenes::Root().Find("Canvas/PressCount")) pressLabel = n->GetComponent<UiText>()->Text();
+      if (Node* n = Scenes::Root().Find("Canvas/PressCount"))
+        pressLabel = n->GetComponent<UiText>()->Text();
     }
     if (f == 5) {
       System::CaptureScreenshot("shot.png");
@@ -107,8 +111,8 @@ TEST(Window, ShowsTheDemoSceneScaledUpWithKnownPixels) {
 int RunGame(const std::string& envAndArgs, std::string* out) {
   const char* bin = std::getenv("QF_BINARY_DIR");
   if (!bin) return -1;
-  std::string cmd = std::string("env ") + envAndArgs.substr(0, envAndArgs.find('|')) + " " + bin + "/quilbyfardon " +
-                    envAndArgs.substr(envAndArgs.find('|') + 1) + " 2>&1";
+  std::string cmd = std::string("env ") + envAndArgs.substr(0, envAndArgs.find('|')) + " " + bin +
+                    "/quilbyfardon " + envAndArgs.substr(envAndArgs.find('|') + 1) + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return -1;
   char buf[256];
@@ -119,7 +123,9 @@ int RunGame(const std::string& envAndArgs, std::string* out) {
 
 TEST(Window, HeadlessRunsEndAndBadArgumentsAreClearErrors) {
   std::string out;
-  EXPECT_EQ(RunGame("|--headless --scene DemoScene --max-seconds 0.5 --data-dir /tmp/qf_cli", &out), 0) << out;
+  EXPECT_EQ(RunGame("|--headless --scene DemoScene --max-seconds 0.5 --data-dir /tmp/qf_cli", &out),
+            0)
+      << out;
   out.clear();
   EXPECT_EQ(RunGame("|--headless --scene NoSuchScene --data-dir /tmp/qf_cli", &out), 2);
   EXPECT_NE(out.find("no scene named \"NoSuchScene\""), std::string::npos) << out;
@@ -130,7 +136,8 @@ TEST(Window, HeadlessRunsEndAndBadArgumentsAreClearErrors) {
 
 TEST(Window, WithoutADisplayTheGameSaysSoAndNamesHeadless) {
   std::string out;
-  int rc = RunGame("-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER|--data-dir /tmp/qf_nodisplay", &out);
+  int rc = RunGame("-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER|--data-dir /tmp/qf_nodisplay",
+                   &out);
   EXPECT_NE(rc, 0);
   EXPECT_NE(out.find("--headless"), std::string::npos) << out;
   EXPECT_NE(out.find("display"), std::string::npos) << out;

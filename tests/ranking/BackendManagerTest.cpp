@@ -5,7 +5,6 @@
 #include <atomic>
 #include <filesystem>
 
-#include "support/ServerHarness.h"
 #include "persistence/Global.h"
 #include "platform/core/App.h"
 #include "platform/core/Log.h"
@@ -13,6 +12,7 @@
 #include "platform/services/BackendService.h"
 #include "platform/services/Files.h"
 #include "ranking/MyBackendManager.h"
+#include "support/ServerHarness.h"
 
 namespace qf::test {
 namespace {
@@ -21,7 +21,7 @@ using nlohmann::json;
 
 // The engine, a data folder of its own and a fresh save store.
 class GameSide {
-public:
+ public:
   explicit GameSide(const std::string& url, int readTimeoutMs = 3000) {
     Log::SetQuiet(true);
     mDir = std::filesystem::temp_directory_path() / ("qf-ranking-game-" + RandomSuffix());
@@ -62,7 +62,7 @@ public:
   bool FileExists(const char* name) const { return std::filesystem::exists(mDir / name); }
   HeadlessApp& App() { return *mApp; }
 
-private:
+ private:
   std::filesystem::path mDir;
   std::unique_ptr<HeadlessApp> mApp;
 };
@@ -75,7 +75,7 @@ RankingRecordData SentRow(const std::string& name, int score, int coin = 3) {
 }
 
 class BackendManagerTest : public ::testing::TestWithParam<std::string> {
-protected:
+ protected:
   void SetUp() override {
     db = std::make_unique<TestDatabase>(GetParam());
     if (!db->Ready()) GTEST_SKIP() << "no PostgreSQL cluster (run through ctest, which starts one)";
@@ -99,7 +99,8 @@ protected:
     const auto& cls = *cfg.Class("RankingDataClass");
     {
       auto admin = server::OpenStore(db->Url(), 1);
-      ASSERT_TRUE(admin->Update(cls, id, {{server::ResolveColumn(cls, column).slot, value}}, std::nullopt));
+      ASSERT_TRUE(
+          admin->Update(cls, id, {{server::ResolveColumn(cls, column).slot, value}}, std::nullopt));
     }
     server::Query q;
     q.where = {{server::ResolveColumn(cls, "ng_flg"), server::Op::Eq, false},
@@ -207,7 +208,8 @@ TEST_P(BackendManagerTest, TheDownloadChainFillsBothListsAroundThePlayersRank) {
   };
   // rank 5 -> positions 11 to 40; rank 100 (equal to a row, or between two) -> 85 to 114; a sent
   // score of 0 is behind every row above 0 (rank 121 -> 106 to 135, of which 106 to 120 exist)
-  for (Case c : {Case{ScoreAt(5), 11}, Case{ScoreAt(100), 85}, Case{ScoreAt(100) + 5, 85}, Case{0, 106}}) {
+  for (Case c :
+       {Case{ScoreAt(5), 11}, Case{ScoreAt(100), 85}, Case{ScoreAt(100) + 5, 85}, Case{0, 106}}) {
     sd.mSentScore = c.sentScore;
     Global::Instance().GetShareData().mRankingDataDownloadFinishFlg = false;
     MyBackendManager::Instance().DownloadRankingData();
@@ -252,7 +254,8 @@ TEST_P(BackendManagerTest, AShortBoardEmptiesTheRestAndHiddenOrPenalisedRowsStay
     Global::Instance().GetSystemSD().mPenaltyLevel = level;
     MyBackendManager::Instance().DownloadRankingData();
     game->Settle();
-    const int shown = level == 0 ? 6 : 7;  // 8 rows less the hidden one, less the penalised one at level 0
+    const int shown =
+        level == 0 ? 6 : 7;  // 8 rows less the hidden one, less the penalised one at level 0
     for (int i = 0; i < 10; ++i) {
       top.GetRecordData(i, row);
       if (i < shown) {
@@ -273,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(Stores, BackendManagerTest, ::testing::Values("sqlite",
 
 // A stand-in for a broken or slow server: answers every request the way `handler` says.
 class FaultyServer {
-public:
+ public:
   explicit FaultyServer(std::function<void(const httplib::Request&, httplib::Response&)> handler) {
     mServer.Get(".*", handler);
     mServer.Post(".*", handler);
@@ -287,7 +290,7 @@ public:
   }
   std::string Url() const { return "http://127.0.0.1:" + std::to_string(mPort); }
 
-private:
+ private:
   httplib::Server mServer;
   int mPort = 0;
   std::thread mThread;
@@ -333,7 +336,9 @@ TEST(BackendFailureTest, DownUnwellOrSlowServersEndEveryChainSilently) {
     closedPort = s.bind_to_any_port("127.0.0.1");
   }
   const std::vector<std::pair<std::string, std::string>> servers = {
-      {"down", "http://127.0.0.1:" + std::to_string(closedPort)}, {"500", broken.Url()}, {"slow", slow.Url()}};
+      {"down", "http://127.0.0.1:" + std::to_string(closedPort)},
+      {"500", broken.Url()},
+      {"slow", slow.Url()}};
   for (const auto& [what, url] : servers) {
     GameSide game(url, 300);
     SeedLists();
@@ -352,7 +357,9 @@ TEST(BackendFailureTest, DownUnwellOrSlowServersEndEveryChainSilently) {
 TEST(BackendFailureTest, RowsWithoutColumnsGetTheDefaults) {
   FaultyServer odd([](const httplib::Request& req, httplib::Response& res) {
     if (req.has_param("count")) res.set_content(R"({"results":[],"count":0})", "application/json");
-    else res.set_content(R"({"results":[{"objectId":"a","score":"77","coin":2.6},{"objectId":"b"}]})", "application/json");
+    else
+      res.set_content(R"({"results":[{"objectId":"a","score":"77","coin":2.6},{"objectId":"b"}]})",
+                      "application/json");
   });
   GameSide game(odd.Url());
   MyBackendManager::Instance().DownloadRankingData();
@@ -384,12 +391,13 @@ TEST(BackendServiceTest, AnswersArriveOnTheMainThreadAtTheStartOfALaterFrame) {
   const auto main = std::this_thread::get_id();
   bool answered = false;
   std::thread::id answeredOn;
-  BackendService::Instance().CountAsync(BackendQuery("RankingDataClass"), [&](const auto& error, int count) {
-    EXPECT_FALSE(error.has_value());
-    EXPECT_EQ(count, 0);
-    answered = true;
-    answeredOn = std::this_thread::get_id();
-  });
+  BackendService::Instance().CountAsync(BackendQuery("RankingDataClass"),
+                                        [&](const auto& error, int count) {
+                                          EXPECT_FALSE(error.has_value());
+                                          EXPECT_EQ(count, 0);
+                                          answered = true;
+                                          answeredOn = std::this_thread::get_id();
+                                        });
   BackendService::Instance().WaitIdle(5000);
   EXPECT_FALSE(answered);  // arrived, but waits for the next frame
   game.App().Step();
@@ -403,7 +411,8 @@ TEST(BackendServiceTest, AnswersArriveOnTheMainThreadAtTheStartOfALaterFrame) {
   s.clientKey = "wrong";
   BackendService::Instance().Configure(s);
   std::optional<BackendError> seen;
-  BackendService::Instance().CountAsync(BackendQuery("RankingDataClass"), [&](const auto& error, int) { seen = error; });
+  BackendService::Instance().CountAsync(BackendQuery("RankingDataClass"),
+                                        [&](const auto& error, int) { seen = error; });
   game.Settle();
   ASSERT_TRUE(seen.has_value());
   EXPECT_EQ(seen->status, 401);

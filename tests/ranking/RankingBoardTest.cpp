@@ -3,16 +3,16 @@
 // and blink rhythm, and the rebuild when a download has finished.
 #include <cmath>
 
-#include "support/BoardsFixture.h"
-#include "support/Screens.h"
-#include "tower/UnitHero.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiInputField.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiScrollView.h"
 #include "platform/ui/UiText.h"
 #include "ranking/RankingRecordPanel.h"
+#include "support/BoardsFixture.h"
+#include "support/Screens.h"
 #include "tower/EncountMaster.h"
+#include "tower/UnitHero.h"
 #include "tower/UnitMonster.h"
 
 namespace qf::test {
@@ -25,7 +25,8 @@ class RankingBoardTest : public BoardsTest {
     OpenMainScene();
   }
 
-  static RankingRecordData Row(int uuid1, int rank, int score, MonsterId::ID monster = MonsterId::SLIME) {
+  static RankingRecordData Row(int uuid1, int rank, int score,
+                               MonsterId::ID monster = MonsterId::SLIME) {
     RankingRecordData r;
     r.InitRankingRecordData(uuid1, 7, rank, "P" + std::to_string(rank), score, 30, 12,
                             RankingRecordData::CreatePlayerInfo(WeaponId::ID(3), ArmorId::ID(5),
@@ -38,8 +39,8 @@ class RankingBoardTest : public BoardsTest {
   }
   void FillAround(int n, int firstRank = 11, int firstUuid = 200) {
     for (int i = 0; i < n; ++i)
-      Global::Instance().GetRankingAroundSD().SetRecordData(
-          i, Row(firstUuid + i, firstRank + i, 300 - i));
+      Global::Instance().GetRankingAroundSD().SetRecordData(i, Row(firstUuid + i, firstRank + i,
+                                                                   300 - i));
   }
   RankingRecordPanel* Panel(size_t i) { return ranking->LIST_RANKING_RECORD.at(i); }
   bool Shown(const Component* c) { return c->GetNode()->ActiveSelf(); }
@@ -69,7 +70,8 @@ TEST_F(RankingBoardTest, RowsAndHeadingsStandWhereTheLayoutSays) {
   EXPECT_EQ(Panel(0)->TXT_RANK->Text(), "1");
   EXPECT_EQ(Panel(0)->TXT_LABEL->Text(), "50F.0step (12G)\r\n P1");
   EXPECT_EQ(Panel(10)->TXT_LABEL->Text(), "30F.0step (12G)\r\n P11");
-  EXPECT_EQ(Panel(0)->UNIT_HERO->GetNode()->GetComponentInChildren<SpriteRenderer>() != nullptr, true);
+  EXPECT_EQ(Panel(0)->UNIT_HERO->GetNode()->GetComponentInChildren<SpriteRenderer>() != nullptr,
+            true);
 
   // A later build with fewer rows hides the surplus and keeps every panel.
   for (int i = 0; i < 30; ++i) Global::Instance().GetRankingAroundSD().ResetRecordData(i);
@@ -308,7 +310,8 @@ TEST_P(BoardPictures, BothBoardsAreDrawn) {
   for (int i = 0; i < 10; ++i) {
     RankingRecordData r;
     r.InitRankingRecordData(100 + i, 1, i + 1, names[i % 5], 420 - i * 17, 90, 60 - i,
-                            RankingRecordData::CreatePlayerInfo(WeaponId::ID(1 + i), ArmorId::ID(1 + i),
+                            RankingRecordData::CreatePlayerInfo(WeaponId::ID(1 + i),
+                                                                ArmorId::ID(1 + i),
                                                                 MonsterId::ID(8 + i), 2, 0));
     Global::Instance().GetRankingTop10SD().SetRecordData(i, r);
   }

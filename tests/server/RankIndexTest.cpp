@@ -25,7 +25,8 @@ TEST(RankIndexTest, CountsAndPagesMatchASortedListThroughEveryKindOfChange) {
   for (int step = 0; step < 3000; ++step) {
     RankRow r;
     r.rowId = 1 + static_cast<int64_t>(rng() % 400);
-    r.order = {static_cast<int64_t>(rng() % 50), static_cast<int64_t>(rng() % 4), clock + static_cast<int64_t>(rng() % 3)};
+    r.order = {static_cast<int64_t>(rng() % 50), static_cast<int64_t>(rng() % 4),
+               clock + static_cast<int64_t>(rng() % 3)};
     r.hidden = rng() % 10 == 0;
     r.level = step < 1500 ? 0 : static_cast<int64_t>(rng() % 4);  // levels 1 to 3 turn up late
     r.updateDate = ++clock;

@@ -37,8 +37,9 @@ TEST(ServerProgramTest, StartsOnAPortStopsOnSigtermAndTheAdminModerates) {
     setenv("QF_CLIENT_KEY", TEST_CLIENT_KEY, 1);
     int devnull = open("/dev/null", O_WRONLY);
     dup2(devnull, 2);
-    execl(Program().c_str(), "quilbyfardon-server", "--listen", "127.0.0.1:0", "--db", db.Url().c_str(), "--config",
-          Config().c_str(), "--port-file", portFile.c_str(), static_cast<char*>(nullptr));
+    execl(Program().c_str(), "quilbyfardon-server", "--listen", "127.0.0.1:0", "--db",
+          db.Url().c_str(), "--config", Config().c_str(), "--port-file", portFile.c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   int port = 0;
@@ -53,14 +54,27 @@ TEST(ServerProgramTest, StartsOnAPortStopsOnSigtermAndTheAdminModerates) {
   ASSERT_EQ(created.status, 201) << created.raw;
   const std::string id = created.body["objectId"];
 
-  auto [topStatus, top] = RunCommand(Program() + " admin --db " + db.Url() + " --config " + Config() + " top 5");
+  auto [topStatus, top] =
+      RunCommand(Program() + " admin --db " + db.Url() + " --config " + Config() + " top 5");
   EXPECT_EQ(topStatus, 0);
   EXPECT_NE(top.find(id), std::string::npos) << top;
 
-  EXPECT_EQ(RunCommand(Program() + " admin --db " + db.Url() + " --config " + Config() + " set-ng " + id + " true").first, 0);
-  EXPECT_EQ(RunCommand(Program() + " admin --db " + db.Url() + " --config " + Config() + " set-penalty " + id + " 2").first, 0);
-  EXPECT_NE(RunCommand(Program() + " admin --db " + db.Url() + " --config " + Config() + " set-ng nosuchobject true").first, 0);
-  EXPECT_NE(RunCommand(Program() + " admin --db " + db.Url() + " --config " + Config() + " set-penalty " + id + " -1").first, 0);
+  EXPECT_EQ(RunCommand(Program() + " admin --db " + db.Url() + " --config " + Config() +
+                       " set-ng " + id + " true")
+                .first,
+            0);
+  EXPECT_EQ(RunCommand(Program() + " admin --db " + db.Url() + " --config " + Config() +
+                       " set-penalty " + id + " 2")
+                .first,
+            0);
+  EXPECT_NE(RunCommand(Program() + " admin --db " + db.Url() + " --config " + Config() +
+                       " set-ng nosuchobject true")
+                .first,
+            0);
+  EXPECT_NE(RunCommand(Program() + " admin --db " + db.Url() + " --config " + Config() +
+                       " set-penalty " + id + " -1")
+                .first,
+            0);
 
   Reply row = client.Find({{"where", R"({"uuid1":1700000000})"}});
   ASSERT_EQ(row.body["results"].size(), 1u);
@@ -69,7 +83,10 @@ TEST(ServerProgramTest, StartsOnAPortStopsOnSigtermAndTheAdminModerates) {
   // the running server's index hears the admin's change to the file
   int count = -1;
   for (int i = 0; i < 100 && count != 0; ++i) {
-    count = client.Find({{"where", R"({"ng_flg":false,"penalty_level":{"$lte":5}})"}, {"limit", "0"}, {"count", "1"}})
+    count = client
+                .Find({{"where", R"({"ng_flg":false,"penalty_level":{"$lte":5}})"},
+                       {"limit", "0"},
+                       {"count", "1"}})
                 .body.value("count", -1);
     if (count != 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -85,8 +102,14 @@ TEST(ServerProgramTest, StartsOnAPortStopsOnSigtermAndTheAdminModerates) {
 TEST(ServerProgramTest, RefusesToStartWithoutKeysOrWithBadOptions) {
   TestDatabase db("sqlite");
   const std::string env = "env -u QF_APP_KEY -u QF_CLIENT_KEY ";
-  EXPECT_EQ(RunCommand(env + Program() + " --listen 127.0.0.1:0 --db " + db.Url() + " --config " + Config()).first, 2);
-  EXPECT_EQ(RunCommand("QF_APP_KEY=a QF_CLIENT_KEY=b " + Program() + " --listen 127.0.0.1:0 --db mysql://x --config " + Config()).first, 1);
+  EXPECT_EQ(RunCommand(env + Program() + " --listen 127.0.0.1:0 --db " + db.Url() + " --config " +
+                       Config())
+                .first,
+            2);
+  EXPECT_EQ(RunCommand("QF_APP_KEY=a QF_CLIENT_KEY=b " + Program() +
+                       " --listen 127.0.0.1:0 --db mysql://x --config " + Config())
+                .first,
+            1);
   EXPECT_EQ(RunCommand(Program() + " --bogus").first, 2);
 }
 

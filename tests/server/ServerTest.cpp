@@ -14,7 +14,7 @@ using nlohmann::json;
 const std::string RANK_ORDER = "-score,-coin,-updateDate";
 
 class ServerTest : public ::testing::TestWithParam<std::string> {
-protected:
+ protected:
   void SetUp() override {
     db = std::make_unique<TestDatabase>(GetParam());
     if (!db->Ready()) GTEST_SKIP() << "no PostgreSQL cluster (run through ctest, which starts one)";
@@ -72,7 +72,8 @@ TEST_P(ServerTest, CreateChangeAndFindARow) {
   EXPECT_EQ(row["updateDate"], changed.body["updateDate"]);
   EXPECT_FALSE(found.body.contains("count"));
 
-  Reply counted = client->Find({{"where", R"({"uuid1":1234567890})"}, {"limit", "0"}, {"count", "1"}});
+  Reply counted =
+      client->Find({{"where", R"({"uuid1":1234567890})"}, {"limit", "0"}, {"count", "1"}});
   ASSERT_EQ(counted.status, 200);
   EXPECT_EQ(counted.body["count"], 1);
   EXPECT_TRUE(counted.body["results"].empty());
@@ -84,19 +85,24 @@ TEST_P(ServerTest, CreateChangeAndFindARow) {
 // backslashes and control characters, and bytes that are not UTF-8 (written by another way than
 // this server) shown as U+FFFD, through the rank index and through SQL alike.
 TEST_P(ServerTest, EveryNameComesBackAsValidJson) {
-  const std::string tricky = "a\"b\\c\nd\te\x01" "f/ユーザー";
+  const std::string tricky =
+      "a\"b\\c\nd\te\x01"
+      "f/ユーザー";
   const std::string id = CreateRow(RankingRow(1111111111, 5, 1, tricky));
   const std::string raw = CreateRow(RankingRow(1111111112, 4, 1));
   const auto cfg = TestConfig();
   const auto& cls = *cfg.Class("RankingDataClass");
   if (GetParam() == "sqlite") {  // PostgreSQL itself refuses text that is not UTF-8
     auto& store = server->Server().GetStore();
-    ASSERT_TRUE(store.Update(cls, raw, {{server::ResolveColumn(cls, "name").slot, std::string("x\xff\xe3\x81y\xed\xa0\x80")}},
+    ASSERT_TRUE(store.Update(cls, raw,
+                             {{server::ResolveColumn(cls, "name").slot,
+                               std::string("x\xff\xe3\x81y\xed\xa0\x80")}},
                              std::nullopt));
   }
-  for (const auto& query : {std::map<std::string, std::string>{{"where", R"({"ng_flg":false,"penalty_level":{"$lte":0}})"},
-                                                               {"order", RANK_ORDER}},
-                            std::map<std::string, std::string>{{"where", R"({"coin":1})"}, {"order", "-score"}}}) {
+  for (const auto& query :
+       {std::map<std::string, std::string>{
+            {"where", R"({"ng_flg":false,"penalty_level":{"$lte":0}})"}, {"order", RANK_ORDER}},
+        std::map<std::string, std::string>{{"where", R"({"coin":1})"}, {"order", "-score"}}}) {
     Reply r = client->Find(query);
     ASSERT_EQ(r.status, 200) << r.raw;
     ASSERT_FALSE(r.body.is_discarded()) << r.raw;
@@ -116,11 +122,14 @@ TEST_P(ServerTest, RankIndexAnswersLikeSql) {
   std::vector<std::string> ids;
   for (int i = 0; i < 120; ++i) {
     // few distinct scores and coins, so that ties of score and of score and coin are common
-    ids.push_back(CreateRow(RankingRow(1000000000 + i, static_cast<int>(rng() % 15), static_cast<int>(rng() % 3))));
+    ids.push_back(CreateRow(
+        RankingRow(1000000000 + i, static_cast<int>(rng() % 15), static_cast<int>(rng() % 3))));
   }
   for (int i = 0; i < 120; i += 7) Moderate(ids[static_cast<size_t>(i)], "ng_flg", true);
-  for (int i = 3; i < 120; i += 11) Moderate(ids[static_cast<size_t>(i)], "penalty_level", 1 + i % 3);
-  for (int i = 5; i < 120; i += 13) ASSERT_EQ(client->Change(ids[static_cast<size_t>(i)], {{"score", 14}}).status, 200);
+  for (int i = 3; i < 120; i += 11)
+    Moderate(ids[static_cast<size_t>(i)], "penalty_level", 1 + i % 3);
+  for (int i = 5; i < 120; i += 13)
+    ASSERT_EQ(client->Change(ids[static_cast<size_t>(i)], {{"score", 14}}).status, 200);
   // moderation went around the server: a restart (or the change watch) brings the index in step
   server.reset();
   server = std::make_unique<ServerHarness>(db->Url());
@@ -129,28 +138,36 @@ TEST_P(ServerTest, RankIndexAnswersLikeSql) {
   ServerHarness sqlOnly(db->Url(), TestConfig(), ServerHarness::SqlOnly());
   TestClient plain(sqlOnly.Port());
   for (int level : {-1, 0, 1, 2, 5}) {
-    const std::string filter = R"({"ng_flg":false,"penalty_level":{"$lte":)" + std::to_string(level) + "}}";
+    const std::string filter =
+        R"({"ng_flg":false,"penalty_level":{"$lte":)" + std::to_string(level) + "}}";
     for (int score : {-1, 0, 6, 13, 14, 20}) {
-      const std::string where = R"({"ng_flg":false,"penalty_level":{"$lte":)" + std::to_string(level) +
-                                R"(},"score":{"$gt":)" + std::to_string(score) + "}}";
+      const std::string where = R"({"ng_flg":false,"penalty_level":{"$lte":)" +
+                                std::to_string(level) + R"(},"score":{"$gt":)" +
+                                std::to_string(score) + "}}";
       std::map<std::string, std::string> q{{"where", where}, {"limit", "0"}, {"count", "1"}};
       EXPECT_EQ(client->Find(q).body["count"], plain.Find(q).body["count"]) << where;
     }
     for (int skip : {0, 10, 37, 90, 200}) {
-      std::map<std::string, std::string> q{
-          {"where", filter}, {"order", RANK_ORDER}, {"skip", std::to_string(skip)}, {"limit", "30"}, {"count", "1"}};
+      std::map<std::string, std::string> q{{"where", filter},
+                                           {"order", RANK_ORDER},
+                                           {"skip", std::to_string(skip)},
+                                           {"limit", "30"},
+                                           {"count", "1"}};
       Reply a = client->Find(q), b = plain.Find(q);
       ASSERT_EQ(a.status, 200) << a.raw;
       EXPECT_EQ(a.body, b.body) << filter << " skip " << skip;
     }
   }
   // the order itself: score, then coin, then the newest save first
-  Reply top = client->Find({{"where", R"({"ng_flg":false,"penalty_level":{"$lte":0}})"}, {"order", RANK_ORDER}, {"limit", "100"}});
+  Reply top = client->Find({{"where", R"({"ng_flg":false,"penalty_level":{"$lte":0}})"},
+                            {"order", RANK_ORDER},
+                            {"limit", "100"}});
   const json& rows = top.body["results"];
   ASSERT_GT(rows.size(), 50u);
   for (size_t i = 1; i < rows.size(); ++i) {
     auto key = [](const json& r) {
-      return std::make_tuple(r["score"].get<int>(), r["coin"].get<int>(), r["updateDate"].get<std::string>());
+      return std::make_tuple(r["score"].get<int>(), r["coin"].get<int>(),
+                             r["updateDate"].get<std::string>());
     };
     EXPECT_GE(key(rows[i - 1]), key(rows[i])) << i;
     EXPECT_EQ(rows[i]["ng_flg"], false);
@@ -163,10 +180,13 @@ TEST_P(ServerTest, TwoEqualScoresShareTheRankAndTheNewerSaveComesFirst) {
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
   const std::string b = CreateRow(RankingRow(1100000002, 50, 5, "second"));
   CreateRow(RankingRow(1100000003, 60, 0, "leader"));
-  Reply above = client->Find({{"where", R"({"ng_flg":false,"penalty_level":{"$lte":0},"score":{"$gt":50}})"},
-                              {"limit", "0"}, {"count", "1"}});
+  Reply above =
+      client->Find({{"where", R"({"ng_flg":false,"penalty_level":{"$lte":0},"score":{"$gt":50}})"},
+                    {"limit", "0"},
+                    {"count", "1"}});
   EXPECT_EQ(above.body["count"], 1);  // both players of score 50 are rank 2
-  Reply list = client->Find({{"where", R"({"ng_flg":false,"penalty_level":{"$lte":0}})"}, {"order", RANK_ORDER}});
+  Reply list = client->Find(
+      {{"where", R"({"ng_flg":false,"penalty_level":{"$lte":0}})"}, {"order", RANK_ORDER}});
   ASSERT_EQ(list.body["results"].size(), 3u);
   EXPECT_EQ(list.body["results"][1]["objectId"], b);
   EXPECT_EQ(list.body["results"][2]["objectId"], a);
@@ -195,41 +215,61 @@ TEST_P(ServerTest, BadRequestsGetAClearClientErrorAndChangeNothing) {
   const std::vector<BadCase> cases = {
       {"broken JSON", "POST", "/v1/classes/RankingDataClass", "", "{\"score\": 1", 400, "BAD_JSON"},
       {"not an object", "POST", "/v1/classes/RankingDataClass", "", "[1,2]", 400, "BAD_JSON"},
-      {"unknown class", "POST", "/v1/classes/NoSuchClass", "", with("score", 1), 404, "UNKNOWN_CLASS"},
-      {"unknown column", "POST", "/v1/classes/RankingDataClass", "", with("cheat", 1), 400, "UNKNOWN_COLUMN"},
-      {"wrong type", "POST", "/v1/classes/RankingDataClass", "", with("score", "999"), 400, "BAD_TYPE"},
-      {"float score", "POST", "/v1/classes/RankingDataClass", "", with("score", 1.5), 400, "BAD_TYPE"},
-      {"negative score", "POST", "/v1/classes/RankingDataClass", "", with("score", -1), 400, "OUT_OF_RANGE"},
-      {"negative coins", "POST", "/v1/classes/RankingDataClass", "", with("coin", -5), 400, "OUT_OF_RANGE"},
-      {"negative time", "POST", "/v1/classes/RankingDataClass", "", with("time", -5), 400, "OUT_OF_RANGE"},
-      {"score past int", "POST", "/v1/classes/RankingDataClass", "", with("score", 4294967296LL), 400, "OUT_OF_RANGE"},
-      {"info too small", "POST", "/v1/classes/RankingDataClass", "", with("info", 999999999), 400, "OUT_OF_RANGE"},
-      {"info too large", "POST", "/v1/classes/RankingDataClass", "", with("info", 2000000000), 400, "OUT_OF_RANGE"},
-      {"name too long", "POST", "/v1/classes/RankingDataClass", "", with("name", std::string(33, 'a')), 400, "TOO_LONG"},
+      {"unknown class", "POST", "/v1/classes/NoSuchClass", "", with("score", 1), 404,
+       "UNKNOWN_CLASS"},
+      {"unknown column", "POST", "/v1/classes/RankingDataClass", "", with("cheat", 1), 400,
+       "UNKNOWN_COLUMN"},
+      {"wrong type", "POST", "/v1/classes/RankingDataClass", "", with("score", "999"), 400,
+       "BAD_TYPE"},
+      {"float score", "POST", "/v1/classes/RankingDataClass", "", with("score", 1.5), 400,
+       "BAD_TYPE"},
+      {"negative score", "POST", "/v1/classes/RankingDataClass", "", with("score", -1), 400,
+       "OUT_OF_RANGE"},
+      {"negative coins", "POST", "/v1/classes/RankingDataClass", "", with("coin", -5), 400,
+       "OUT_OF_RANGE"},
+      {"negative time", "POST", "/v1/classes/RankingDataClass", "", with("time", -5), 400,
+       "OUT_OF_RANGE"},
+      {"score past int", "POST", "/v1/classes/RankingDataClass", "", with("score", 4294967296LL),
+       400, "OUT_OF_RANGE"},
+      {"info too small", "POST", "/v1/classes/RankingDataClass", "", with("info", 999999999), 400,
+       "OUT_OF_RANGE"},
+      {"info too large", "POST", "/v1/classes/RankingDataClass", "", with("info", 2000000000), 400,
+       "OUT_OF_RANGE"},
+      {"name too long", "POST", "/v1/classes/RankingDataClass", "",
+       with("name", std::string(33, 'a')), 400, "TOO_LONG"},
       {"name not UTF-8", "POST", "/v1/classes/RankingDataClass", "",
        "{\"name\":\"\xff\xfe\",\"score\":1}", 400, "BAD_JSON"},
-      {"missing name", "POST", "/v1/classes/RankingDataClass", "", noName.dump(), 400, "MISSING_COLUMN"},
-      {"hidden at creation", "POST", "/v1/classes/RankingDataClass", "", with("ng_flg", true), 403, "READ_ONLY_COLUMN"},
-      {"penalty at creation", "POST", "/v1/classes/RankingDataClass", "", with("penalty_level", 2), 403, "READ_ONLY_COLUMN"},
-      {"objectId at creation", "POST", "/v1/classes/RankingDataClass", "", with("objectId", "x"), 403, "READ_ONLY_COLUMN"},
+      {"missing name", "POST", "/v1/classes/RankingDataClass", "", noName.dump(), 400,
+       "MISSING_COLUMN"},
+      {"hidden at creation", "POST", "/v1/classes/RankingDataClass", "", with("ng_flg", true), 403,
+       "READ_ONLY_COLUMN"},
+      {"penalty at creation", "POST", "/v1/classes/RankingDataClass", "", with("penalty_level", 2),
+       403, "READ_ONLY_COLUMN"},
+      {"objectId at creation", "POST", "/v1/classes/RankingDataClass", "", with("objectId", "x"),
+       403, "READ_ONLY_COLUMN"},
       {"unhide on update", "PUT", put.c_str(), "", R"({"ng_flg":false})", 403, "READ_ONLY_COLUMN"},
-      {"penalty on update", "PUT", put.c_str(), "", R"({"penalty_level":0})", 403, "READ_ONLY_COLUMN"},
-      {"identity on update", "PUT", put.c_str(), "", R"({"uuid1":1500000000})", 403, "READ_ONLY_COLUMN"},
+      {"penalty on update", "PUT", put.c_str(), "", R"({"penalty_level":0})", 403,
+       "READ_ONLY_COLUMN"},
+      {"identity on update", "PUT", put.c_str(), "", R"({"uuid1":1500000000})", 403,
+       "READ_ONLY_COLUMN"},
       {"empty update", "PUT", put.c_str(), "", "{}", 400, "NOTHING_TO_CHANGE"},
-      {"update of no object", "PUT", "/v1/classes/RankingDataClass/nosuchobject", "", R"({"score":3})", 404,
-       "OBJECT_NOT_FOUND"},
-      {"body over 16 KiB", "POST", "/v1/classes/RankingDataClass", "", with("name", std::string(17000, 'a')), 413,
-       "BODY_TOO_LARGE"},
+      {"update of no object", "PUT", "/v1/classes/RankingDataClass/nosuchobject", "",
+       R"({"score":3})", 404, "OBJECT_NOT_FOUND"},
+      {"body over 16 KiB", "POST", "/v1/classes/RankingDataClass", "",
+       with("name", std::string(17000, 'a')), 413, "BODY_TOO_LARGE"},
       {"limit over 100", "GET", "/v1/classes/RankingDataClass", "limit=101", "", 400, "BAD_LIMIT"},
       {"negative skip", "GET", "/v1/classes/RankingDataClass", "skip=-1", "", 400, "BAD_SKIP"},
       {"skip not a number", "GET", "/v1/classes/RankingDataClass", "skip=ten", "", 400, "BAD_SKIP"},
-      {"unknown parameter", "GET", "/v1/classes/RankingDataClass", "sort=score", "", 400, "BAD_PARAMETER"},
-      {"where not JSON", "GET", "/v1/classes/RankingDataClass", "where=%7Bscore", "", 400, "BAD_JSON"},
-      {"unknown operator", "GET", "/v1/classes/RankingDataClass", "where=%7B%22score%22%3A%7B%22%24regex%22%3A1%7D%7D",
-       "", 400, "BAD_OPERATOR"},
+      {"unknown parameter", "GET", "/v1/classes/RankingDataClass", "sort=score", "", 400,
+       "BAD_PARAMETER"},
+      {"where not JSON", "GET", "/v1/classes/RankingDataClass", "where=%7Bscore", "", 400,
+       "BAD_JSON"},
+      {"unknown operator", "GET", "/v1/classes/RankingDataClass",
+       "where=%7B%22score%22%3A%7B%22%24regex%22%3A1%7D%7D", "", 400, "BAD_OPERATOR"},
       {"column name as SQL", "GET", "/v1/classes/RankingDataClass",
        "where=%7B%22score%5C%22%20OR%201%3D1--%22%3A1%7D", "", 400, "UNKNOWN_COLUMN"},
-      {"order by SQL", "GET", "/v1/classes/RankingDataClass", "order=score%3BDROP", "", 400, "BAD_ORDER"},
+      {"order by SQL", "GET", "/v1/classes/RankingDataClass", "order=score%3BDROP", "", 400,
+       "BAD_ORDER"},
       {"unknown route", "GET", "/v1/nothing", "", "", 404, "NOT_FOUND"},
   };
   for (const auto& c : cases) {
@@ -267,13 +307,24 @@ TEST_P(ServerTest, UnsignedForgedStaleAndReplayedRequestsAre401) {
   const std::vector<Case> cases = {
       {"no signature", {}, drop("X-Signature"), "UNAUTHORIZED"},
       {"no timestamp", {}, drop("X-Timestamp"), "UNAUTHORIZED"},
-      {"unknown application", [](TestClient& c) { c.appKey = "someone-else"; }, {}, "UNKNOWN_APPLICATION"},
+      {"unknown application",
+       [](TestClient& c) { c.appKey = "someone-else"; },
+       {},
+       "UNKNOWN_APPLICATION"},
       {"wrong client key", [](TestClient& c) { c.clientKey = "guessed"; }, {}, "BAD_SIGNATURE"},
-      {"16 minutes late", [](TestClient& c) { c.clockOffsetMillis = -16 * 60 * 1000; }, {}, "STALE_TIMESTAMP"},
-      {"16 minutes early", [](TestClient& c) { c.clockOffsetMillis = 16 * 60 * 1000; }, {}, "STALE_TIMESTAMP"},
+      {"16 minutes late",
+       [](TestClient& c) { c.clockOffsetMillis = -16 * 60 * 1000; },
+       {},
+       "STALE_TIMESTAMP"},
+      {"16 minutes early",
+       [](TestClient& c) { c.clockOffsetMillis = 16 * 60 * 1000; },
+       {},
+       "STALE_TIMESTAMP"},
       {"timestamp not ISO", {}, replace("X-Timestamp", "yesterday"), "BAD_TIMESTAMP"},
       {"signed for another host", {}, replace("Host", "ranking.example:443"), "BAD_SIGNATURE"},
-      {"signature of another request", {}, replace("X-Signature", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA="),
+      {"signature of another request",
+       {},
+       replace("X-Signature", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA="),
        "BAD_SIGNATURE"},
   };
   for (const auto& c : cases) {
@@ -301,10 +352,15 @@ TEST_P(ServerTest, UnsignedForgedStaleAndReplayedRequestsAre401) {
   const std::string ts = BackendSignature::FormatIsoMillis(BackendSignature::NowMillis());
   const std::string host = "127.0.0.1:" + std::to_string(server->Port());
   const std::string sig =
-      BackendSignature::Sign(TEST_CLIENT_KEY, BackendSignature::CanonicalString("POST", host, path, "", ts, body));
+      BackendSignature::Sign(TEST_CLIENT_KEY,
+                             BackendSignature::CanonicalString("POST", host, path, "", ts, body));
   httplib::Client http("127.0.0.1", server->Port());
-  httplib::Headers h{{"Host", host}, {"X-Application-Key", TEST_APP_KEY}, {"X-Timestamp", ts}, {"X-Signature", sig}};
-  auto forged = http.Post(path.c_str(), h, RankingRow(1500000000, 99999, 1).dump(), "application/json");
+  httplib::Headers h{{"Host", host},
+                     {"X-Application-Key", TEST_APP_KEY},
+                     {"X-Timestamp", ts},
+                     {"X-Signature", sig}};
+  auto forged =
+      http.Post(path.c_str(), h, RankingRow(1500000000, 99999, 1).dump(), "application/json");
   ASSERT_TRUE(forged);
   EXPECT_EQ(forged->status, 401);
   auto honest = http.Post(path.c_str(), h, body, "application/json");
@@ -338,14 +394,17 @@ TEST_P(ServerTest, AFloodIsSlowedWith429PerApplicationAndAddress) {
 TEST_P(ServerTest, OtherWritersReachTheRankIndexQuickly) {
   const std::string a = CreateRow(RankingRow(1600000001, 30, 0));
   CreateRow(RankingRow(1600000002, 20, 0));
-  const std::string countAbove10 = R"({"ng_flg":false,"penalty_level":{"$lte":0},"score":{"$gt":10}})";
+  const std::string countAbove10 =
+      R"({"ng_flg":false,"penalty_level":{"$lte":0},"score":{"$gt":10}})";
   auto count = [&](TestClient& c) {
-    return c.Find({{"where", countAbove10}, {"limit", "0"}, {"count", "1"}}).body.value("count", -1);
+    return c.Find({{"where", countAbove10}, {"limit", "0"}, {"count", "1"}})
+        .body.value("count", -1);
   };
   ASSERT_EQ(count(*client), 2);
 
   auto waitFor = [&](TestClient& c, int expected) {
-    for (int i = 0; i < 100 && count(c) != expected; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 100 && count(c) != expected; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return count(c);
   };
   // the admin tool: its own connection to the same database
@@ -353,7 +412,8 @@ TEST_P(ServerTest, OtherWritersReachTheRankIndexQuickly) {
     auto admin = server::OpenStore(db->Url(), 1);
     const auto cfg = TestConfig();
     const auto& cls = *cfg.Class("RankingDataClass");
-    ASSERT_TRUE(admin->Update(cls, a, {{server::ResolveColumn(cls, "ng_flg").slot, true}}, std::nullopt));
+    ASSERT_TRUE(
+        admin->Update(cls, a, {{server::ResolveColumn(cls, "ng_flg").slot, true}}, std::nullopt));
   }
   EXPECT_EQ(waitFor(*client, 1), 1);
 
@@ -372,15 +432,18 @@ TEST_P(ServerTest, OtherWritersReachTheRankIndexQuickly) {
 TEST_P(ServerTest, PagesShowEveryChangeOfRowsTheyServedBefore) {
   const std::string a = CreateRow(RankingRow(1700000001, 30, 0, "Alpha"));
   const std::string b = CreateRow(RankingRow(1700000002, 20, 0, "Beta"));
-  const std::map<std::string, std::string> page{
-      {"where", R"({"ng_flg":false,"penalty_level":{"$lte":5}})"}, {"order", RANK_ORDER}, {"limit", "10"}};
+  const std::map<std::string, std::string> page{{"where",
+                                                 R"({"ng_flg":false,"penalty_level":{"$lte":5}})"},
+                                                {"order", RANK_ORDER},
+                                                {"limit", "10"}};
   auto field = [&](TestClient& c, const std::string& id, const std::string& column) {
     const Reply r = c.Find(page);
     for (const json& row : r.body["results"])
       if (row["objectId"] == id) return row[column];
     return json();
   };
-  auto waitFor = [&](TestClient& c, const std::string& id, const std::string& column, const json& expected) {
+  auto waitFor = [&](TestClient& c, const std::string& id, const std::string& column,
+                     const json& expected) {
     for (int i = 0; i < 100 && field(c, id, column) != expected; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return field(c, id, column);
@@ -396,7 +459,8 @@ TEST_P(ServerTest, PagesShowEveryChangeOfRowsTheyServedBefore) {
     auto admin = server::OpenStore(db->Url(), 1);
     const auto cfg = TestConfig();
     const auto& cls = *cfg.Class("RankingDataClass");
-    ASSERT_TRUE(admin->Update(cls, a, {{server::ResolveColumn(cls, "penalty_level").slot, 3}}, std::nullopt));
+    ASSERT_TRUE(admin->Update(cls, a, {{server::ResolveColumn(cls, "penalty_level").slot, 3}},
+                              std::nullopt));
   }
   EXPECT_EQ(waitFor(*client, a, "penalty_level", 3), 3);
 

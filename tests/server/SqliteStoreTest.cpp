@@ -24,7 +24,7 @@ uint32_t LogGeneration(const std::filesystem::path& wal) {
 
 // A fresh SQLite file with the ranking class.
 class SqliteStoreTest : public ::testing::Test {
-protected:
+ protected:
   std::unique_ptr<server::Store> Open(int connections) {
     auto store = server::OpenStore(db.Url(), connections);
     store->EnsureClass(cls);
@@ -95,7 +95,8 @@ TEST_F(SqliteStoreTest, WritesCommittedTogetherStillSucceedOrFailOneByOne) {
     EXPECT_EQ(o.values[static_cast<size_t>(score)], n) << o.objectId;
     // threads 2 and 3 raced for rows 50 to 74: either may have made them
     const int uuid1 = o.values[static_cast<size_t>(Slot("uuid1"))];
-    EXPECT_TRUE(uuid1 == 1000000000 + n || (n >= 50 && n < 75 && uuid1 == 1000000025 + n)) << o.objectId;
+    EXPECT_TRUE(uuid1 == 1000000000 + n || (n >= 50 && n < 75 && uuid1 == 1000000025 + n))
+        << o.objectId;
   }
 }
 
@@ -105,8 +106,10 @@ TEST_F(SqliteStoreTest, MoreQueryShapesThanTheStatementCacheHoldAnswerAlike) {
   auto store = Open(1);
   for (int i = 0; i < 40; ++i) Create(*store, "row" + std::to_string(i), i, i % 7, i % 3);
   std::vector<server::Query> shapes;
-  for (const char* column : {"score", "coin", "uuid1", "time", "total_play_num", "version_code", "info"})
-    for (auto op : {server::Op::Eq, server::Op::Ne, server::Op::Gt, server::Op::Gte, server::Op::Lt, server::Op::Lte})
+  for (const char* column :
+       {"score", "coin", "uuid1", "time", "total_play_num", "version_code", "info"})
+    for (auto op : {server::Op::Eq, server::Op::Ne, server::Op::Gt, server::Op::Gte, server::Op::Lt,
+                    server::Op::Lte})
       for (const char* by : {"score", "coin", "uuid1", "updateDate"}) {
         server::Query q;
         q.where.push_back({server::ResolveColumn(cls, column), op, 2});

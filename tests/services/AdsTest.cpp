@@ -7,12 +7,12 @@
 #include <optional>
 #include <sstream>
 
-#include "support/ShopFixture.h"
-#include "support/Screens.h"
 #include "core/GameConst.h"
 #include "platform/core/Events.h"
 #include "platform/services/Files.h"
 #include "platform/services/RewardedVideo.h"
+#include "support/Screens.h"
+#include "support/ShopFixture.h"
 
 namespace qf::test {
 namespace {
@@ -118,7 +118,8 @@ TEST_F(AdsTest, HouseAdvertsSwitchedOffKeepTheCallsAndTheirTiming) {
 }
 
 TEST_F(AdsTest, ABrokenSettingsFileLeavesTheDefaults) {
-  for (const char* text : {"{oops", "[1, 2]", R"({"house_ads": "no", "load_seconds": -3, "rewarded_answer": 7})"}) {
+  for (const char* text :
+       {"{oops", "[1, 2]", R"({"house_ads": "no", "load_seconds": -3, "rewarded_answer": 7})"}) {
     WriteSettings(text);
     AdNetwork::ReloadSettings();
     const HouseAdSettings& s = AdNetwork::Settings();
@@ -195,7 +196,8 @@ TEST_F(AdsTest, TheBannerShowsOnceLoadedUntilHidden) {
   Ads().LoadBanner(false);
   app->StepSeconds(Load() + 0.05);
   int strips = 0;
-  for (const auto& ch : Scenes::PersistentRoot().Find("HouseAds")->Children()) strips += ch->Name() == "AdBanner";
+  for (const auto& ch : Scenes::PersistentRoot().Find("HouseAds")->Children())
+    strips += ch->Name() == "AdBanner";
   EXPECT_EQ(strips, 1);
 }
 

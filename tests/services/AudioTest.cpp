@@ -66,9 +66,14 @@ TEST_F(AudioTest, TheSameEffectWithinThreeHundredthsSoundsOnce) {
   const Case cases[] = {
       {"twice in one frame", {{0, SoundId::SE_OK}, {0, SoundId::SE_OK}}, 1, 0},
       {"50 ms apart", {{0, SoundId::SE_OK}, {5, SoundId::SE_OK}}, 2, 0},
-      {"another effect between", {{0, SoundId::SE_OK}, {0, SoundId::SE_NG}, {0, SoundId::SE_OK}}, 2, 1},
+      {"another effect between",
+       {{0, SoundId::SE_OK}, {0, SoundId::SE_NG}, {0, SoundId::SE_OK}},
+       2,
+       1},
       {"a dropped play does not extend the window",
-       {{0, SoundId::SE_OK}, {2, SoundId::SE_OK}, {2, SoundId::SE_OK}}, 2, 0},
+       {{0, SoundId::SE_OK}, {2, SoundId::SE_OK}, {2, SoundId::SE_OK}},
+       2,
+       0},
       {"the empty sound never plays", {{0, SoundId::SE_ZERO}}, 0, 0},
   };
   for (const Case& c : cases) {

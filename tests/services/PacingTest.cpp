@@ -3,10 +3,10 @@
 // music instead when the advert is not ready.
 #include <gtest/gtest.h>
 
-#include "support/ShopFixture.h"
 #include "core/GameConst.h"
 #include "platform/services/RewardedVideo.h"
 #include "shop/AdCoinButton.h"
+#include "support/ShopFixture.h"
 
 namespace qf::test {
 namespace {
@@ -41,11 +41,14 @@ class PacingTest : public ShopTest {
 class PacingByGuardsTest : public PacingTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(PacingByGuardsTest, EveryThirdFourthOrFifthRunEndsWithAnAdvert) {
-  struct Case { int guards; int run; bool advert; };
+  struct Case {
+    int guards;
+    int run;
+    bool advert;
+  };
   const Case cases[] = {
-      {0, 3, true}, {0, 4, false}, {0, 6, true}, {0, 9, true},
-      {1, 3, false}, {1, 4, true}, {1, 8, true},
-      {2, 4, false}, {2, 5, true}, {2, 10, true},
+      {0, 3, true}, {0, 4, false}, {0, 6, true},  {0, 9, true}, {1, 3, false},
+      {1, 4, true}, {1, 8, true},  {2, 4, false}, {2, 5, true}, {2, 10, true},
   };
   int played = 0;
   for (const Case& c : cases) {

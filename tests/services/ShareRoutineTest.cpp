@@ -5,13 +5,13 @@
 
 #include <filesystem>
 
-#include "support/GameFixture.h"
 #include "core/GameConst.h"
-#include "platform/services/Files.h"
 #include "platform/core/Node.h"
 #include "platform/core/Routine.h"
+#include "platform/services/Files.h"
 #include "platform/services/ShareSheet.h"
 #include "services/ShareRoutine.h"
+#include "support/GameFixture.h"
 
 namespace qf {
 namespace {

@@ -91,7 +91,8 @@ TEST(ResultMessage, ShareFormReadsFloorAndStep) {
 bool Shaped(const std::string& text, const std::string& pattern) {
   if (text.size() != pattern.size()) return false;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (pattern[i] == '9' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != pattern[i])
+    if (pattern[i] == '9' ? !std::isdigit(static_cast<unsigned char>(text[i]))
+                          : text[i] != pattern[i])
       return false;
   }
   return true;

@@ -1,8 +1,7 @@
 // The rewarded coin bonus, its result bar and the ad-guard block, in the real main scene.
 #include <gtest/gtest.h>
 
-#include "support/ShopFixture.h"
-#include "support/Screens.h"
+#include "core/BitmapFont.h"
 #include "core/GameConst.h"
 #include "platform/core/Node.h"
 #include "platform/services/RewardedVideo.h"
@@ -10,7 +9,8 @@
 #include "shop/AdCoinButton.h"
 #include "shop/AdGuardBlock.h"
 #include "shop/RewardResultBar.h"
-#include "core/BitmapFont.h"
+#include "support/Screens.h"
+#include "support/ShopFixture.h"
 #include "ui/InfoBoard.h"
 
 namespace qf::test {
@@ -46,7 +46,9 @@ class RewardsTest : public ShopTest {
 };
 
 TEST_F(RewardsTest, BonusIsTheRunsCoinsRoundedDownToTenPlusTen) {
-  struct Case { int run, bonus; };
+  struct Case {
+    int run, bonus;
+  };
   for (const Case c : {Case{0, 10}, Case{7, 10}, Case{23, 30}, Case{30, 40}, Case{995, 1000}}) {
     Offer(c.run);
     EXPECT_EQ(coin->GetCoinNum(), c.bonus) << c.run;
@@ -57,8 +59,12 @@ TEST_F(RewardsTest, BonusIsTheRunsCoinsRoundedDownToTenPlusTen) {
 
 TEST_F(RewardsTest, EveryEndOfTheVideoPaysTheSoundOnlyForAFinishedOne) {
   ReadyVideo();
-  struct Case { Result result; bool sound; };
-  for (const Case c : {Case{Result::Finished, true}, Case{Result::Skipped, false}, Case{Result::Failed, false}}) {
+  struct Case {
+    Result result;
+    bool sound;
+  };
+  for (const Case c :
+       {Case{Result::Finished, true}, Case{Result::Skipped, false}, Case{Result::Failed, false}}) {
     Record().mCoinNum = 120;
     Offer(23);
     AudioLog::Clear();
@@ -123,12 +129,15 @@ TEST_F(RewardsTest, AnUnattendedVideoEndsAfterItsLength) {
 }
 
 TEST_F(RewardsTest, AdGuardBlockCountsTheRunsLeft) {
-  struct Case { int guards, plays, shown; };
+  struct Case {
+    int guards, plays, shown;
+  };
   for (const Case c : {Case{0, 7, 2}, Case{0, 9, 3}, Case{2, 9, 1}, Case{0, 0, 3}, Case{1, 4, 4}}) {
     Record().mAdGuardNum = c.guards;
     Record().mTotalPlayNum = c.plays;
     world->InitWorldManager();  // a new title
-    EXPECT_EQ(world->AD_GUARD_BLOCK->BF_NUM->GetText(), std::to_string(c.shown)) << c.guards << "/" << c.plays;
+    EXPECT_EQ(world->AD_GUARD_BLOCK->BF_NUM->GetText(), std::to_string(c.shown))
+        << c.guards << "/" << c.plays;
     EXPECT_FLOAT_EQ(world->AD_GUARD_BLOCK->BF_NUM->GetOpacity(), 0.25f);
   }
 }

@@ -2,9 +2,8 @@
 // new-skin marker, the announcement, closing, and the title's shop hint.
 #include <gtest/gtest.h>
 
-#include "support/ShopFixture.h"
-#include "support/Screens.h"
-#include "tower/UnitHero.h"
+#include "core/BitmapFont.h"
+#include "core/OptionTitleBar.h"
 #include "platform/core/Input.h"
 #include "platform/core/Node.h"
 #include "platform/render/SpriteRenderer.h"
@@ -14,11 +13,12 @@
 #include "platform/ui/UiText.h"
 #include "shop/AdGuardBlock.h"
 #include "shop/NewItemBoard.h"
-#include "core/OptionTitleBar.h"
 #include "shop/ShopBuyButton.h"
 #include "shop/SkinSelectButton.h"
+#include "support/Screens.h"
+#include "support/ShopFixture.h"
+#include "tower/UnitHero.h"
 #include "tower/UnitSpriteMaster.h"
-#include "core/BitmapFont.h"
 #include "ui/InfoBoard.h"
 
 namespace qf::test {
@@ -31,10 +31,10 @@ Vec2 XY(const Component* c) {
   return {p.x, p.y};
 }
 
-#define EXPECT_XY(c, X, Y)                 \
-  do {                                     \
-    EXPECT_FLOAT_EQ(XY(c).x, X) << #c;     \
-    EXPECT_FLOAT_EQ(XY(c).y, Y) << #c;     \
+#define EXPECT_XY(c, X, Y)             \
+  do {                                 \
+    EXPECT_FLOAT_EQ(XY(c).x, X) << #c; \
+    EXPECT_FLOAT_EQ(XY(c).y, Y) << #c; \
   } while (0)
 
 class ShopBoardTest : public ShopTest {
@@ -47,8 +47,14 @@ class ShopBoardTest : public ShopTest {
     ASSERT_TRUE(shop->IsOpenShopBoard());
     app->Step(1);
   }
-  UiButton* Buy(int item) { return shop->LIST_SHOP_BUY_BTN[static_cast<size_t>(item - 1)]->GetNode()->GetComponent<UiButton>(); }
-  std::string Price(int item) { return shop->LIST_SHOP_BUY_BTN[static_cast<size_t>(item - 1)]->TXT_PRICE->Text(); }
+  UiButton* Buy(int item) {
+    return shop->LIST_SHOP_BUY_BTN[static_cast<size_t>(item - 1)]
+        ->GetNode()
+        ->GetComponent<UiButton>();
+  }
+  std::string Price(int item) {
+    return shop->LIST_SHOP_BUY_BTN[static_cast<size_t>(item - 1)]->TXT_PRICE->Text();
+  }
 };
 
 TEST_F(ShopBoardTest, LayoutOfANewRecord) {
@@ -77,7 +83,8 @@ TEST_F(ShopBoardTest, LayoutOfANewRecord) {
   for (size_t i = 0; i < 3; ++i) EXPECT_XY(shop->LIST_TXT_LINE_RIGHT[i], 0, right[i]);
   EXPECT_EQ(shop->LIST_TXT_LINE_RIGHT[0]->Text(), "x0");
   EXPECT_EQ(shop->GetTxtCoin()->Text(), "0G");
-  for (int i = 1; i <= 4; ++i) EXPECT_XY(shop->LIST_SHOP_BUY_BTN[static_cast<size_t>(i - 1)], 46, -192 - 22.0f * i);
+  for (int i = 1; i <= 4; ++i)
+    EXPECT_XY(shop->LIST_SHOP_BUY_BTN[static_cast<size_t>(i - 1)], 46, -192 - 22.0f * i);
   EXPECT_EQ(Price(1), "25G");
   EXPECT_EQ(Price(2), "25G");
   EXPECT_EQ(Price(3), "200G");
@@ -202,7 +209,8 @@ TEST_F(ShopBoardTest, RefusedPurchasesChangeNothing) {
 }
 
 TEST_F(ShopBoardTest, TheLastWeaponSellsOutTheCatalogue) {
-  for (int id = 1; id <= 36; ++id) Record().SetWeaponUnlockFlg(static_cast<WeaponId::ID>(id), id != 30);
+  for (int id = 1; id <= 36; ++id)
+    Record().SetWeaponUnlockFlg(static_cast<WeaponId::ID>(id), id != 30);
   Record().mCoinNum = 875;
   Open();
   EXPECT_EQ(Price(ShopItemId::WEAPON_SKIN), "875G");
@@ -314,8 +322,12 @@ TEST_F(ShopBoardTest, TheHintShowsWhenSomethingIsJustAffordable) {
     Record().SetArmorUnlockFlg(static_cast<ArmorId::ID>(id), true);
   }
   OpenTitle();
-  struct Case { int coins; bool shown; };
-  for (const Case c : {Case{250, true}, Case{251, false}, Case{199, false}, Case{200, true}, Case{530, true}}) {
+  struct Case {
+    int coins;
+    bool shown;
+  };
+  for (const Case c :
+       {Case{250, true}, Case{251, false}, Case{199, false}, Case{200, true}, Case{530, true}}) {
     Record().mCoinNum = c.coins;
     world->InitWorldManager();
     EXPECT_EQ(world->SHOP_INTRODUCTION->ActiveSelf(), c.shown) << c.coins << " coins";

@@ -3,10 +3,10 @@
 
 #include <map>
 
+#include "core/RandomManager.h"
 #include "persistence/SystemSaveData.h"
 #include "shop/ShopBuyButton.h"
 #include "shop/ShopItemId.h"
-#include "core/RandomManager.h"
 
 namespace qf {
 namespace {
@@ -22,7 +22,11 @@ void OwnWeapons(SystemSaveData& r, int count) {
 }
 
 TEST(ShopItemId, NamesInBothLanguages) {
-  struct Case { ShopItemId::ID id; const char* eng; const char* jpn; };
+  struct Case {
+    ShopItemId::ID id;
+    const char* eng;
+    const char* jpn;
+  };
   const Case cases[] = {
       {ShopItemId::WEAPON_SKIN, "+ WEAPON SKIN", "武器スキン追加"},
       {ShopItemId::ARMOR_SKIN, "+ ARMOR SKIN", "防具スキン追加"},
@@ -33,7 +37,8 @@ TEST(ShopItemId, NamesInBothLanguages) {
     EXPECT_EQ(ShopItemId::GetName(c.id, true), c.eng);
     EXPECT_EQ(ShopItemId::GetName(c.id, false), c.jpn);
   }
-  for (int bad : {0, 5, -1, 99}) EXPECT_EQ(ShopItemId::GetName(static_cast<ShopItemId::ID>(bad), true), "???");
+  for (int bad : {0, 5, -1, 99})
+    EXPECT_EQ(ShopItemId::GetName(static_cast<ShopItemId::ID>(bad), true), "???");
 }
 
 TEST(ShopItemId, PricesAndSoldOut) {
@@ -52,7 +57,8 @@ TEST(ShopItemId, PricesAndSoldOut) {
   for (const Case& c : cases) {
     SystemSaveData r = NewRecord();
     OwnWeapons(r, c.weapons);
-    for (int id = 1; id <= 36; ++id) r.SetArmorUnlockFlg(static_cast<ArmorId::ID>(id), id <= c.armors);
+    for (int id = 1; id <= 36; ++id)
+      r.SetArmorUnlockFlg(static_cast<ArmorId::ID>(id), id <= c.armors);
     r.mMagmaGuardNum = c.magma;
     r.mAdGuardNum = c.ad;
     EXPECT_EQ(ShopItemId::CalcPrice(ShopItemId::WEAPON_SKIN, r), c.weaponPrice) << c.what;

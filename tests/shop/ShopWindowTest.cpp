@@ -11,11 +11,11 @@
 
 #include <sys/wait.h>
 
-#include "support/ShopFixture.h"
+#include "platform/headless/HeadlessApp.h"
 #include "support/GameProgram.h"
 #include "support/Picture.h"
 #include "support/Screens.h"
-#include "platform/headless/HeadlessApp.h"
+#include "support/ShopFixture.h"
 
 namespace qf::test {
 namespace {

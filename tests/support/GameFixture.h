@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/headless/HeadlessApp.h"
 #include "support/GameApp.h"
 #include "support/Screenshots.h"
-#include "platform/headless/HeadlessApp.h"
 
 namespace qf::test {
 

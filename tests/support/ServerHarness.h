@@ -64,7 +64,7 @@ inline bool PgExec(const std::string& url, const std::string& sql) {
 
 // A database of its own for one test: a SQLite file in a temporary folder, or a new database.
 class TestDatabase {
-public:
+ public:
   explicit TestDatabase(const std::string& kind) : mKind(kind) {
     if (kind == "sqlite") {
       mDir = std::filesystem::temp_directory_path() / ("qf-ranking-" + RandomSuffix());
@@ -87,7 +87,7 @@ public:
   const std::string& Url() const { return mUrl; }
   const std::filesystem::path& Dir() const { return mDir; }
 
-private:
+ private:
   std::string mKind, mUrl, mName, mBase;
   std::filesystem::path mDir;
 };
@@ -111,9 +111,10 @@ inline server::DataServer::Options TestServerOptions() {
 }
 
 class ServerHarness {
-public:
+ public:
   explicit ServerHarness(const std::string& url, server::ServerConfig cfg = TestConfig(),
-                         server::DataServer::Options opt = TestServerOptions(), int connections = 4) {
+                         server::DataServer::Options opt = TestServerOptions(),
+                         int connections = 4) {
     mServer = std::make_unique<server::DataServer>(cfg, server::OpenStore(url, connections), opt);
     mServer->Start("127.0.0.1", 0);
   }
@@ -128,7 +129,7 @@ public:
   server::DataServer& Server() { return *mServer; }
   void Stop() { mServer.reset(); }
 
-private:
+ private:
   std::unique_ptr<server::DataServer> mServer;
 };
 
@@ -141,8 +142,9 @@ struct Reply {
 
 // Signs like any client of ours must; `tamper` may change headers after signing.
 class TestClient {
-public:
-  explicit TestClient(int port) : mPort(port), mHost("127.0.0.1:" + std::to_string(port)), mHttp("127.0.0.1", port) {
+ public:
+  explicit TestClient(int port)
+      : mPort(port), mHost("127.0.0.1:" + std::to_string(port)), mHttp("127.0.0.1", port) {
     mHttp.set_url_encode(false);
     mHttp.set_keep_alive(true);
     mHttp.set_tcp_nodelay(true);
@@ -155,9 +157,12 @@ public:
   int64_t clockOffsetMillis = 0;
 
   Reply Send(const std::string& method, const std::string& path, const std::string& query = "",
-             const std::string& body = "", const std::function<void(httplib::Headers&)>& tamper = {}) {
-    const std::string ts = BackendSignature::FormatIsoMillis(BackendSignature::NowMillis() + clockOffsetMillis);
-    const std::string canonical = BackendSignature::CanonicalString(method, mHost, path, query, ts, body);
+             const std::string& body = "",
+             const std::function<void(httplib::Headers&)>& tamper = {}) {
+    const std::string ts =
+        BackendSignature::FormatIsoMillis(BackendSignature::NowMillis() + clockOffsetMillis);
+    const std::string canonical =
+        BackendSignature::CanonicalString(method, mHost, path, query, ts, body);
     httplib::Headers h{{"Host", mHost},
                        {"X-Application-Key", appKey},
                        {"X-Timestamp", ts},
@@ -178,8 +183,9 @@ public:
   }
   // Sends exactly these headers again (a replay).
   Reply Resend(const std::string& method, const std::string& target, const std::string& body) {
-    httplib::Result r = method == "GET" ? mHttp.Get(target.c_str(), lastHeaders)
-                                        : mHttp.Post(target.c_str(), lastHeaders, body, "application/json");
+    httplib::Result r = method == "GET"
+                            ? mHttp.Get(target.c_str(), lastHeaders)
+                            : mHttp.Post(target.c_str(), lastHeaders, body, "application/json");
     Reply out;
     if (r) {
       out.status = r->status;
@@ -201,29 +207,42 @@ public:
   Reply Create(const nlohmann::json& row, const std::string& cls = "RankingDataClass") {
     return Send("POST", "/v1/classes/" + cls, "", row.dump());
   }
-  Reply Change(const std::string& id, const nlohmann::json& row, const std::string& cls = "RankingDataClass") {
+  Reply Change(const std::string& id, const nlohmann::json& row,
+               const std::string& cls = "RankingDataClass") {
     return Send("PUT", "/v1/classes/" + cls + "/" + id, "", row.dump());
   }
   // With a fresh nonce, so that polling the same query twice in a millisecond is no replay.
-  Reply Find(std::map<std::string, std::string> params, const std::string& cls = "RankingDataClass") {
+  Reply Find(std::map<std::string, std::string> params,
+             const std::string& cls = "RankingDataClass") {
     params.emplace("nonce", RandomSuffix());
     return Send("GET", "/v1/classes/" + cls, Query(params));
   }
 
   httplib::Headers lastHeaders;
 
-private:
+ private:
   int mPort;
   std::string mHost;
   httplib::Client mHttp;
 };
 
 // A valid new ranking row.
-inline nlohmann::json RankingRow(int uuid1, int score, int coin, const std::string& name = "Quilby") {
-  return {{"uuid1", uuid1},          {"uuid2", 1026122306},     {"eng_flg", true},        {"version_code", 2},
-          {"ng_flg", false},         {"penalty_level", 0},      {"total_play_time", 100}, {"total_play_num", 3},
-          {"total_coin_num", 40},    {"name", name},            {"score", score},         {"coin", coin},
-          {"time", 30},              {"info", 1010108301}};
+inline nlohmann::json RankingRow(int uuid1, int score, int coin,
+                                 const std::string& name = "Quilby") {
+  return {{"uuid1", uuid1},
+          {"uuid2", 1026122306},
+          {"eng_flg", true},
+          {"version_code", 2},
+          {"ng_flg", false},
+          {"penalty_level", 0},
+          {"total_play_time", 100},
+          {"total_play_num", 3},
+          {"total_coin_num", 40},
+          {"name", name},
+          {"score", score},
+          {"coin", coin},
+          {"time", 30},
+          {"info", 1010108301}};
 }
 
 }  // namespace qf::test

@@ -10,10 +10,7 @@
 
 #include <unistd.h>
 
-#include "support/GameApp.h"
-#include "support/GameRuns.h"
-#include "support/Screenshots.h"
-#include "support/TempDir.h"
+#include "core/RandomManager.h"
 #include "flow/WorldManager.h"
 #include "persistence/Global.h"
 #include "platform/core/App.h"
@@ -26,10 +23,13 @@
 #include "services/AdNetworkManager.h"
 #include "services/AudioManager.h"
 #include "shop/ShopBoard.h"
+#include "support/GameApp.h"
+#include "support/GameRuns.h"
+#include "support/Screenshots.h"
+#include "support/TempDir.h"
 #include "tower/Floor.h"
 #include "tower/FloorManager.h"
 #include "tower/MonsterId.h"
-#include "core/RandomManager.h"
 #include "tower/UnitMonster.h"
 
 namespace qf::test {
@@ -74,7 +74,9 @@ class ShopTest : public ::testing::Test {
 
   bool Played(const std::string& clip) const {
     for (const AudioEvent& e : AudioLog::Events())
-      if (e.clip == clip && (e.kind == AudioEvent::Kind::Play || e.kind == AudioEvent::Kind::OneShot)) return true;
+      if (e.clip == clip &&
+          (e.kind == AudioEvent::Kind::Play || e.kind == AudioEvent::Kind::OneShot))
+        return true;
     return false;
   }
 

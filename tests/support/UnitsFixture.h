@@ -5,18 +5,18 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
+#include "core/OtherSpriteMaster.h"
+#include "core/RandomManager.h"
 #include "persistence/Global.h"
 #include "platform/core/App.h"
 #include "platform/core/Scenes.h"
 #include "platform/headless/HeadlessApp.h"
 #include "platform/render/Resources.h"
-#include "core/RandomManager.h"
 #include "tower/UnitSpriteMaster.h"
-#include "core/OtherSpriteMaster.h"
 
 namespace qf::test {
 
@@ -32,7 +32,8 @@ inline std::vector<const Sprite*> MakeSheet(const std::string& path, int w, int 
     const uint32_t colour = 0xff000000u | uint32_t(i * 2654435761u & 0xffffffu);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
-        img.pixels[size_t((i / columns) * h + y) * size_t(img.width) + size_t((i % columns) * w + x)] = colour;
+        img.pixels[size_t((i / columns) * h + y) * size_t(img.width) +
+                   size_t((i % columns) * w + x)] = colour;
   }
   return Resources::AddSheet(path, std::move(img), w, h, count, columns);
 }

@@ -31,11 +31,14 @@ TEST_F(FloorTest, FirstFloor) {
   floor_->InitFloor(1);
   ASSERT_EQ(floor_->LIST_MONSTER.size(), 10u);
   EXPECT_EQ(floor_->GetTargetMonster(0)->GetMonsterId(), MonsterId::ZERO);
-  EXPECT_EQ(floor_->GetTargetMonster(1)->GetMonsterId(), MonsterId::ZERO) << "the first move is never a fight";
+  EXPECT_EQ(floor_->GetTargetMonster(1)->GetMonsterId(), MonsterId::ZERO)
+      << "the first move is never a fight";
   EXPECT_EQ(floor_->GetTargetMonster(9)->GetMonsterId(), MonsterId::NEEDLE_SIDE);
-  for (int s = 2; s <= 8; ++s) EXPECT_NE(floor_->GetTargetMonster(s)->GetMonsterId(), MonsterId::ZERO) << s;
+  for (int s = 2; s <= 8; ++s)
+    EXPECT_NE(floor_->GetTargetMonster(s)->GetMonsterId(), MonsterId::ZERO) << s;
   EXPECT_EQ(floor_->COIN_MONSTER->GetMonsterId(), MonsterId::COIN);
-  EXPECT_EQ(floor_->COIN_MONSTER->GetNode()->LocalPosition(), (Vec3{48, 12, 0})) << "12 above step 8";
+  EXPECT_EQ(floor_->COIN_MONSTER->GetNode()->LocalPosition(), (Vec3{48, 12, 0}))
+      << "12 above step 8";
   // The units stand on their steps and face back toward the hero.
   for (int s = 0; s < 10; ++s) {
     UnitMonster* u = floor_->GetTargetMonster(s);
@@ -109,14 +112,19 @@ TEST_F(FloorTest, RecordAndSkinsReachTheFloor) {
   int ghosts = 0;
   for (int i = 0; i < 30; ++i) {
     floor_->InitFloor(1);
-    for (UnitMonster* u : floor_->LIST_MONSTER) ghosts += u->GetMonsterId() == MonsterId::GHOST ? 1 : 0;
+    for (UnitMonster* u : floor_->LIST_MONSTER)
+      ghosts += u->GetMonsterId() == MonsterId::GHOST ? 1 : 0;
   }
   EXPECT_GT(ghosts, 0);
 }
 
 TEST_F(FloorTest, GuardBar) {
   floor_->InitFloor(0);
-  struct Case { int n; float width, x; bool top; };
+  struct Case {
+    int n;
+    float width, x;
+    bool top;
+  };
   for (Case c : {Case{1, 13, -48, false}, Case{9, 109, 0, false}, Case{10, 109, 0, true}}) {
     floor_->SetGuardVolume(c.n);
     EXPECT_TRUE(floor_->GUARD_GROUP->ActiveSelf());
@@ -164,14 +172,16 @@ TEST_F(FloorTest, CoinsFromAFinishedFloor) {
   EXPECT_EQ(floor_->ChangeMonster2Coin(), 1) << "all monsters slain: the floor coin alone";
   EXPECT_EQ(floor_->COIN_MONSTER->GetMonsterId(), MonsterId::COIN_EFFECT);
 
-  const MonsterId::ID kinds[10] = {MonsterId::ZERO,  MonsterId::SLIME, MonsterId::PLANT, MonsterId::NEEDLE_UP,
-                                   MonsterId::BAT,   MonsterId::ZERO,  MonsterId::GHOST, MonsterId::MOLER,
-                                   MonsterId::GLOOM, MonsterId::NEEDLE_SIDE};
+  const MonsterId::ID kinds[10] = {MonsterId::ZERO,       MonsterId::SLIME, MonsterId::PLANT,
+                                   MonsterId::NEEDLE_UP,  MonsterId::BAT,   MonsterId::ZERO,
+                                   MonsterId::GHOST,      MonsterId::MOLER, MonsterId::GLOOM,
+                                   MonsterId::NEEDLE_SIDE};
   for (int s = 0; s < 10; ++s) floor_->GetTargetMonster(s)->InitMonster(kinds[s]);
   EXPECT_EQ(floor_->ChangeMonster2Coin(), 7);
   for (int s = 0; s < 10; ++s) {
     const bool coin = MonsterId::IsAbleChangeCoin(kinds[s]);
-    EXPECT_EQ(floor_->GetTargetMonster(s)->GetMonsterId(), coin ? MonsterId::COIN_EFFECT : kinds[s]) << s;
+    EXPECT_EQ(floor_->GetTargetMonster(s)->GetMonsterId(), coin ? MonsterId::COIN_EFFECT : kinds[s])
+        << s;
   }
   // The effects end the action as empty steps.
   floor_->UpdateFloor(0.1f);
@@ -203,7 +213,8 @@ TEST_F(FloorTest, MagmaCrossFade) {
   // A rise fades the new level in over the old one, on frame time.
   floor_->SetMagmaVolume(5, 0.5f);
   SpriteRenderer* front = floor_->GetFrontMagmaBottom();
-  SpriteRenderer* back = front == floor_->IMG_MAGMA1_BOTTOM ? floor_->IMG_MAGMA2_BOTTOM : floor_->IMG_MAGMA1_BOTTOM;
+  SpriteRenderer* back =
+      front == floor_->IMG_MAGMA1_BOTTOM ? floor_->IMG_MAGMA2_BOTTOM : floor_->IMG_MAGMA1_BOTTOM;
   EXPECT_EQ(front->GetNode()->Parent()->Parent(), floor_->MAGMA_FRONT_GROUP);
   EXPECT_EQ(back->GetNode()->Parent()->Parent(), floor_->MAGMA_BACK_GROUP);
   EXPECT_FLOAT_EQ(front->GetColor().a, 0);
@@ -269,7 +280,8 @@ TEST_F(FloorManagerTest, InitialWindow) {
   EXPECT_FLOAT_EQ(pool_->GetFloor(6)->GetNode()->LocalPosition().y, 120);
   EXPECT_EQ(pool_->GetFloor(7), nullptr);
   EXPECT_EQ(pool_->GetFloor(-5), nullptr);
-  for (int f = -4; f <= -1; ++f) EXPECT_TRUE(pool_->GetFloor(f)->GetFrontMagmaTop()->GetNode()->ActiveSelf()) << f;
+  for (int f = -4; f <= -1; ++f)
+    EXPECT_TRUE(pool_->GetFloor(f)->GetFrontMagmaTop()->GetNode()->ActiveSelf()) << f;
   EXPECT_FALSE(pool_->GetFloor(0)->GetFrontMagmaBottom()->GetNode()->ActiveSelf());
   // Every floor has its own ten units, all distinct.
   std::set<UnitMonster*> units;
@@ -288,15 +300,20 @@ TEST_F(FloorManagerTest, InitialWindow) {
     EXPECT_NE(g.sprite, nullptr);
   }
   EXPECT_TRUE(first->BF_FLOOR_NUM_LEFT->TEMPLATE_IMAGE_OBJECT->IsChildOf(first->GetNode()));
-  for (UnitMonster* u : first->LIST_MONSTER) EXPECT_TRUE(u->IMG_BODY->GetNode()->IsChildOf(first->GetNode()));
+  for (UnitMonster* u : first->LIST_MONSTER)
+    EXPECT_TRUE(u->IMG_BODY->GetNode()->IsChildOf(first->GetNode()));
 }
 
 TEST_F(FloorManagerTest, MovingUpReinitialisesOnlyTheMissingFloor) {
   pool_->InitFloorManager(1);
-  struct Seen { MonsterId::ID id; int turn; };
+  struct Seen {
+    MonsterId::ID id;
+    int turn;
+  };
   std::map<Floor*, std::vector<Seen>> before;
   for (Floor* f : pool_->LIST_FLOOR)
-    for (UnitMonster* u : f->LIST_MONSTER) before[f].push_back({u->GetMonsterId(), u->GetActionTurn()});
+    for (UnitMonster* u : f->LIST_MONSTER)
+      before[f].push_back({u->GetMonsterId(), u->GetActionTurn()});
   Floor* lowest = pool_->GetFloor(-4);
   const int unitsBefore = CountUnits(*pool_->GetNode());
 
@@ -311,8 +328,10 @@ TEST_F(FloorManagerTest, MovingUpReinitialisesOnlyTheMissingFloor) {
   for (Floor* f : pool_->LIST_FLOOR) {
     if (f == lowest) continue;
     for (size_t s = 0; s < 10; ++s) {
-      EXPECT_EQ(f->LIST_MONSTER[s]->GetMonsterId(), before[f][s].id) << f->GetFloorNum() << "/" << s;
-      EXPECT_EQ(f->LIST_MONSTER[s]->GetActionTurn(), before[f][s].turn) << f->GetFloorNum() << "/" << s;
+      EXPECT_EQ(f->LIST_MONSTER[s]->GetMonsterId(), before[f][s].id)
+          << f->GetFloorNum() << "/" << s;
+      EXPECT_EQ(f->LIST_MONSTER[s]->GetActionTurn(), before[f][s].turn)
+          << f->GetFloorNum() << "/" << s;
     }
   }
   EXPECT_EQ(CountUnits(*pool_->GetNode()), unitsBefore);

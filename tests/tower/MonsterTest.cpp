@@ -39,11 +39,14 @@ class MonsterTest : public UnitsFixture {
 // The states, one letter per turn: L light, H heavy, G guard, A attack, T through.
 TEST(MonsterStateTest, TurnTableOfEveryKind) {
   const std::map<MonsterId::ID, std::string> table = {
-      {MonsterId::NEEDLE_SIDE, "A"},      {MonsterId::NEEDLE_UP, "ATTT"},   {MonsterId::NEEDLE_DOWN, "ATTTT"},
-      {MonsterId::SLIME, "H"},            {MonsterId::PLANT, "L"},          {MonsterId::FLAME, "LLTTTA"},
-      {MonsterId::CACTUS, "AH"},          {MonsterId::MUSH, "AHHHHHH"},     {MonsterId::BAT, "TAH"},
-      {MonsterId::MOLER, "AHTTTATTT"},    {MonsterId::GHOST, "ALTT"},       {MonsterId::GLOOM, "AHGGGTT"},
-      {MonsterId::MUDEYE, "TAHHTTT"},     {MonsterId::MANEATER, "LLLLA"},   {MonsterId::DRILLSLIME, "HTAHHH"},
+      {MonsterId::NEEDLE_SIDE, "A"},     {MonsterId::NEEDLE_UP, "ATTT"},
+      {MonsterId::NEEDLE_DOWN, "ATTTT"}, {MonsterId::SLIME, "H"},
+      {MonsterId::PLANT, "L"},           {MonsterId::FLAME, "LLTTTA"},
+      {MonsterId::CACTUS, "AH"},         {MonsterId::MUSH, "AHHHHHH"},
+      {MonsterId::BAT, "TAH"},           {MonsterId::MOLER, "AHTTTATTT"},
+      {MonsterId::GHOST, "ALTT"},        {MonsterId::GLOOM, "AHGGGTT"},
+      {MonsterId::MUDEYE, "TAHHTTT"},    {MonsterId::MANEATER, "LLLLA"},
+      {MonsterId::DRILLSLIME, "HTAHHH"},
   };
   auto letter = [](UnitMonster::STATE s) {
     switch (s) {
@@ -61,7 +64,8 @@ TEST(MonsterStateTest, TurnTableOfEveryKind) {
     std::string got;
     for (int t = 0; t < interval; ++t) got += letter(UnitMonster::GetStateOf(id, t));
     auto it = table.find(id);
-    EXPECT_EQ(got, it != table.end() ? it->second : std::string(size_t(interval), 'T')) << MonsterId::GetIdName(id);
+    EXPECT_EQ(got, it != table.end() ? it->second : std::string(size_t(interval), 'T'))
+        << MonsterId::GetIdName(id);
   }
 }
 
@@ -188,10 +192,13 @@ TEST_F(MonsterTest, SharedHitAnimation) {
   unit_->UpdateObj(0);
   EXPECT_EQ(unit_->GetMonsterId(), MonsterId::ZERO);
 
-  struct Hit { MonsterId::ID id; int pose; };
-  for (Hit h : {Hit{MonsterId::FLAME, 2}, Hit{MonsterId::CACTUS, 2}, Hit{MonsterId::MUSH, 4}, Hit{MonsterId::MOLER, 5},
-                Hit{MonsterId::GHOST, 1}, Hit{MonsterId::GLOOM, 2}, Hit{MonsterId::MUDEYE, 5},
-                Hit{MonsterId::DRILLSLIME, 7}}) {
+  struct Hit {
+    MonsterId::ID id;
+    int pose;
+  };
+  for (Hit h : {Hit{MonsterId::FLAME, 2}, Hit{MonsterId::CACTUS, 2}, Hit{MonsterId::MUSH, 4},
+                Hit{MonsterId::MOLER, 5}, Hit{MonsterId::GHOST, 1}, Hit{MonsterId::GLOOM, 2},
+                Hit{MonsterId::MUDEYE, 5}, Hit{MonsterId::DRILLSLIME, 7}}) {
     Init(h.id, 1);
     unit_->AddDamage(1);
     unit_->UpdateObj(0.9f);
@@ -211,11 +218,14 @@ TEST_F(MonsterTest, NeedlesWarnThenStrike) {
   EXPECT_EQ(Pose(), 1);
 
   // Striking: out, fully out, back in.
-  struct Frame { float r; int up, side; };
+  struct Frame {
+    float r;
+    int up, side;
+  };
   Init(MonsterId::NEEDLE_UP, 0);
   EXPECT_EQ(unit_->GetState(), UnitMonster::ATTACK);
-  for (Frame f : {Frame{0.97f, 1, 1}, Frame{0.92f, 2, 2}, Frame{0.87f, 4, 4}, Frame{0.7f, 5, 5}, Frame{0.57f, 4, 4},
-                  Frame{0.52f, 3, 3}, Frame{0.47f, 2, 2}, Frame{0.2f, 0, 1}}) {
+  for (Frame f : {Frame{0.97f, 1, 1}, Frame{0.92f, 2, 2}, Frame{0.87f, 4, 4}, Frame{0.7f, 5, 5},
+                  Frame{0.57f, 4, 4}, Frame{0.52f, 3, 3}, Frame{0.47f, 2, 2}, Frame{0.2f, 0, 1}}) {
     Init(MonsterId::NEEDLE_UP, 0);
     unit_->UpdateObj(f.r);
     EXPECT_EQ(Pose(), f.up) << "up at " << f.r;
@@ -287,7 +297,13 @@ TEST_F(MonsterTest, CoinEffectJumpsFadesAndDies) {
 // r = 1 as the world does (a phase keeps what it does not set). NaN: that value is not checked.
 TEST_F(MonsterTest, KeyFramesOfTheOtherKinds) {
   const float X = NAN;
-  struct Frame { MonsterId::ID id; int turn; float r; int pose; float sx, sy, y, opacity; };
+  struct Frame {
+    MonsterId::ID id;
+    int turn;
+    float r;
+    int pose;
+    float sx, sy, y, opacity;
+  };
   const Frame frames[] = {
       // the bat swoops down to the step on turn 1, flies back up on turn 2, stays high on turn 0
       {MonsterId::BAT, 1, 0.8f, 0, X, X, 4.5f, X},
@@ -337,15 +353,25 @@ TEST_F(MonsterTest, KeyFramesOfTheOtherKinds) {
       {MonsterId::MAGMA, 0, 0.6f, 0, X, X, X, X},
   };
   for (const Frame& f : frames) {
-    SCOPED_TRACE(testing::Message() << MonsterId::GetIdName(f.id) << " turn " << f.turn << " r " << f.r);
+    SCOPED_TRACE(testing::Message()
+                 << MonsterId::GetIdName(f.id) << " turn " << f.turn << " r " << f.r);
     Init(f.id, f.turn);
-    for (int k = 1000; k >= static_cast<int>(std::lround(f.r * 1000)); --k) unit_->UpdateObj(k / 1000.0f);
+    for (int k = 1000; k >= static_cast<int>(std::lround(f.r * 1000)); --k)
+      unit_->UpdateObj(k / 1000.0f);
     EXPECT_EQ(Pose(), f.pose);
     const Vec3 s = BodyScale();
-    if (!std::isnan(f.sx)) { EXPECT_NEAR(s.x, f.sx, EPS); }
-    if (!std::isnan(f.sy)) { EXPECT_NEAR(s.y, f.sy, EPS); }
-    if (!std::isnan(f.y)) { EXPECT_NEAR(BodyY(), f.y, EPS); }
-    if (!std::isnan(f.opacity)) { EXPECT_NEAR(Opacity(), f.opacity, EPS); }
+    if (!std::isnan(f.sx)) {
+      EXPECT_NEAR(s.x, f.sx, EPS);
+    }
+    if (!std::isnan(f.sy)) {
+      EXPECT_NEAR(s.y, f.sy, EPS);
+    }
+    if (!std::isnan(f.y)) {
+      EXPECT_NEAR(BodyY(), f.y, EPS);
+    }
+    if (!std::isnan(f.opacity)) {
+      EXPECT_NEAR(Opacity(), f.opacity, EPS);
+    }
   }
 }
 
@@ -360,11 +386,13 @@ TEST_F(MonsterTest, EmptyStepIgnoresTheAnimation) {
 // Every frame of every kind and turn picks a picture inside the kind's own range.
 TEST_F(MonsterTest, PicturesStayInsideEachKindsRange) {
   const std::map<MonsterId::ID, int> lastPose = {
-      {MonsterId::MAGMA, 1},  {MonsterId::COIN, 0},       {MonsterId::COIN_EFFECT, 0}, {MonsterId::UNKNOWN, 3},
-      {MonsterId::NEEDLE_SIDE, 5}, {MonsterId::NEEDLE_UP, 5}, {MonsterId::NEEDLE_DOWN, 5}, {MonsterId::SLIME, 3},
-      {MonsterId::PLANT, 3},  {MonsterId::FLAME, 2},      {MonsterId::CACTUS, 2},      {MonsterId::MUSH, 4},
-      {MonsterId::BAT, 2},    {MonsterId::MOLER, 5},      {MonsterId::GHOST, 1},       {MonsterId::GLOOM, 2},
-      {MonsterId::MUDEYE, 5}, {MonsterId::MANEATER, 3},   {MonsterId::DRILLSLIME, 7},
+      {MonsterId::MAGMA, 1},       {MonsterId::COIN, 0},        {MonsterId::COIN_EFFECT, 0},
+      {MonsterId::UNKNOWN, 3},     {MonsterId::NEEDLE_SIDE, 5}, {MonsterId::NEEDLE_UP, 5},
+      {MonsterId::NEEDLE_DOWN, 5}, {MonsterId::SLIME, 3},       {MonsterId::PLANT, 3},
+      {MonsterId::FLAME, 2},       {MonsterId::CACTUS, 2},      {MonsterId::MUSH, 4},
+      {MonsterId::BAT, 2},         {MonsterId::MOLER, 5},       {MonsterId::GHOST, 1},
+      {MonsterId::GLOOM, 2},       {MonsterId::MUDEYE, 5},      {MonsterId::MANEATER, 3},
+      {MonsterId::DRILLSLIME, 7},
   };
   for (auto [id, last] : lastPose) {
     for (int t = 0; t < MonsterId::GetActionInterval(id); ++t) {
@@ -374,7 +402,8 @@ TEST_F(MonsterTest, PicturesStayInsideEachKindsRange) {
         for (int f = 100; f >= 1; --f) {
           unit_->UpdateObj(f / 100.0f);
           ASSERT_GE(Pose(), 0) << MonsterId::GetIdName(id) << " turn " << t << " r " << f / 100.0f;
-          ASSERT_LE(Pose(), last) << MonsterId::GetIdName(id) << " turn " << t << " r " << f / 100.0f;
+          ASSERT_LE(Pose(), last) << MonsterId::GetIdName(id) << " turn " << t << " r "
+                                  << f / 100.0f;
         }
       }
     }

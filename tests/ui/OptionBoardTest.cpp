@@ -4,20 +4,20 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "support/BoardsFixture.h"
-#include "support/GameRuns.h"
+#include "core/OptionTitleBar.h"
 #include "flow/InputPanelManager.h"
+#include "platform/core/System.h"
 #include "platform/services/AdNetwork.h"
 #include "platform/services/Files.h"
-#include "services/AdNetworkManager.h"
-#include "platform/core/System.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiScrollView.h"
 #include "platform/ui/UiSlider.h"
 #include "platform/ui/UiText.h"
-#include "core/OptionTitleBar.h"
+#include "services/AdNetworkManager.h"
+#include "support/BoardsFixture.h"
+#include "support/GameRuns.h"
 #include "ui/InputPatternButton.h"
 
 namespace qf::test {
@@ -37,7 +37,8 @@ TEST_F(OptionBoardTest, ListStandsWhereTheLayoutTableSays) {
   ASSERT_TRUE(option->IsOpenOptionBoard());
   ASSERT_EQ(option->LIST_INPUT_PATTERN_BTN.size(), 18u);
   for (int i = 0; i < 18; ++i) {
-    const Vec3 p = option->LIST_INPUT_PATTERN_BTN[static_cast<size_t>(i)]->GetNode()->LocalPosition();
+    const Vec3 p =
+        option->LIST_INPUT_PATTERN_BTN[static_cast<size_t>(i)]->GetNode()->LocalPosition();
     EXPECT_FLOAT_EQ(p.x, static_cast<float>((i % 3) * 32)) << i;
     EXPECT_FLOAT_EQ(p.y, static_cast<float>(-28 - (i / 3) * 32)) << i;
     EXPECT_EQ(option->LIST_INPUT_PATTERN_BTN[static_cast<size_t>(i)]->GetTypeIndex(), i);
@@ -168,8 +169,10 @@ TEST_F(OptionBoardTest, ChosenLayoutMovesTheFrameAtOnceAndThePanelsOnClose) {
   InputPatternButton* b13 = option->LIST_INPUT_PATTERN_BTN[13];
   option->LIST_INPUT_PATTERN_BTN[13]->GetNode()->GetComponent<UiButton>()->Click();
   EXPECT_EQ(Record().mInputTypeIndex, 13);
-  EXPECT_FLOAT_EQ(option->IMG_INPUT_PATTERN_FRAME->LocalPosition().x, b13->GetNode()->LocalPosition().x);
-  EXPECT_FLOAT_EQ(option->IMG_INPUT_PATTERN_FRAME->LocalPosition().y, b13->GetNode()->LocalPosition().y);
+  EXPECT_FLOAT_EQ(option->IMG_INPUT_PATTERN_FRAME->LocalPosition().x,
+                  b13->GetNode()->LocalPosition().x);
+  EXPECT_FLOAT_EQ(option->IMG_INPUT_PATTERN_FRAME->LocalPosition().y,
+                  b13->GetNode()->LocalPosition().y);
   EXPECT_EQ(panels->GetTypeIndex(), 0);
   option->BtnCloseOptionBoard();
   EXPECT_EQ(panels->GetTypeIndex(), 13);
@@ -178,7 +181,8 @@ TEST_F(OptionBoardTest, ChosenLayoutMovesTheFrameAtOnceAndThePanelsOnClose) {
   auto* img = b13->GetNode()->GetComponent<UiImage>();
   ASSERT_NE(img, nullptr);
   EXPECT_NE(img->GetSprite(), nullptr);
-  EXPECT_NE(img->GetSprite(), option->LIST_INPUT_PATTERN_BTN[0]->GetNode()->GetComponent<UiImage>()->GetSprite());
+  EXPECT_NE(img->GetSprite(),
+            option->LIST_INPUT_PATTERN_BTN[0]->GetNode()->GetComponent<UiImage>()->GetSprite());
 }
 
 TEST_F(OptionBoardTest, OpensScrolledToTheTopWithTheCloseButtonOnTheOptionButton) {

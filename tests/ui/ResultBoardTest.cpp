@@ -2,18 +2,18 @@
 // scene with the attacker's turn counter.
 #include <gtest/gtest.h>
 
+#include "platform/core/Node.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiRect.h"
 #include "support/GameFixture.h"
 #include "support/Picture.h"
 #include "support/Screens.h"
 #include "tower/UnitHero.h"
-#include "platform/render/Camera.h"
-#include "platform/ui/Canvas.h"
-#include "platform/core/Node.h"
-#include "platform/ui/UiRect.h"
-#include "ui/InfoBoard.h"
-#include "ui/ScoreProgressRing.h"
 #include "tower/UnitMonster.h"
+#include "ui/InfoBoard.h"
 #include "ui/ResultBoard.h"
+#include "ui/ScoreProgressRing.h"
 
 namespace qf {
 namespace {

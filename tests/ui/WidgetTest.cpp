@@ -2,7 +2,10 @@
 // headless engine.
 #include <gtest/gtest.h>
 
-#include "support/GameFixture.h"
+#include "core/MyImageUtil.h"
+#include "core/MyNodeUtil.h"
+#include "core/MySpriteUtil.h"
+#include "core/MyTextUtil.h"
 #include "platform/core/App.h"
 #include "platform/core/Node.h"
 #include "platform/headless/HeadlessApp.h"
@@ -10,14 +13,11 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiText.h"
+#include "support/GameFixture.h"
 #include "ui/DebugBanner.h"
 #include "ui/InfoBoard.h"
 #include "ui/InitEngText.h"
 #include "ui/KirakiraText.h"
-#include "core/MyImageUtil.h"
-#include "core/MyNodeUtil.h"
-#include "core/MySpriteUtil.h"
-#include "core/MyTextUtil.h"
 #include "ui/ScoreProgressRing.h"
 
 namespace qf {

@@ -7,7 +7,7 @@
 namespace qf {
 
 class AssetError : public std::runtime_error {
-public:
+ public:
   // "file:line: message", or "file: message" when no line is known (line 0).
   AssetError(const std::string& file, int line, const std::string& message)
       : std::runtime_error(Format(file, line, message)), mFile(file), mLine(line) {}
@@ -16,7 +16,7 @@ public:
   const std::string& File() const { return mFile; }
   int Line() const { return mLine; }
 
-private:
+ private:
   static std::string Format(const std::string& file, int line, const std::string& message) {
     if (line > 0) return file + ":" + std::to_string(line) + ": " + message;
     return file + ": " + message;

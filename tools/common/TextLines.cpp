@@ -26,9 +26,11 @@ std::vector<TextLine> TextLines::FromString(std::string_view text) {
     size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();
     std::string line(text.substr(pos, end - pos));
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+      line.pop_back();
     ++number;
-    if (!(end == text.size() && line.empty() && pos == text.size())) lines.push_back({number, line});
+    if (!(end == text.size() && line.empty() && pos == text.size()))
+      lines.push_back({number, line});
     pos = end + 1;
   }
   return lines;

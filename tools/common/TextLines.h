@@ -8,12 +8,12 @@
 namespace qf {
 
 struct TextLine {
-  int number = 0;     // 1-based line number in the file
-  std::string text;   // without the line ending and trailing blanks
+  int number = 0;    // 1-based line number in the file
+  std::string text;  // without the line ending and trailing blanks
 };
 
 class TextLines {
-public:
+ public:
   // Throws AssetError when the file cannot be read.
   static std::vector<TextLine> ReadFile(const std::string& path);
   static std::vector<TextLine> FromString(std::string_view text);

@@ -11,8 +11,10 @@ namespace qf {
 namespace {
 
 // 3x5 digits for the cell numbers
-constexpr const char* DIGITS[10] = {"111101101101111", "010110010010111", "111001111100111", "111001111001111", "101101111001001",
-                                    "111100111001111", "111100111101111", "111001001010010", "111101111101111", "111101111001111"};
+constexpr const char* DIGITS[10] = {"111101101101111", "010110010010111", "111001111100111",
+                                    "111001111001111", "101101111001001", "111100111001111",
+                                    "111100111101111", "111001001010010", "111101111101111",
+                                    "111101111001111"};
 
 void DrawNumber(RgbaImage& img, int n, int x, int y, Rgba c) {
   std::string s = std::to_string(n);
@@ -26,16 +28,21 @@ void DrawNumber(RgbaImage& img, int n, int x, int y, Rgba c) {
 
 }  // namespace
 
-int ContactSheet::ScaleFor(int cellW, int cellH) { return std::clamp(56 / std::max(cellW, cellH), 1, 6); }
+int ContactSheet::ScaleFor(int cellW, int cellH) {
+  return std::clamp(56 / std::max(cellW, cellH), 1, 6);
+}
 
 RgbaImage ContactSheet::Make(const std::string& base) {
   RgbaImage sheet = RgbaImage::LoadPng(base + ".png");
   std::ifstream in(base + ".json");
   if (!in) throw AssetError(base + ".json", 0, "cannot open the sidecar");
   nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) throw AssetError(base + ".json", 0, "the sidecar is not a JSON object");
-  int cw = j.value("cell_width", 0), ch = j.value("cell_height", 0), count = j.value("count", 0), cols = j.value("columns", 0);
-  if (cw <= 0 || ch <= 0 || count <= 0 || cols <= 0) throw AssetError(base + ".json", 0, "the sidecar lacks a cell size, count or columns");
+  if (j.is_discarded() || !j.is_object())
+    throw AssetError(base + ".json", 0, "the sidecar is not a JSON object");
+  int cw = j.value("cell_width", 0), ch = j.value("cell_height", 0), count = j.value("count", 0),
+      cols = j.value("columns", 0);
+  if (cw <= 0 || ch <= 0 || count <= 0 || cols <= 0)
+    throw AssetError(base + ".json", 0, "the sidecar lacks a cell size, count or columns");
   if (sheet.Width() < cols * cw || sheet.Height() < ((count + cols - 1) / cols) * ch)
     throw AssetError(base + ".png", 0, "the picture is smaller than its sidecar says");
 
@@ -59,6 +66,8 @@ RgbaImage ContactSheet::Make(const std::string& base) {
   return out;
 }
 
-void ContactSheet::Write(const std::string& base, const std::string& outPng) { Make(base).SavePng(outPng); }
+void ContactSheet::Write(const std::string& base, const std::string& outPng) {
+  Make(base).SavePng(outPng);
+}
 
 }  // namespace qf

@@ -8,7 +8,7 @@
 namespace qf {
 
 class ContactSheet {
-public:
+ public:
   // Reads <base>.png and <base>.json; throws AssetError when they are missing or disagree.
   static RgbaImage Make(const std::string& base);
   static void Write(const std::string& base, const std::string& outPng);

@@ -13,7 +13,7 @@
 namespace qf {
 
 class GlyphSheetMaker {
-public:
+ public:
   static constexpr int CELL_COUNT = 160;
 
   // The Unicode character drawn in a cell (0 for the blank cells 95 and 96).
@@ -23,7 +23,8 @@ public:
   // Throws AssetError when the font cannot be opened. ink and outline are palette characters.
   static std::vector<PixelSheet> Make(const std::string& fontPath, char ink, char outline);
   // "Sprites/Ui/title_logo": the game's name on two lines, top..bottom gradient colours.
-  static PixelSheet MakeLogo(const std::string& fontPath, const std::string& gradient, char outline, char shadow);
+  static PixelSheet MakeLogo(const std::string& fontPath, const std::string& gradient, char outline,
+                             char shadow);
 };
 
 }  // namespace qf

@@ -13,7 +13,7 @@ struct Rgba {
 };
 
 class Palette {
-public:
+ public:
   static constexpr int MAX_COLORS = 32;
   static constexpr char TRANSPARENT = '.';
   static constexpr char ERASE = '_';
@@ -30,7 +30,7 @@ public:
 
   static bool IsUsableChar(char c);
 
-private:
+ private:
   std::array<Rgba, 128> mColors{};
   std::array<bool, 128> mHas{};
   std::vector<char> mOrder;

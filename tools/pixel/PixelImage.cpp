@@ -63,7 +63,8 @@ PixelImage PixelImage::Outline(char c) const {
   for (int y = 0; y < mH; ++y)
     for (int x = 0; x < mW; ++x) {
       if (At(x, y) != '.') continue;
-      bool near = At(x - 1, y) != '.' || At(x + 1, y) != '.' || At(x, y - 1) != '.' || At(x, y + 1) != '.';
+      bool near =
+          At(x - 1, y) != '.' || At(x + 1, y) != '.' || At(x, y - 1) != '.' || At(x, y + 1) != '.';
       if (near) o.Set(x, y, c);
     }
   return o;

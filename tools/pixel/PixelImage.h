@@ -7,7 +7,7 @@
 namespace qf {
 
 class PixelImage {
-public:
+ public:
   PixelImage() = default;
   PixelImage(int w, int h) : mW(w), mH(h), mPix(static_cast<size_t>(w) * h, '.') {}
 
@@ -33,7 +33,7 @@ public:
   PixelImage Nine(int w, int h, int b) const;
   void Stamp(const PixelImage& src, int x, int y);  // opaque pixels of src over this
 
-private:
+ private:
   int mW = 0, mH = 0;
   std::vector<char> mPix;
 };

@@ -8,11 +8,11 @@
 namespace qf {
 
 struct PixelSheet {
-  std::string path;   // resource path without extension, e.g. "Sprites/Unit/monster13x13"
+  std::string path;  // resource path without extension, e.g. "Sprites/Unit/monster13x13"
   int cellWidth = 0;
   int cellHeight = 0;
   int columns = 16;
-  int count = 0;      // cells in the sheet; undrawn cells are transparent
+  int count = 0;  // cells in the sheet; undrawn cells are transparent
   bool hasPivot = false;
   double pivotX = 0.5, pivotY = 0.5;
   bool previewOnly = false;  // written to the contact sheets only, never to the game's assets

@@ -26,9 +26,10 @@
 namespace qf {
 
 class PixelSource {
-public:
+ public:
   static std::vector<PixelSheet> ParseFile(const std::string& path, const Palette& palette);
-  static std::vector<PixelSheet> Parse(const std::string& fileName, const std::string& text, const Palette& palette);
+  static std::vector<PixelSheet> Parse(const std::string& fileName, const std::string& text,
+                                       const Palette& palette);
 };
 
 }  // namespace qf

@@ -23,7 +23,8 @@ void RgbaImage::Draw(const PixelImage& img, const Palette& pal, int x0, int y0, 
     }
 }
 
-void RgbaImage::Blit(const RgbaImage& src, int sx, int sy, int w, int h, int dx, int dy, int scale) {
+void RgbaImage::Blit(const RgbaImage& src, int sx, int sy, int w, int h, int dx, int dy,
+                     int scale) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       Rgba s = src.At(sx + x, sy + y);
@@ -32,8 +33,12 @@ void RgbaImage::Blit(const RgbaImage& src, int sx, int sy, int w, int h, int dx,
         for (int xx = 0; xx < scale; ++xx) {
           int px = dx + x * scale + xx, py = dy + y * scale + yy;
           Rgba d = At(px, py);
-          auto mix = [&](uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * s.a + b * (255 - s.a)) / 255); };
-          Set(px, py, Rgba{mix(s.r, d.r), mix(s.g, d.g), mix(s.b, d.b), static_cast<uint8_t>(std::max<int>(d.a, s.a))});
+          auto mix = [&](uint8_t a, uint8_t b) {
+            return static_cast<uint8_t>((a * s.a + b * (255 - s.a)) / 255);
+          };
+          Set(px, py,
+              Rgba{mix(s.r, d.r), mix(s.g, d.g), mix(s.b, d.b),
+                   static_cast<uint8_t>(std::max<int>(d.a, s.a))});
         }
     }
 }
@@ -45,14 +50,17 @@ void RgbaImage::SavePng(const std::string& path) const {
   for (int y = 0; y < mH; ++y)
     for (int x = 0; x < mW; ++x) {
       Rgba c = At(x, y);
-      uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(mW) + static_cast<size_t>(x)) * 4];
+      uint8_t* p =
+          &rgba[(static_cast<size_t>(y) * static_cast<size_t>(mW) + static_cast<size_t>(x)) * 4];
       p[0] = c.r;
       p[1] = c.g;
       p[2] = c.b;
       p[3] = c.a;
     }
   std::vector<uint8_t> png = EncodePng(mW, mH, rgba.data());
-  if (png.empty()) throw AssetError(path, 0, "cannot encode a " + std::to_string(mW) + "x" + std::to_string(mH) + " PNG");
+  if (png.empty())
+    throw AssetError(path, 0,
+                     "cannot encode a " + std::to_string(mW) + "x" + std::to_string(mH) + " PNG");
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   if (!f.flush()) throw AssetError(path, 0, "cannot write the PNG");
@@ -68,7 +76,9 @@ RgbaImage RgbaImage::LoadPng(const std::string& path) {
   RgbaImage img(pixels.width, pixels.height);
   for (int y = 0; y < pixels.height; ++y)
     for (int x = 0; x < pixels.width; ++x) {
-      const uint8_t* p = &pixels.rgba[(static_cast<size_t>(y) * static_cast<size_t>(pixels.width) + static_cast<size_t>(x)) * 4];
+      const uint8_t* p = &pixels.rgba[(static_cast<size_t>(y) * static_cast<size_t>(pixels.width) +
+                                       static_cast<size_t>(x)) *
+                                      4];
       img.Set(x, y, Rgba{p[0], p[1], p[2], p[3]});
     }
   return img;

@@ -9,13 +9,15 @@
 namespace qf {
 
 class RgbaImage {
-public:
+ public:
   RgbaImage() = default;
   RgbaImage(int w, int h) : mW(w), mH(h), mPix(static_cast<size_t>(w) * h) {}
 
   int Width() const { return mW; }
   int Height() const { return mH; }
-  Rgba At(int x, int y) const { return Inside(x, y) ? mPix[static_cast<size_t>(y) * mW + x] : Rgba{}; }
+  Rgba At(int x, int y) const {
+    return Inside(x, y) ? mPix[static_cast<size_t>(y) * mW + x] : Rgba{};
+  }
   void Set(int x, int y, Rgba c) {
     if (Inside(x, y)) mPix[static_cast<size_t>(y) * mW + x] = c;
   }
@@ -30,7 +32,7 @@ public:
   void SavePng(const std::string& path) const;
   static RgbaImage LoadPng(const std::string& path);
 
-private:
+ private:
   int mW = 0, mH = 0;
   std::vector<Rgba> mPix;
 };

@@ -28,7 +28,8 @@ LoadedSheet Load(const std::string& dir, const std::string& path) {
 }
 
 // draws cell `i` with its bottom centre at (cx, bottom); mirrored when flip
-void Put(RgbaImage& dst, const LoadedSheet& s, int i, int cx, int bottom, bool flip = false, int w = 0) {
+void Put(RgbaImage& dst, const LoadedSheet& s, int i, int cx, int bottom, bool flip = false,
+         int w = 0) {
   int sx = (i % s.columns) * s.cw, sy = (i / s.columns) * s.ch;
   int outW = w > 0 ? w : s.cw;
   int x0 = cx - outW / 2, y0 = bottom - s.ch;
@@ -47,12 +48,16 @@ void Put(RgbaImage& dst, const LoadedSheet& s, int i, int cx, int bottom, bool f
 }  // namespace
 
 void ScenePreview::Write(const std::string& dir, const std::string& outBase) {
-  LoadedSheet mon = Load(dir, "Sprites/Unit/monster13x13"), wpn = Load(dir, "Sprites/Unit/weapon16x16"),
-              arm = Load(dir, "Sprites/Unit/armor16x16"), wall = Load(dir, "Sprites/Stage/floor_wall"),
-              block = Load(dir, "Sprites/Stage/floor_block"), ladder = Load(dir, "Sprites/Stage/floor_step"),
-              magma = Load(dir, "Sprites/Stage/magma_bottom"), magmaTop = Load(dir, "Sprites/Stage/magma_top"),
-              guard = Load(dir, "Sprites/Stage/guard_bottom"), font = Load(dir, "Sprites/Ui/font_9x9"),
-              big = Load(dir, "Sprites/Ui/font_10x12");
+  LoadedSheet mon = Load(dir, "Sprites/Unit/monster13x13"),
+              wpn = Load(dir, "Sprites/Unit/weapon16x16"),
+              arm = Load(dir, "Sprites/Unit/armor16x16"),
+              wall = Load(dir, "Sprites/Stage/floor_wall"),
+              block = Load(dir, "Sprites/Stage/floor_block"),
+              ladder = Load(dir, "Sprites/Stage/floor_step"),
+              magma = Load(dir, "Sprites/Stage/magma_bottom"),
+              magmaTop = Load(dir, "Sprites/Stage/magma_top"),
+              guard = Load(dir, "Sprites/Stage/guard_bottom"),
+              font = Load(dir, "Sprites/Ui/font_9x9"), big = Load(dir, "Sprites/Ui/font_10x12");
   const int W = 200, H = 130;
   RgbaImage img(W, H);
   img.Fill(0, 0, W, H, Rgba{26, 28, 44, 255});

@@ -7,7 +7,7 @@
 namespace qf {
 
 class ScenePreview {
-public:
+ public:
   // assetDir holds the written sheets; writes <outBase>.png (1x) and <outBase>_x3.png.
   static void Write(const std::string& assetDir, const std::string& outBase);
 };

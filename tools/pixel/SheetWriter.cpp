@@ -9,7 +9,9 @@
 
 namespace qf {
 
-int SheetWriter::Columns(const PixelSheet& sheet) { return std::max(1, std::min(sheet.columns, sheet.count)); }
+int SheetWriter::Columns(const PixelSheet& sheet) {
+  return std::max(1, std::min(sheet.columns, sheet.count));
+}
 
 RgbaImage SheetWriter::Render(const PixelSheet& sheet, const Palette& pal) {
   int cols = Columns(sheet);
@@ -21,11 +23,14 @@ RgbaImage SheetWriter::Render(const PixelSheet& sheet, const Palette& pal) {
 }
 
 std::string SheetWriter::SidecarJson(const PixelSheet& sheet) {
-  std::string j = "{\"cell_width\":" + std::to_string(sheet.cellWidth) + ",\"cell_height\":" + std::to_string(sheet.cellHeight) +
-                  ",\"count\":" + std::to_string(sheet.count) + ",\"columns\":" + std::to_string(Columns(sheet));
+  std::string j = "{\"cell_width\":" + std::to_string(sheet.cellWidth) +
+                  ",\"cell_height\":" + std::to_string(sheet.cellHeight) +
+                  ",\"count\":" + std::to_string(sheet.count) +
+                  ",\"columns\":" + std::to_string(Columns(sheet));
   if (sheet.hasPivot) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, ",\"pivot_x\":%.4g,\"pivot_y\":%.4g", sheet.pivotX, sheet.pivotY);
+    std::snprintf(buf, sizeof buf, ",\"pivot_x\":%.4g,\"pivot_y\":%.4g", sheet.pivotX,
+                  sheet.pivotY);
     j += buf;
   }
   return j + "}\n";

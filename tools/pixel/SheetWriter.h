@@ -10,7 +10,7 @@
 namespace qf {
 
 class SheetWriter {
-public:
+ public:
   static RgbaImage Render(const PixelSheet& sheet, const Palette& pal);
   static std::string SidecarJson(const PixelSheet& sheet);
   static int Columns(const PixelSheet& sheet);  // columns actually used (never more than the count)

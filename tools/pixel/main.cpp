@@ -18,10 +18,11 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: qf-pixel build --palette FILE --out DIR [--contact DIR] [--font TTF] SOURCE.pix...\n"
-               "       qf-pixel check --palette FILE SOURCE.pix...\n"
-               "       qf-pixel contact SHEET_BASE OUT.png\n");
+  std::fprintf(
+      stderr,
+      "usage: qf-pixel build --palette FILE --out DIR [--contact DIR] [--font TTF] SOURCE.pix...\n"
+      "       qf-pixel check --palette FILE SOURCE.pix...\n"
+      "       qf-pixel contact SHEET_BASE OUT.png\n");
   return 2;
 }
 
@@ -63,7 +64,8 @@ int Run(int argc, char** argv) {
   std::set<std::string> paths;
   for (const auto& src : sources)
     for (auto& s : qf::PixelSource::ParseFile(src, pal)) {
-      if (!paths.insert(s.path).second) throw qf::AssetError(src, 0, "sheet '" + s.path + "' is also defined in another source");
+      if (!paths.insert(s.path).second)
+        throw qf::AssetError(src, 0, "sheet '" + s.path + "' is also defined in another source");
       sheets.push_back(std::move(s));
     }
   if (mode == "check") {
@@ -78,9 +80,11 @@ int Run(int argc, char** argv) {
     std::string dir = s.previewOnly ? contactDir + "/preview" : outDir;
     if (s.previewOnly && contactDir.empty()) continue;
     qf::SheetWriter::Write(s, pal, dir);
-    if (!contactDir.empty()) qf::ContactSheet::Write(dir + "/" + s.path, contactDir + "/" + ContactName(s.path));
+    if (!contactDir.empty())
+      qf::ContactSheet::Write(dir + "/" + s.path, contactDir + "/" + ContactName(s.path));
   }
-  if (!contactDir.empty() && paths.count("Sprites/Stage/floor_wall") && paths.count("Sprites/Unit/monster13x13"))
+  if (!contactDir.empty() && paths.count("Sprites/Stage/floor_wall") &&
+      paths.count("Sprites/Unit/monster13x13"))
     qf::ScenePreview::Write(outDir, contactDir + "/scene_preview");
   std::printf("qf-pixel: wrote %zu sheets to %s\n", sheets.size(), outDir.c_str());
   return 0;

@@ -58,8 +58,9 @@ struct Bad {
 
 NrbfValue Int32From(const SaveJson::Json& j, const std::string& where) {
   if (!j.is_number_integer()) throw Bad{where + " must be an integer"};
-  const auto wide = j.is_number_unsigned() ? static_cast<int64_t>(std::min<uint64_t>(j.get<uint64_t>(), INT64_MAX))
-                                           : j.get<int64_t>();
+  const auto wide = j.is_number_unsigned()
+                        ? static_cast<int64_t>(std::min<uint64_t>(j.get<uint64_t>(), INT64_MAX))
+                        : j.get<int64_t>();
   if (wide < std::numeric_limits<int32_t>::min() || wide > std::numeric_limits<int32_t>::max())
     throw Bad{where + " does not fit a 32-bit integer"};
   return NrbfValue::Int32(static_cast<int32_t>(wide));
@@ -69,7 +70,8 @@ NrbfValue ArrayFrom(const SaveJson::Json& j, const NrbfMember& m) {
   if (j.is_null()) return NrbfValue::Null();
   if (!j.is_array()) throw Bad{"member " + m.name + " must be an array or null"};
   auto array = std::make_shared<NrbfArray>();
-  array->elementType = m.type == NrbfBinaryType::StringArray ? NrbfBinaryType::String : NrbfBinaryType::Primitive;
+  array->elementType =
+      m.type == NrbfBinaryType::StringArray ? NrbfBinaryType::String : NrbfBinaryType::Primitive;
   array->primitive = m.primitive;
   for (size_t k = 0; k < j.size(); ++k) {
     const SaveJson::Json& item = j[k];
@@ -89,7 +91,8 @@ NrbfValue ArrayFrom(const SaveJson::Json& j, const NrbfMember& m) {
       array->items.push_back(Int32From(item, where));
     }
   }
-  if (array->items.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) throw Bad{m.name + " is too long"};
+  if (array->items.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+    throw Bad{m.name + " is too long"};
   array->lengths = {static_cast<int32_t>(array->items.size())};
   NrbfValue v;
   v.kind = NrbfValue::Kind::Array;
@@ -104,7 +107,8 @@ SaveJson::Result SaveJson::Encode(const Json& json) {
   try {
     if (!json.is_object() || !json.contains("class") || !json["class"].is_string())
       throw Bad{"the JSON must be an object with a \"class\" name"};
-    if (!json.contains("members") || !json["members"].is_object()) throw Bad{"the JSON has no \"members\" object"};
+    if (!json.contains("members") || !json["members"].is_object())
+      throw Bad{"the JSON has no \"members\" object"};
     const std::string className = json["class"].get<std::string>();
     NrbfObject object;
     if (className == SaveDataCodec::SYSTEM_CLASS_NAME) {
@@ -112,7 +116,8 @@ SaveJson::Result SaveJson::Encode(const Json& json) {
     } else if (className == SaveDataCodec::RANKING_CLASS_NAME) {
       object = SaveDataCodec::ToObject(RankingSaveData{});
     } else {
-      throw Bad{"unknown class \"" + className + "\" (the save files hold SystemSaveData or RankingSaveData)"};
+      throw Bad{"unknown class \"" + className +
+                "\" (the save files hold SystemSaveData or RankingSaveData)"};
     }
     const Json& members = json["members"];
     for (const auto& [name, value] : members.items()) {
@@ -141,8 +146,9 @@ SaveJson::Result SaveJson::Encode(const Json& json) {
     std::string why;
     SystemSaveData record;
     RankingSaveData list;
-    const bool loads = className == SaveDataCodec::SYSTEM_CLASS_NAME ? SaveDataCodec::Decode(*w.bytes, record, why)
-                                                                     : SaveDataCodec::Decode(*w.bytes, list, why);
+    const bool loads = className == SaveDataCodec::SYSTEM_CLASS_NAME
+                           ? SaveDataCodec::Decode(*w.bytes, record, why)
+                           : SaveDataCodec::Decode(*w.bytes, list, why);
     if (!loads) throw Bad{"the game would not load this file: " + why};
     result.bytes = std::move(w.bytes);
   } catch (const Bad& b) {

@@ -63,7 +63,8 @@ int Encode(const std::string& jsonPath, const std::string& outPath) {
   qf::SaveJson::Result r = qf::SaveJson::Encode(json);
   if (!r.bytes) return Fail(jsonPath + ": " + r.error);
   std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(r.bytes->data()), static_cast<std::streamsize>(r.bytes->size()));
+  out.write(reinterpret_cast<const char*>(r.bytes->data()),
+            static_cast<std::streamsize>(r.bytes->size()));
   out.close();
   if (!out) return Fail("cannot write " + outPath);
   return 0;

@@ -38,7 +38,8 @@ double Envelope(const SynthVoice& v, double t, double gate) {
   return r >= 1 ? 0.0 : level * (1.0 - r);
 }
 
-void RenderNote(const SynthVoice& v, const SynthNote& n, double unit, std::vector<double>& out, uint32_t& seed) {
+void RenderNote(const SynthVoice& v, const SynthNote& n, double unit, std::vector<double>& out,
+                uint32_t& seed) {
   double gate = n.length * unit;
   size_t start = static_cast<size_t>(std::llround(n.start * unit * Synth::SAMPLE_RATE));
   size_t count = static_cast<size_t>((gate + v.release) * Synth::SAMPLE_RATE) + 1;
@@ -49,7 +50,8 @@ void RenderNote(const SynthVoice& v, const SynthNote& n, double unit, std::vecto
     double t = static_cast<double>(i) / Synth::SAMPLE_RATE;
     double progress = gate > 0 ? std::min(1.0, t / gate) : 1.0;
     double st = semis * progress;
-    if (v.vibrato > 0) st += v.vibrato * std::sin(2 * PI * v.vibratoRate * t) * std::min(1.0, t / 0.15);
+    if (v.vibrato > 0)
+      st += v.vibrato * std::sin(2 * PI * v.vibratoRate * t) * std::min(1.0, t / 0.15);
     double f = n.freq * std::pow(2.0, st / 12.0);
     double s = 0;
     if (v.wave == SynthWave::Noise) {
@@ -90,7 +92,8 @@ std::vector<float> Synth::Render(const SynthSong& song) {
   for (const auto& v : song.voices)
     for (const auto& n : v.notes)
       if ((n.start + n.length) * song.unit + v.release > MAX_SECONDS)
-        throw AssetError("voice '" + v.name + "' runs past " + std::to_string(static_cast<int>(MAX_SECONDS)) + " seconds");
+        throw AssetError("voice '" + v.name + "' runs past " +
+                         std::to_string(static_cast<int>(MAX_SECONDS)) + " seconds");
   std::vector<double> mix;
   uint32_t seed = 0x9E3779B9u;
   double patternEnd = 0;
@@ -134,7 +137,8 @@ std::vector<float> Synth::Render(const SynthSong& song) {
   }
   double rms = mix.empty() ? 0 : std::sqrt(sum / mix.size());
   if (peak <= 0 || rms <= 0) throw AssetError("the sound is silent");
-  double gain = std::min(std::pow(10.0, song.rmsDb / 20.0) / rms, std::pow(10.0, song.peakDb / 20.0) / peak);
+  double gain =
+      std::min(std::pow(10.0, song.rmsDb / 20.0) / rms, std::pow(10.0, song.peakDb / 20.0) / peak);
   std::vector<float> out(mix.size());
   for (size_t i = 0; i < mix.size(); ++i) out[i] = static_cast<float>(mix[i] * gain);
   return out;

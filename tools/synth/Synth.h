@@ -14,7 +14,7 @@ struct SynthLevels {
 };
 
 class Synth {
-public:
+ public:
   static constexpr int SAMPLE_RATE = 44100;
   static std::vector<float> Render(const SynthSong& song);
   static SynthLevels Measure(const std::vector<float>& samples);

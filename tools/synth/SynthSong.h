@@ -30,12 +30,13 @@ struct SynthVoice {
 };
 
 struct SynthSong {
-  double unit = 0.125;     // seconds per length unit
-  bool loop = false;       // loop: exactly `length` long, tails wrap round to the start
-  double length = 0;       // seconds; 0 = until the last note has died away
-  double rmsDb = -16;      // loudness target (dBFS RMS); the peak limit wins when it is lower
-  double peakDb = -1.5;    // peak limit (dBFS)
-  double lowpass = 9000;   // Hz of a gentle one-pole low-pass on the mix (takes the edge off the squares); 0 = off
+  double unit = 0.125;    // seconds per length unit
+  bool loop = false;      // loop: exactly `length` long, tails wrap round to the start
+  double length = 0;      // seconds; 0 = until the last note has died away
+  double rmsDb = -16;     // loudness target (dBFS RMS); the peak limit wins when it is lower
+  double peakDb = -1.5;   // peak limit (dBFS)
+  double lowpass = 9000;  // Hz of a gentle one-pole low-pass on the mix (takes the edge off the
+                          // squares); 0 = off
   std::vector<SynthVoice> voices;
 };
 

@@ -27,7 +27,7 @@ double SynthSource::NoteFrequency(const std::string& n) {
 namespace {
 
 class Parser {
-public:
+ public:
   Parser(const std::string& file) : mFile(file) {}
 
   SynthSong Run(const std::vector<TextLine>& lines) {
@@ -68,7 +68,7 @@ public:
     return mSong;
   }
 
-private:
+ private:
   [[noreturn]] void Fail(const std::string& msg) const { throw AssetError(mFile, mLine, msg); }
   [[noreturn]] void Fail0(const std::string& msg) const { throw AssetError(mFile, 0, msg); }
 
@@ -124,7 +124,8 @@ private:
   }
 
   void Notes(const std::vector<std::string>& tok) {
-    if (mSong.voices.empty()) Fail("notes before any 'voice' line (or an unknown directive '" + tok[0] + "')");
+    if (mSong.voices.empty())
+      Fail("notes before any 'voice' line (or an unknown directive '" + tok[0] + "')");
     std::vector<std::string> flat;
     for (size_t i = 0; i < tok.size(); ++i) {
       if (tok[i] == "[") {
@@ -178,7 +179,9 @@ private:
 
 }  // namespace
 
-SynthSong SynthSource::ParseFile(const std::string& path) { return Parser(path).Run(TextLines::ReadFile(path)); }
+SynthSong SynthSource::ParseFile(const std::string& path) {
+  return Parser(path).Run(TextLines::ReadFile(path));
+}
 
 SynthSong SynthSource::Parse(const std::string& fileName, const std::string& text) {
   return Parser(fileName).Run(TextLines::FromString(text));

@@ -23,7 +23,7 @@
 namespace qf {
 
 class SynthSource {
-public:
+ public:
   static SynthSong ParseFile(const std::string& path);
   static SynthSong Parse(const std::string& fileName, const std::string& text);
   static double NoteFrequency(const std::string& name);  // 0 when it is not a note name

@@ -57,7 +57,8 @@ WavData WavFile::Read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw AssetError(path, 0, "cannot open the sound");
   std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
+  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 ||
+      std::memcmp(b.data() + 8, "WAVE", 4) != 0)
     throw AssetError(path, 0, "not a RIFF/WAVE file");
   WavData w;
   bool haveFmt = false, haveData = false;
@@ -65,7 +66,8 @@ WavData WavFile::Read(const std::string& path) {
   while (pos + 8 <= b.size()) {
     uint32_t size = Get32(b.data() + pos + 4);
     const uint8_t* body = b.data() + pos + 8;
-    if (size > b.size() - pos - 8) throw AssetError(path, 0, "a chunk runs past the end of the file");
+    if (size > b.size() - pos - 8)
+      throw AssetError(path, 0, "a chunk runs past the end of the file");
     if (std::memcmp(b.data() + pos, "fmt ", 4) == 0) {
       if (size < 16) throw AssetError(path, 0, "the format chunk is too short");
       if (Get16(body) != 1) throw AssetError(path, 0, "not PCM");
@@ -77,7 +79,8 @@ WavData WavFile::Read(const std::string& path) {
       if (!haveFmt) throw AssetError(path, 0, "the data chunk comes before the format chunk");
       if (w.bitsPerSample != 16) throw AssetError(path, 0, "not 16-bit samples");
       w.samples.resize(size / 2);
-      for (size_t i = 0; i < w.samples.size(); ++i) w.samples[i] = static_cast<int16_t>(Get16(body + 2 * i));
+      for (size_t i = 0; i < w.samples.size(); ++i)
+        w.samples[i] = static_cast<int16_t>(Get16(body + 2 * i));
       haveData = true;
     }
     pos += 8 + size + (size & 1);

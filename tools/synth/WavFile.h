@@ -14,7 +14,7 @@ struct WavData {
 };
 
 class WavFile {
-public:
+ public:
   // Samples -1..1 are rounded to 16 bits; throws AssetError when the file cannot be written.
   static void Write(const std::string& path, const std::vector<float>& samples, int sampleRate);
   // Throws AssetError for a file that is missing, not RIFF/WAVE or not 16-bit PCM.

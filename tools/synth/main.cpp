@@ -26,7 +26,9 @@ int main(int argc, char** argv) {
   try {
     // parse everything first, so a broken source leaves the old sounds alone
     std::vector<std::pair<std::string, qf::SynthSong>> songs;
-    for (const auto& src : sources) songs.emplace_back(std::filesystem::path(src).stem().string(), qf::SynthSource::ParseFile(src));
+    for (const auto& src : sources)
+      songs.emplace_back(std::filesystem::path(src).stem().string(),
+                         qf::SynthSource::ParseFile(src));
     for (const auto& [name, song] : songs) {
       std::vector<float> pcm;
       try {
@@ -36,8 +38,9 @@ int main(int argc, char** argv) {
       }
       qf::WavFile::Write(outDir + "/" + name + ".wav", pcm, qf::Synth::SAMPLE_RATE);
       auto l = qf::Synth::Measure(pcm);
-      std::printf("qf-synth: %-18s %6.2f s  peak %6.2f dBFS  rms %6.2f dBFS%s\n", (name + ".wav").c_str(),
-                  static_cast<double>(pcm.size()) / qf::Synth::SAMPLE_RATE, l.peakDb, l.rmsDb, song.loop ? "  (loop)" : "");
+      std::printf("qf-synth: %-18s %6.2f s  peak %6.2f dBFS  rms %6.2f dBFS%s\n",
+                  (name + ".wav").c_str(), static_cast<double>(pcm.size()) / qf::Synth::SAMPLE_RATE,
+                  l.peakDb, l.rmsDb, song.loop ? "  (loop)" : "");
     }
   } catch (const qf::AssetError& e) {
     std::fprintf(stderr, "qf-synth: %s\n", e.what());

@@ -9,14 +9,14 @@
 #include <unistd.h>
 
 #include "platform/core/Engine.h"
-#include "platform/services/Files.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
-#include "platform/render/Renderer.h"
-#include "platform/render/Resources.h"
 #include "platform/core/Scenes.h"
 #include "platform/core/System.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Resources.h"
+#include "platform/services/Files.h"
 
 namespace qf {
 
@@ -84,8 +84,10 @@ std::optional<AppOptions> App::ParseArgs(int argc, const char* const* argv, std:
       const char* v = value(a.c_str());
       double d = 0;
       if (!v || !ParseFloat(v, &d) || d < 0 || (a == "--dt" && (d <= 0 || d > 1)))
-        return fail(a + " needs a number of seconds" + (a == "--dt" ? " above 0 and at most 1" : ""));
-      if (a == "--dt") o.dt = float(d); else o.maxSeconds = d;
+        return fail(a + " needs a number of seconds" +
+                    (a == "--dt" ? " above 0 and at most 1" : ""));
+      if (a == "--dt") o.dt = float(d);
+      else o.maxSeconds = d;
     } else if (a == "--seed") {
       const char* v = value("--seed");
       uint64_t s = 0;
@@ -94,7 +96,8 @@ std::optional<AppOptions> App::ParseArgs(int argc, const char* const* argv, std:
     } else if (a == "--scale") {
       const char* v = value("--scale");
       uint64_t s = 0;
-      if (!v || !ParseUint(v, &s) || s < 1 || s > 16) return fail("--scale needs a whole number from 1 to 16");
+      if (!v || !ParseUint(v, &s) || s < 1 || s > 16)
+        return fail("--scale needs a whole number from 1 to 16");
       o.windowScale = int(s);
     } else if (a == "--size") {
       const char* v = value("--size");
@@ -105,10 +108,11 @@ std::optional<AppOptions> App::ParseArgs(int argc, const char* const* argv, std:
       o.logicalHeight = h;
     } else if (a == "--lang") {
       const char* v = value("--lang");
-      if (!v || (std::strcmp(v, "en") != 0 && std::strcmp(v, "ja") != 0)) return fail("--lang needs en or ja");
+      if (!v || (std::strcmp(v, "en") != 0 && std::strcmp(v, "ja") != 0))
+        return fail("--lang needs en or ja");
       o.lang = v;
-    } else if (a == "--screenshot-dir" || a == "--data-dir" || a == "--assets" || a == "--scene" || a == "--script" ||
-               a == "--server") {
+    } else if (a == "--screenshot-dir" || a == "--data-dir" || a == "--assets" || a == "--scene" ||
+               a == "--script" || a == "--server") {
       const char* v = value(a.c_str());
       if (!v || !*v) return fail(a + " needs a value");
       if (a == "--screenshot-dir") o.screenshotDir = v;
@@ -125,14 +129,20 @@ std::optional<AppOptions> App::ParseArgs(int argc, const char* const* argv, std:
 }
 
 const AppOptions& App::Options() { return Engine::Get().options; }
-bool App::IsHeadless() { return !Engine::Exists() || !Engine::Get().backend || Engine::Get().backend->Headless(); }
+bool App::IsHeadless() {
+  return !Engine::Exists() || !Engine::Get().backend || Engine::Get().backend->Headless();
+}
 void App::Quit(int exitCode) {
   Engine::Get().quit = true;
   Engine::Get().exitCode = exitCode;
 }
 void App::AddFrameHook(FrameHook hook) { Engine::Get().frameHooks.push_back(std::move(hook)); }
-void App::SetScriptHandler(ScriptHandler handler) { Engine::Get().scriptHandler = std::move(handler); }
-void App::AddShutdownHook(std::function<void()> hook) { ShutdownHooks().push_back(std::move(hook)); }
+void App::SetScriptHandler(ScriptHandler handler) {
+  Engine::Get().scriptHandler = std::move(handler);
+}
+void App::AddShutdownHook(std::function<void()> hook) {
+  ShutdownHooks().push_back(std::move(hook));
+}
 void App::SetPaused(bool paused) {
   Engine& e = Engine::Get();
   if (e.paused != paused) e.BroadcastPause(paused);

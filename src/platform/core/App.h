@@ -22,19 +22,19 @@ namespace qf {
 
 struct AppOptions {
   bool headless = false;
-  float dt = 1.0f / 60.0f;      // headless frame time
-  double maxSeconds = 0;        // headless: stop after this much game time (0 = until Quit)
-  std::string screenshotDir;    // headless: where relative screenshot paths go
-  std::string dataDir;          // persistent data folder
-  std::string lang;             // "en" or "ja"; empty = the system's
-  std::string assets;           // resource root
-  std::string scene;            // first scene; empty = "PreTitleScene" if registered, else "DemoScene"
-  std::string script;           // handed to the script handler
-  std::string server;           // ranking server address (http://host:port)
+  float dt = 1.0f / 60.0f;    // headless frame time
+  double maxSeconds = 0;      // headless: stop after this much game time (0 = until Quit)
+  std::string screenshotDir;  // headless: where relative screenshot paths go
+  std::string dataDir;        // persistent data folder
+  std::string lang;           // "en" or "ja"; empty = the system's
+  std::string assets;         // resource root
+  std::string scene;   // first scene; empty = "PreTitleScene" if registered, else "DemoScene"
+  std::string script;  // handed to the script handler
+  std::string server;  // ranking server address (http://host:port)
   std::optional<uint64_t> seed;
-  int logicalWidth = 200;       // logical resolution: width, and height (0 = from the window, else 356)
+  int logicalWidth = 200;  // logical resolution: width, and height (0 = from the window, else 356)
   int logicalHeight = 0;
-  int windowScale = 0;          // windowed: 0 = 3 if the display fits it, else 2
+  int windowScale = 0;  // windowed: 0 = 3 if the display fits it, else 2
   bool fullscreen = false;
 };
 

@@ -14,7 +14,7 @@ class Backend {
   virtual bool Headless() const = 0;
   virtual int WindowWidth() const = 0;
   virtual int WindowHeight() const = 0;
-  virtual void PumpEvents() {}        // turns OS events into injected input
+  virtual void PumpEvents() {}  // turns OS events into injected input
   virtual void Present(const Image&) {}
   virtual void StartTextInput(int, int, int, int) {}
   virtual void StopTextInput() {}
@@ -24,7 +24,11 @@ class Backend {
   // Windowed: what the window shows (after scaling), for the window tests.
   virtual bool ReadWindowPixels(Image&) { return false; }
   // Windowed: where the logical surface lies in the window, in window pixels.
-  virtual void SurfaceRect(int& x, int& y, int& w, int& h) const { x = y = 0; w = WindowWidth(); h = WindowHeight(); }
+  virtual void SurfaceRect(int& x, int& y, int& w, int& h) const {
+    x = y = 0;
+    w = WindowWidth();
+    h = WindowHeight();
+  }
 };
 
 }  // namespace qf

@@ -31,7 +31,8 @@ class Component {
   virtual void CheckWiring(WiringCheck& w) const { (void)w; }
 
   Node* GetNode() const { return node_; }
-  template <class T> T* GetComponent() const;
+  template <class T>
+  T* GetComponent() const;
 
   // A disabled component gets no Update (its node still draws unless the component draws).
   bool Enabled() const { return enabled_; }

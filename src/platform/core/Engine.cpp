@@ -3,9 +3,9 @@
 #include <chrono>
 
 #include "platform/core/Log.h"
+#include "platform/core/Wiring.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/UiEventSystem.h"
-#include "platform/core/Wiring.h"
 
 namespace qf {
 

@@ -36,15 +36,15 @@ class Engine {
 
   // --- the frame ---
   float dt = 1.0f / 60.0f;
-  double gameTime = 0;     // at the start of this frame
-  double realStart = 0;    // wall clock at start-up (seconds)
+  double gameTime = 0;        // at the start of this frame
+  double realStart = 0;       // wall clock at start-up (seconds)
   bool fixedRealtime = true;  // headless: realtime follows the game clock
   uint64_t frame = 0;
   int targetFps = 60;
   bool paused = false;
   bool quit = false;
   int exitCode = 0;
-  int walking = 0;         // >0 while the tree is being walked
+  int walking = 0;  // >0 while the tree is being walked
   bool destroyPending = false;
   uint64_t nextSerial = 1;
 
@@ -57,7 +57,7 @@ class Engine {
   // --- routines ---
   struct RoutineSlot {
     RoutineId id = 0;
-    Node* owner = nullptr;         // nullptr = the scene
+    Node* owner = nullptr;  // nullptr = the scene
     std::function<bool()> step;
     std::unique_ptr<Routine> co;
     bool stopped = false;

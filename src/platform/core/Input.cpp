@@ -24,7 +24,7 @@ struct State {
   std::vector<Raw> queue;
   std::vector<Touch> touches;
   bool multiTouch = true;
-  int primary = -1;                 // the finger that counts while multi-touch is off
+  int primary = -1;  // the finger that counts while multi-touch is off
   bool firstHeld = false, firstPressed = false, firstReleased = false;
   Vec2 firstPos;
   std::array<int, int(InputCommand::Count)> heldCount{};  // keys/buttons holding each command
@@ -148,22 +148,14 @@ void InputBeginFrame() {
         }
         break;
       }
-      case Raw::Command:
-        SetCommand(r.command, r.down);
-        break;
+      case Raw::Command: SetCommand(r.command, r.down); break;
       case Raw::Text:
         s.typed += r.text;
         s.composition.clear();
         break;
-      case Raw::Compose:
-        s.composition = r.text;
-        break;
-      case Raw::Backspace:
-        ++s.backspaces;
-        break;
-      case Raw::Return:
-        s.returnPressed = true;
-        break;
+      case Raw::Compose: s.composition = r.text; break;
+      case Raw::Backspace: ++s.backspaces; break;
+      case Raw::Return: s.returnPressed = true; break;
     }
   }
 }
@@ -204,17 +196,31 @@ void Input::StopTextInput() {
 }
 bool Input::TextInputActive() { return S().textActive; }
 
-void Input::InjectPointerDown(Vec2 p, int id) { S().queue.push_back({Raw::PDown, id, p, 0, true, 0, {}}); }
-void Input::InjectPointerMove(Vec2 p, int id) { S().queue.push_back({Raw::PMove, id, p, 0, false, 0, {}}); }
-void Input::InjectPointerUp(Vec2 p, int id) { S().queue.push_back({Raw::PUp, id, p, 0, false, 0, {}}); }
-void Input::InjectWheel(float steps, Vec2 p) { S().queue.push_back({Raw::Wheel, 0, p, steps, false, 0, {}}); }
-void Input::InjectKey(const std::string& k, bool down) { S().queue.push_back({Raw::Key, 0, {}, 0, down, 0, k}); }
+void Input::InjectPointerDown(Vec2 p, int id) {
+  S().queue.push_back({Raw::PDown, id, p, 0, true, 0, {}});
+}
+void Input::InjectPointerMove(Vec2 p, int id) {
+  S().queue.push_back({Raw::PMove, id, p, 0, false, 0, {}});
+}
+void Input::InjectPointerUp(Vec2 p, int id) {
+  S().queue.push_back({Raw::PUp, id, p, 0, false, 0, {}});
+}
+void Input::InjectWheel(float steps, Vec2 p) {
+  S().queue.push_back({Raw::Wheel, 0, p, steps, false, 0, {}});
+}
+void Input::InjectKey(const std::string& k, bool down) {
+  S().queue.push_back({Raw::Key, 0, {}, 0, down, 0, k});
+}
 void Input::InjectCommand(InputCommand c, bool down) {
   S().queue.push_back({Raw::Command, 0, {}, 0, down, int(c), {}});
 }
 void Input::InjectBackKey(bool down) { InjectKey("AC Back", down); }
-void Input::InjectText(const std::string& t) { S().queue.push_back({Raw::Text, 0, {}, 0, false, 0, t}); }
-void Input::InjectComposition(const std::string& t) { S().queue.push_back({Raw::Compose, 0, {}, 0, false, 0, t}); }
+void Input::InjectText(const std::string& t) {
+  S().queue.push_back({Raw::Text, 0, {}, 0, false, 0, t});
+}
+void Input::InjectComposition(const std::string& t) {
+  S().queue.push_back({Raw::Compose, 0, {}, 0, false, 0, t});
+}
 void Input::InjectBackspace() { S().queue.push_back({Raw::Backspace, 0, {}, 0, false, 0, {}}); }
 void Input::InjectReturn() { S().queue.push_back({Raw::Return, 0, {}, 0, false, 0, {}}); }
 

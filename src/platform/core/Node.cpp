@@ -23,7 +23,6 @@ Node::Node(std::string name) : name_(std::move(name)) {
   if (Engine::Exists()) serial_ = Engine::Get().nextSerial++;
 }
 
-
 Node::~Node() {
   // Children first (their destructors notify their own components).
   while (!children_.empty()) {
@@ -89,10 +88,8 @@ std::unique_ptr<Node> Node::Detach() {
 
 void Node::AdoptChild(std::unique_ptr<Node> child, int index) {
   child->parent_ = this;
-  if (index < 0 || index >= ChildCount())
-    children_.push_back(std::move(child));
-  else
-    children_.insert(children_.begin() + index, std::move(child));
+  if (index < 0 || index >= ChildCount()) children_.push_back(std::move(child));
+  else children_.insert(children_.begin() + index, std::move(child));
 }
 
 bool Node::IsChildOf(const Node* ancestor) const {
@@ -128,7 +125,10 @@ Node* Node::Find(std::string_view path) const {
     if (part.empty()) continue;
     const Node* next = nullptr;
     for (auto& ch : cur->children_)
-      if (!ch->destroyed_ && ch->name_ == part) { next = ch.get(); break; }
+      if (!ch->destroyed_ && ch->name_ == part) {
+        next = ch.get();
+        break;
+      }
     if (!next) return nullptr;
     cur = next;
   }

@@ -21,8 +21,8 @@ namespace qf {
 struct Affine2 {
   float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
   Affine2 operator*(const Affine2& o) const {
-    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
-            a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+            b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
   }
   Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
   Vec2 ApplyVector(Vec2 v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
@@ -145,7 +145,7 @@ class Node {
 
   // Engine internals.
   void Attach(std::unique_ptr<Component> c);
-  void ReleaseDestroyed();  // drop destroyed children and components (end of frame)
+  void ReleaseDestroyed();         // drop destroyed children and components (end of frame)
   std::unique_ptr<Node> Detach();  // remove from the parent, returning ownership
   void AdoptChild(std::unique_ptr<Node> child, int index = -1);
   uint64_t Serial() const { return serial_; }

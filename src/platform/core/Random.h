@@ -10,7 +10,7 @@ class Random {
   static void Seed(uint64_t seed);
   static void SeedFromClock();
   static bool IsSeeded();
-  static float Value();                     // [0, 1)
+  static float Value();                      // [0, 1)
   static float Range(float min, float max);  // [min, max)
   static int Range(int min, int maxExclusive);
   // A fixed seed from the command line (what SeedFromClock then uses).

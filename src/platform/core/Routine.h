@@ -4,7 +4,8 @@
 // Two forms:
 //   Routines::Start(owner, [state]() mutable { ...; return keepGoing; });
 //     The step runs once per frame, after drawing, until it returns false.
-//   Routines::Start(owner, MyRoutine());   where  Routine MyRoutine() { ...; co_await WaitNextFrame{}; ... }
+//   Routines::Start(owner, MyRoutine());   where  Routine MyRoutine() { ...; co_await
+//   WaitNextFrame{}; ... }
 //     A C++20 coroutine; it can co_await WaitNextFrame{} (resume after the next frame is drawn),
 //     WaitEndOfFrame{} (resume after the current frame is drawn) and WaitSeconds{s} (game time).
 // A routine ends with its owner node (nullptr owner = the current scene, so it ends at the next
@@ -31,13 +32,21 @@ class Routine {
     int waitKind = 0;
     double waitUntil = 0;
     std::exception_ptr error;
-    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    Routine get_return_object() {
+      return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
-    std::suspend_always await_transform(WaitNextFrame) { waitKind = 1; return {}; }
-    std::suspend_always await_transform(WaitEndOfFrame) { waitKind = 0; return {}; }
+    std::suspend_always await_transform(WaitNextFrame) {
+      waitKind = 1;
+      return {};
+    }
+    std::suspend_always await_transform(WaitEndOfFrame) {
+      waitKind = 0;
+      return {};
+    }
     std::suspend_always await_transform(WaitSeconds w);
   };
   using Handle = std::coroutine_handle<promise_type>;

@@ -9,9 +9,7 @@ void Scenes::Register(std::string name, Builder builder) {
   SceneRegistry()[std::move(name)] = std::move(builder);
 }
 
-bool Scenes::IsRegistered(const std::string& name) {
-  return SceneRegistry().count(name) > 0;
-}
+bool Scenes::IsRegistered(const std::string& name) { return SceneRegistry().count(name) > 0; }
 
 std::vector<std::string> Scenes::Names() {
   std::vector<std::string> out;

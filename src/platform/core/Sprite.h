@@ -13,8 +13,15 @@ namespace qf {
 class Sprite {
  public:
   Sprite() = default;
-  Sprite(std::shared_ptr<const Image> image, int x, int y, int w, int h, Vec2 pivot, std::string name)
-      : image_(std::move(image)), x_(x), y_(y), w_(w), h_(h), pivot_(pivot), name_(std::move(name)) {}
+  Sprite(std::shared_ptr<const Image> image, int x, int y, int w, int h, Vec2 pivot,
+         std::string name)
+      : image_(std::move(image)),
+        x_(x),
+        y_(y),
+        w_(w),
+        h_(h),
+        pivot_(pivot),
+        name_(std::move(name)) {}
   int Width() const { return w_; }
   int Height() const { return h_; }
   Vec2 Size() const { return {float(w_), float(h_)}; }
@@ -26,7 +33,9 @@ class Sprite {
   int X() const { return x_; }
   int Y() const { return y_; }
   // RGBA of a pixel of the cell (x right, y down from the cell's top-left).
-  uint32_t PixelAt(int x, int y) const { return image_->pixels[size_t(y_ + y) * size_t(image_->width) + size_t(x_ + x)]; }
+  uint32_t PixelAt(int x, int y) const {
+    return image_->pixels[size_t(y_ + y) * size_t(image_->width) + size_t(x_ + x)];
+  }
 
  private:
   std::shared_ptr<const Image> image_;

@@ -2,8 +2,8 @@
 
 #include "platform/core/App.h"
 #include "platform/core/Engine.h"
-#include "platform/services/Files.h"
 #include "platform/core/Log.h"
+#include "platform/services/Files.h"
 
 namespace qf {
 

@@ -17,7 +17,9 @@ HeadlessApp::HeadlessApp(AppOptions options) {
   options.headless = true;
   // Tests never touch the player's real data folder unless they name one.
   if (options.dataDir.empty())
-    options.dataDir = (std::filesystem::temp_directory_path() / ("qf-headless-" + std::to_string(::getpid()))).string();
+    options.dataDir =
+        (std::filesystem::temp_directory_path() / ("qf-headless-" + std::to_string(::getpid())))
+            .string();
   Engine& e = Engine::Get();
   e.backend = MakeHeadlessBackend();
   e.fixedRealtime = true;
@@ -90,7 +92,9 @@ Color HeadlessApp::PixelAt(int x, int y) const {
 
 int HeadlessApp::SurfaceWidth() const { return Engine::Get().surface.width; }
 int HeadlessApp::SurfaceHeight() const { return Engine::Get().surface.height; }
-bool HeadlessApp::SavePng(const std::string& path) const { return qf::SavePng(Engine::Get().surface, path); }
+bool HeadlessApp::SavePng(const std::string& path) const {
+  return qf::SavePng(Engine::Get().surface, path);
+}
 int HeadlessApp::ExitCode() const { return Engine::Get().exitCode; }
 bool HeadlessApp::QuitRequested() const { return Engine::Get().quit; }
 

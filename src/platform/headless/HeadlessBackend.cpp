@@ -55,6 +55,8 @@ std::string NoDataPath() { return ""; }
 
 std::unique_ptr<Backend> MakeHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
 
-HostDefaults HeadlessHostDefaults() { return {NoDataPath, LanguageFromEnvironment, ExecutableDirFromProc}; }
+HostDefaults HeadlessHostDefaults() {
+  return {NoDataPath, LanguageFromEnvironment, ExecutableDirFromProc};
+}
 
 }  // namespace qf

@@ -4,10 +4,10 @@
 #include <filesystem>
 
 #include "platform/core/App.h"
-#include "platform/services/Files.h"
 #include "platform/core/Log.h"
-#include "platform/render/PngCodec.h"
 #include "platform/core/Sprite.h"
+#include "platform/render/PngCodec.h"
+#include "platform/services/Files.h"
 
 namespace qf {
 
@@ -39,7 +39,8 @@ bool SavePng(const Image& image, const std::string& path) {
   std::vector<uint8_t> png =
       EncodePng(image.width, image.height, reinterpret_cast<const uint8_t*>(image.pixels.data()));
   if (png.empty()) {
-    Log::Debug("screenshot ", path, ": cannot encode a ", image.width, "x", image.height, " picture");
+    Log::Debug("screenshot ", path, ": cannot encode a ", image.width, "x", image.height,
+               " picture");
     return false;
   }
   // Write next to the target and rename, so that nobody sees half a picture.

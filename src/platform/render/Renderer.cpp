@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/render/Camera.h"
-#include "platform/ui/Canvas.h"
 #include "platform/core/Engine.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Resources.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextLayout.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiEventSystem.h"
 #include "platform/ui/UiImage.h"
@@ -34,12 +34,13 @@ struct Fill {
   float amount = 1;
 };
 
-inline uint32_t Pack(int r, int g, int b) { return 0xff000000u | uint32_t(b) << 16 | uint32_t(g) << 8 | uint32_t(r); }
+inline uint32_t Pack(int r, int g, int b) {
+  return 0xff000000u | uint32_t(b) << 16 | uint32_t(g) << 8 | uint32_t(r);
+}
 
 bool KeepFill(const Fill& f, float u, float v) {
   switch (f.method) {
-    case FillMethod::None:
-      return true;
+    case FillMethod::None: return true;
     case FillMethod::Horizontal:
       return f.origin == FillOrigin::Right ? u >= 1 - f.amount : u < f.amount;
     case FillMethod::Vertical:
@@ -49,7 +50,7 @@ bool KeepFill(const Fill& f, float u, float v) {
       if (f.amount <= 0) return false;
       float dx = u - 0.5f, dy = v - 0.5f;
       // angle of the point, clockwise from the start direction
-      float start = f.origin == FillOrigin::Bottom ? -kPi / 2
+      float start = f.origin == FillOrigin::Bottom  ? -kPi / 2
                     : f.origin == FillOrigin::Right ? 0
                     : f.origin == FillOrigin::Top   ? kPi / 2
                                                     : kPi;
@@ -65,8 +66,8 @@ bool KeepFill(const Fill& f, float u, float v) {
 
 // Draws cell (sx, sy, sw, sh) of img over the local rectangle [minX, minX+w] x [minY, minY+h],
 // with m taking local points to surface pixels (y down).
-void DrawQuad(Image& dst, const Image* img, int sx, int sy, int sw, int sh, Affine2 m, Vec2 mn, Vec2 size,
-              Color tint, const Clip& clip, const Fill& fill) {
+void DrawQuad(Image& dst, const Image* img, int sx, int sy, int sw, int sh, Affine2 m, Vec2 mn,
+              Vec2 size, Color tint, const Clip& clip, const Fill& fill) {
   if (tint.a <= 0.002f || size.x == 0 || size.y == 0 || sw <= 0 || sh <= 0) return;
   if (fill.method != FillMethod::None && fill.amount <= 0) return;
   // Pixel-exact placement: with no rotation, snap the picture's corner to a whole pixel.
@@ -77,23 +78,31 @@ void DrawQuad(Image& dst, const Image* img, int sx, int sy, int sw, int sh, Affi
     m.tx += std::round(x0) - x0;
     m.ty += std::round(y0) - y0;
   }
-  Vec2 c[4] = {m.Apply(mn), m.Apply({mn.x + size.x, mn.y}), m.Apply({mn.x, mn.y + size.y}), m.Apply(mn + size)};
+  Vec2 c[4] = {m.Apply(mn), m.Apply({mn.x + size.x, mn.y}), m.Apply({mn.x, mn.y + size.y}),
+               m.Apply(mn + size)};
   float fx0 = c[0].x, fx1 = c[0].x, fy0 = c[0].y, fy1 = c[0].y;
   for (auto& p : c) {
-    fx0 = std::min(fx0, p.x); fx1 = std::max(fx1, p.x);
-    fy0 = std::min(fy0, p.y); fy1 = std::max(fy1, p.y);
+    fx0 = std::min(fx0, p.x);
+    fx1 = std::max(fx1, p.x);
+    fy0 = std::min(fy0, p.y);
+    fy1 = std::max(fy1, p.y);
   }
-  if (!std::isfinite(fx0) || !std::isfinite(fx1) || !std::isfinite(fy0) || !std::isfinite(fy1)) return;
+  if (!std::isfinite(fx0) || !std::isfinite(fx1) || !std::isfinite(fy0) || !std::isfinite(fy1))
+    return;
   // clamped to the surface as floats, so huge pictures convert to int safely
   auto clampTo = [](float v, int lo, int hi) { return std::clamp(v, float(lo), float(hi)); };
-  int x0 = int(std::floor(clampTo(fx0, clip.x0, clip.x1))), x1 = int(std::ceil(clampTo(fx1, clip.x0, clip.x1)));
-  int y0 = int(std::floor(clampTo(fy0, clip.y0, clip.y1))), y1 = int(std::ceil(clampTo(fy1, clip.y0, clip.y1)));
+  int x0 = int(std::floor(clampTo(fx0, clip.x0, clip.x1))),
+      x1 = int(std::ceil(clampTo(fx1, clip.x0, clip.x1)));
+  int y0 = int(std::floor(clampTo(fy0, clip.y0, clip.y1))),
+      y1 = int(std::ceil(clampTo(fy1, clip.y0, clip.y1)));
   if (x0 >= x1 || y0 >= y1) return;
   Affine2 inv = m.Inverse();
   if (inv.a == 0 && inv.b == 0 && inv.c == 0 && inv.d == 0) return;
   const float iw = 1.0f / size.x, ih = 1.0f / size.y;
-  const int tr = int(std::clamp(tint.r, 0.f, 1.f) * 256), tg = int(std::clamp(tint.g, 0.f, 1.f) * 256),
-            tb = int(std::clamp(tint.b, 0.f, 1.f) * 256), ta = int(std::clamp(tint.a, 0.f, 1.f) * 256);
+  const int tr = int(std::clamp(tint.r, 0.f, 1.f) * 256),
+            tg = int(std::clamp(tint.g, 0.f, 1.f) * 256),
+            tb = int(std::clamp(tint.b, 0.f, 1.f) * 256),
+            ta = int(std::clamp(tint.a, 0.f, 1.f) * 256);
   const float du = inv.a * iw, dv = inv.b * ih;
   // The pixels of a row inside [0, 1) of one coordinate that moves by d per pixel from a.
   auto span = [](float a, float d, int n, int& lo, int& hi) {
@@ -129,7 +138,8 @@ void DrawQuad(Image& dst, const Image* img, int sx, int sy, int sw, int sh, Affi
       }
       int a = int(s >> 24) * ta >> 8;
       if (a <= 0) continue;
-      int r = int(s & 0xff) * tr >> 8, g = int((s >> 8) & 0xff) * tg >> 8, b = int((s >> 16) & 0xff) * tb >> 8;
+      int r = int(s & 0xff) * tr >> 8, g = int((s >> 8) & 0xff) * tg >> 8,
+          b = int((s >> 16) & 0xff) * tb >> 8;
       uint32_t d = row[x];
       if (a >= 255) {
         row[x] = Pack(r, g, b);
@@ -158,7 +168,8 @@ void SortedChildren(const Node& n, std::vector<Node*>& out) {
     last = c->SortOrder();
   }
   if (!sorted)
-    std::stable_sort(out.begin(), out.end(), [](Node* a, Node* b) { return a->SortOrder() < b->SortOrder(); });
+    std::stable_sort(out.begin(), out.end(),
+                     [](Node* a, Node* b) { return a->SortOrder() < b->SortOrder(); });
 }
 
 void CollectWorld(const Node& n, const Affine2& parent, std::vector<WorldItem>& items) {
@@ -166,7 +177,8 @@ void CollectWorld(const Node& n, const Affine2& parent, std::vector<WorldItem>& 
   if (n.GetComponent<Canvas>()) return;  // drawn in the canvas pass
   Affine2 m = parent * n.LocalMatrix();
   for (auto& c : n.Components()) {
-    if (auto* sr = dynamic_cast<const SpriteRenderer*>(c.get()); sr && sr->Enabled() && sr->GetSprite())
+    if (auto* sr = dynamic_cast<const SpriteRenderer*>(c.get());
+        sr && sr->Enabled() && sr->GetSprite())
       items.push_back({sr, m, sr->SortOrder()});
   }
   std::vector<Node*> kids;
@@ -184,7 +196,8 @@ struct CanvasPass {
     Affine2 m = parent * n.LocalMatrix();
     const UiRect* rect = n.GetComponent<UiRect>();
     if (rect) {
-      if (const UiImage* img = n.GetComponent<UiImage>(); img && img->Enabled()) DrawImage(n, *img, *rect, m, clip);
+      if (const UiImage* img = n.GetComponent<UiImage>(); img && img->Enabled())
+        DrawImage(n, *img, *rect, m, clip);
       if (const UiText* t = n.GetComponent<UiText>(); t && t->Enabled() && !t->Text().empty())
         DrawText(*t, *rect, m, clip);
       if (n.GetComponent<UiScrollView>()) clip = Intersect(clip, BoundsOf(*rect, m));
@@ -198,24 +211,30 @@ struct CanvasPass {
     Affine2 s = toSurface * m;
     Vec2 mn = r.LocalMin();
     Vec2 a = s.Apply(mn), b = s.Apply(mn + r.Size());
-    auto px = [](float v) { return std::isfinite(v) ? int(std::lround(std::clamp(v, -1e6f, 1e6f))) : 0; };
-    return {px(std::min(a.x, b.x)), px(std::min(a.y, b.y)), px(std::max(a.x, b.x)), px(std::max(a.y, b.y))};
+    auto px = [](float v) {
+      return std::isfinite(v) ? int(std::lround(std::clamp(v, -1e6f, 1e6f))) : 0;
+    };
+    return {px(std::min(a.x, b.x)), px(std::min(a.y, b.y)), px(std::max(a.x, b.x)),
+            px(std::max(a.y, b.y))};
   }
 
   static Clip Intersect(Clip a, Clip b) {
     return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
   }
 
-  void DrawImage(const Node& n, const UiImage& img, const UiRect& r, const Affine2& m, const Clip& clip) {
+  void DrawImage(const Node& n, const UiImage& img, const UiRect& r, const Affine2& m,
+                 const Clip& clip) {
     Color tint = img.GetColor();
-    if (const UiButton* b = n.GetComponent<UiButton>(); b && b->TargetImage() == &img) tint = tint * b->CurrentTint();
+    if (const UiButton* b = n.GetComponent<UiButton>(); b && b->TargetImage() == &img)
+      tint = tint * b->CurrentTint();
     for (const Node* p = n.Parent(); p; p = p->Parent())
-      if (const UiButton* b = p->GetComponent<UiButton>(); b && b->TargetImage() == &img) tint = tint * b->CurrentTint();
+      if (const UiButton* b = p->GetComponent<UiButton>(); b && b->TargetImage() == &img)
+        tint = tint * b->CurrentTint();
     Fill f{img.GetFillMethod(), img.GetFillOrigin(), img.FillClockwise(), img.FillAmount()};
     const Sprite* s = img.GetSprite();
     if (!s) s = Resources::WhitePixel();
-    DrawQuad(dst, s->Sheet(), s->X(), s->Y(), s->Width(), s->Height(), toSurface * m, r.LocalMin(), r.Size(), tint,
-             clip, f);
+    DrawQuad(dst, s->Sheet(), s->X(), s->Y(), s->Width(), s->Height(), toSurface * m, r.LocalMin(),
+             r.Size(), tint, clip, f);
     ++sprites;
   }
 
@@ -229,7 +248,8 @@ struct CanvasPass {
     if (c.fontPxW == 0) return;
     // Local size of one font pixel: at rest (no rotation, scale close to the snapped size)
     // one font pixel is exactly k surface pixels.
-    bool rest = m.b == 0 && m.c == 0 && std::fabs(sx - sy) < 1e-3f && std::fabs(float(k) * 8 / (t.FontSize() * sx) - 1) < 0.5f;
+    bool rest = m.b == 0 && m.c == 0 && std::fabs(sx - sy) < 1e-3f &&
+                std::fabs(float(k) * 8 / (t.FontSize() * sx) - 1) < 0.5f;
     float ux = rest ? float(k) / sx : float(t.FontSize()) / 8.0f;
     float uy = rest ? float(k) / sy : float(t.FontSize()) / 8.0f;
     Vec2 size{float(c.fontPxW) * ux, float(c.fontPxH) * uy};
@@ -237,7 +257,8 @@ struct CanvasPass {
     int col = int(t.Align()) % 3, row = int(t.Align()) / 3;
     float x = col == 0 ? rmn.x : col == 1 ? rmn.x + (rsz.x - size.x) / 2 : rmn.x + rsz.x - size.x;
     float y = row == 0 ? rmn.y + rsz.y - size.y : row == 1 ? rmn.y + (rsz.y - size.y) / 2 : rmn.y;
-    DrawQuad(dst, &c.mask, 0, 0, c.mask.width, c.mask.height, toSurface * m, {x, y}, size, t.GetColor(), clip, Fill{});
+    DrawQuad(dst, &c.mask, 0, 0, c.mask.width, c.mask.height, toSurface * m, {x, y}, size,
+             t.GetColor(), clip, Fill{});
     ++texts;
   }
 };
@@ -257,7 +278,8 @@ void Renderer::Draw(Engine& e) {
   Camera* cam = Camera::Main();
   Color bg = cam ? cam->BackgroundColor() : Color::Black();
   std::fill(s.pixels.begin(), s.pixels.end(),
-            Pack(int(Clamp01(bg.r) * 255 + 0.5f), int(Clamp01(bg.g) * 255 + 0.5f), int(Clamp01(bg.b) * 255 + 0.5f)));
+            Pack(int(Clamp01(bg.r) * 255 + 0.5f), int(Clamp01(bg.g) * 255 + 0.5f),
+                 int(Clamp01(bg.b) * 255 + 0.5f)));
   sprites_ = texts_ = 0;
   const Affine2 flip{1, 0, 0, -1, 0, float(s.height)};
   const Clip full{0, 0, s.width, s.height};
@@ -266,10 +288,12 @@ void Renderer::Draw(Engine& e) {
     items.clear();
     CollectWorld(e.PersistentRoot(), {}, items);
     CollectWorld(e.SceneRoot(), {}, items);
-    std::stable_sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
     Vec3 cp = cam->GetNode()->WorldPosition();
     float ppu = float(s.height) / (2 * cam->OrthographicHalfHeight());
-    Affine2 view{ppu, 0, 0, ppu, -cp.x * ppu + float(s.width) * 0.5f, -cp.y * ppu + float(s.height) * 0.5f};
+    Affine2 view{
+        ppu, 0, 0, ppu, -cp.x * ppu + float(s.width) * 0.5f, -cp.y * ppu + float(s.height) * 0.5f};
     Affine2 toSurface = flip * view;
     for (auto& it : items) {
       const Sprite* sp = it.sr->GetSprite();
@@ -277,7 +301,8 @@ void Renderer::Draw(Engine& e) {
       Vec2 mn{-sp->Pivot().x * size.x, -sp->Pivot().y * size.y};
       Affine2 m = toSurface * it.m;
       if (it.sr->FlipX()) m = m * Affine2{-1, 0, 0, 1, 0, 0};
-      DrawQuad(s, sp->Sheet(), sp->X(), sp->Y(), sp->Width(), sp->Height(), m, mn, size, it.sr->GetColor(), full, Fill{});
+      DrawQuad(s, sp->Sheet(), sp->X(), sp->Y(), sp->Width(), sp->Height(), m, mn, size,
+               it.sr->GetColor(), full, Fill{});
       ++sprites_;
     }
   }

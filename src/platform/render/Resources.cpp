@@ -6,9 +6,9 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "platform/services/Files.h"
 #include "platform/core/Log.h"
 #include "platform/render/Png.h"
+#include "platform/services/Files.h"
 
 namespace qf {
 
@@ -28,12 +28,13 @@ std::map<std::string, Sheet, std::less<>>& Sheets() {
   return sheets;
 }
 
-const std::vector<const Sprite*>& Cut(std::string_view path, std::shared_ptr<const Image> img, int cw, int ch,
-                                      int count, int columns, Vec2 pivot) {
+const std::vector<const Sprite*>& Cut(std::string_view path, std::shared_ptr<const Image> img,
+                                      int cw, int ch, int count, int columns, Vec2 pivot) {
   Sheet sheet;
   for (int i = 0; i < count; ++i) {
     int cx = (i % columns) * cw, cy = (i / columns) * ch;
-    sheet.sprites.push_back(std::make_unique<Sprite>(img, cx, cy, cw, ch, pivot, std::string(path) + "_" + std::to_string(i)));
+    sheet.sprites.push_back(std::make_unique<Sprite>(img, cx, cy, cw, ch, pivot,
+                                                     std::string(path) + "_" + std::to_string(i)));
     sheet.view.push_back(sheet.sprites.back().get());
   }
   auto& slot = Sheets()[std::string(path)];
@@ -48,7 +49,9 @@ void Resources::SetRoot(std::string dir) {
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   gRoot = std::move(dir);
 }
-std::string Resources::PathOf(std::string_view relative) { return gRoot + "/" + std::string(relative); }
+std::string Resources::PathOf(std::string_view relative) {
+  return gRoot + "/" + std::string(relative);
+}
 
 std::vector<const Sprite*> Resources::LoadAllSprites(std::string_view path) {
   if (auto it = Sheets().find(path); it != Sheets().end()) return it->second.view;
@@ -81,22 +84,25 @@ std::vector<const Sprite*> Resources::LoadAllSprites(std::string_view path) {
     return {};
   }
   if (cw <= 0 || ch <= 0 || cw > img->width || ch > img->height) {
-    Log::Debug("sheet ", path, ": bad cell size ", cw, "x", ch, " for a ", img->width, "x", img->height, " picture");
+    Log::Debug("sheet ", path, ": bad cell size ", cw, "x", ch, " for a ", img->width, "x",
+               img->height, " picture");
     return {};
   }
   int fitColumns = img->width / cw;
   if (columns <= 0) columns = fitColumns;
   int rows = img->height / ch;
   if (count < 0) count = columns * rows;
-  if (columns > fitColumns || count > columns * rows || !std::isfinite(pivot.x) || !std::isfinite(pivot.y)) {
-    Log::Debug("sheet ", path, ": ", count, " cells in ", columns, " columns do not fit the picture");
+  if (columns > fitColumns || count > columns * rows || !std::isfinite(pivot.x) ||
+      !std::isfinite(pivot.y)) {
+    Log::Debug("sheet ", path, ": ", count, " cells in ", columns,
+               " columns do not fit the picture");
     return {};
   }
   return Cut(path, img, cw, ch, count, columns, pivot);
 }
 
-std::vector<const Sprite*> Resources::AddSheet(std::string_view path, Image image, int cellW, int cellH, int count,
-                                               int columns, Vec2 pivot) {
+std::vector<const Sprite*> Resources::AddSheet(std::string_view path, Image image, int cellW,
+                                               int cellH, int count, int columns, Vec2 pivot) {
   if (cellW <= 0 || cellH <= 0 || columns <= 0 || count < 0 || columns * cellW > image.width ||
       (count + columns - 1) / columns * cellH > image.height)
     return {};

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/services/AudioClip.h"
 #include "platform/core/Sprite.h"
+#include "platform/services/AudioClip.h"
 
 namespace qf {
 
@@ -23,11 +23,13 @@ class Resources {
   // The resource folder: --assets DIR, else QF_ASSET_DIR, else assets/ next to the executable.
   static std::string Root();
   static void SetRoot(std::string dir);
-  // Full file path of a resource file ("Sprites/Ui/font8x8.png" -> "<root>/Sprites/Ui/font8x8.png").
+  // Full file path of a resource file ("Sprites/Ui/font8x8.png" ->
+  // "<root>/Sprites/Ui/font8x8.png").
   static std::string PathOf(std::string_view relative);
   // A sheet made in code (tests, the demo): registered under `path` as if loaded from disk.
-  static std::vector<const Sprite*> AddSheet(std::string_view path, Image image, int cellW, int cellH,
-                                             int count, int columns, Vec2 pivot = {0.5f, 0.5f});
+  static std::vector<const Sprite*> AddSheet(std::string_view path, Image image, int cellW,
+                                             int cellH, int count, int columns,
+                                             Vec2 pivot = {0.5f, 0.5f});
   // A single white cell, handy for plain rectangles (UiImage with no sprite draws this).
   static const Sprite* WhitePixel();
   // Whether a sheet is already loaded or added (no disk access, no log).

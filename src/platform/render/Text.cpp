@@ -7,13 +7,13 @@
 #include <cmath>
 #include <optional>
 
-#include "platform/services/Files.h"
-#include "platform/render/GlyphAtlas.h"
 #include "platform/core/Log.h"
-#include "platform/render/Resources.h"
 #include "platform/core/Sprite.h"
+#include "platform/render/GlyphAtlas.h"
+#include "platform/render/Resources.h"
 #include "platform/render/TextLayout.h"
 #include "platform/render/TextShaper.h"
+#include "platform/services/Files.h"
 #include "platform/ui/UiText.h"
 
 namespace qf {
@@ -88,7 +88,9 @@ std::vector<std::string> Wrap(const std::vector<std::string>& lines, int widthPx
     while (i < line.size()) {
       size_t len = 1;
       unsigned char c = static_cast<unsigned char>(line[i]);
-      if (c >= 0xF0) len = 4; else if (c >= 0xE0) len = 3; else if (c >= 0xC0) len = 2;
+      if (c >= 0xF0) len = 4;
+      else if (c >= 0xE0) len = 3;
+      else if (c >= 0xC0) len = 2;
       std::string next = cur + line.substr(i, len);
       if (!cur.empty() && WidthPx(next) > widthPx) {
         size_t sp = cur.rfind(' ');
@@ -99,7 +101,10 @@ std::vector<std::string> Wrap(const std::vector<std::string>& lines, int widthPx
         }
         out.push_back(cur);
         cur.clear();
-        if (line[i] == ' ') { i += 1; continue; }
+        if (line[i] == ' ') {
+          i += 1;
+          continue;
+        }
         continue;
       }
       cur = std::move(next);
@@ -141,7 +146,8 @@ void Layout(const UiText& t, int k, int wrapPx, TextCache& c) {
         if (!ink[size_t(y) * size_t(shaped.width) + size_t(x)]) continue;
         for (int dy = 0; dy < k; ++dy)
           for (int dx = 0; dx < k; ++dx)
-            c.mask.pixels[size_t((y0 + y) * k + dy) * size_t(c.mask.width) + size_t((x0 + x) * k + dx)] = 0xffffffffu;
+            c.mask.pixels[size_t((y0 + y) * k + dy) * size_t(c.mask.width) +
+                          size_t((x0 + x) * k + dx)] = 0xffffffffu;
       }
     }
   }

@@ -9,14 +9,16 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/services/AudioDevice.h"
 #include "platform/core/Log.h"
+#include "platform/services/AudioDevice.h"
 
 namespace qf {
 
 namespace {
 
-int MixVolume(float v) { return std::clamp(int(std::lround(v * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME); }
+int MixVolume(float v) {
+  return std::clamp(int(std::lround(v * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);
+}
 
 class SdlMixerDevice : public AudioDevice {
  public:
@@ -55,7 +57,8 @@ class SdlMixerDevice : public AudioDevice {
   }
 
   bool Owns(int ch, const void* owner) const override {
-    return ch >= 0 && size_t(ch) < owners_.size() && owners_[size_t(ch)] == owner && Mix_Playing(ch);
+    return ch >= 0 && size_t(ch) < owners_.size() && owners_[size_t(ch)] == owner &&
+           Mix_Playing(ch);
   }
 
   void SetVolume(int ch, float volume) override { Mix_Volume(ch, MixVolume(volume)); }

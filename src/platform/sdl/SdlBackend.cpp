@@ -15,9 +15,9 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
-#include "platform/services/ShareSheet.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlClipboard.h"
+#include "platform/services/ShareSheet.h"
 
 namespace qf {
 
@@ -44,21 +44,24 @@ class SdlBackend : public Backend {
     if (scale <= 0) {
       SDL_Rect usable{0, 0, 0, 0};
       scale = 2;
-      if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h >= lh * 3 && usable.w >= lw * 3) scale = 3;
+      if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h >= lh * 3 && usable.w >= lw * 3)
+        scale = 3;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("Quilby Fardon", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, lw * scale, lh * scale,
-                               flags);
+    window_ = SDL_CreateWindow("Quilby Fardon", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               lw * scale, lh * scale, flags);
     if (!window_) {
-      *error = std::string("cannot open a window (") + SDL_GetError() + "); use --headless to run without one";
+      *error = std::string("cannot open a window (") + SDL_GetError() +
+               "); use --headless to run without one";
       return false;
     }
     SDL_SetWindowMinimumSize(window_, lw, lw);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
-      *error = std::string("cannot draw into the window (") + SDL_GetError() + "); use --headless to run without one";
+      *error = std::string("cannot draw into the window (") + SDL_GetError() +
+               "); use --headless to run without one";
       return false;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -99,7 +102,8 @@ class SdlBackend : public Backend {
     if (img.width <= 0) return;
     if (!texture_ || texW_ != img.width || texH_ != img.height) {
       if (texture_) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, img.width, img.height);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                   img.width, img.height);
       if (!texture_) return;
       SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
       texW_ = img.width;
@@ -115,7 +119,8 @@ class SdlBackend : public Backend {
       readBack_->width = WindowWidth();
       readBack_->height = WindowHeight();
       readBack_->pixels.assign(size_t(readBack_->width) * size_t(readBack_->height), 0);
-      SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, readBack_->pixels.data(), readBack_->width * 4);
+      SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, readBack_->pixels.data(),
+                           readBack_->width * 4);
       readBack_ = nullptr;
     }
     SDL_RenderPresent(renderer_);
@@ -146,7 +151,8 @@ class SdlBackend : public Backend {
     if (SDL_OpenURL(url.c_str()) != 0) Log::Debug("open url failed: ", SDL_GetError());
   }
   void SetFullScreen(bool on) override {
-    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+      fullscreen_ = on;
   }
   bool FullScreen() const override { return fullscreen_; }
 
@@ -214,7 +220,8 @@ class SdlBackend : public Backend {
       break;
     }
     if (dir != stickDir_) {
-      if (stickDir_ != 0) Input::InjectCommand(stickDir_ < 0 ? InputCommand::Left : InputCommand::Right, false);
+      if (stickDir_ != 0)
+        Input::InjectCommand(stickDir_ < 0 ? InputCommand::Left : InputCommand::Right, false);
       if (dir != 0) Input::InjectCommand(dir < 0 ? InputCommand::Left : InputCommand::Right, true);
       stickDir_ = dir;
     }
@@ -224,15 +231,9 @@ class SdlBackend : public Backend {
 
   void Handle(const SDL_Event& ev) {
     switch (ev.type) {
-      case SDL_QUIT:
-        App::Quit(0);
-        break;
-      case SDL_APP_WILLENTERBACKGROUND:
-        App::SetPaused(true);
-        break;
-      case SDL_APP_DIDENTERFOREGROUND:
-        App::SetPaused(false);
-        break;
+      case SDL_QUIT: App::Quit(0); break;
+      case SDL_APP_WILLENTERBACKGROUND: App::SetPaused(true); break;
+      case SDL_APP_DIDENTERFOREGROUND: App::SetPaused(false); break;
       case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FollowWindowShape();
         if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) App::SetPaused(true);
@@ -243,8 +244,7 @@ class SdlBackend : public Backend {
         if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
         if (ev.type == SDL_MOUSEBUTTONDOWN)
           Input::InjectPointerDown(WindowToCanvas(float(ev.button.x), float(ev.button.y)), 0);
-        else
-          Input::InjectPointerUp(WindowToCanvas(float(ev.button.x), float(ev.button.y)), 0);
+        else Input::InjectPointerUp(WindowToCanvas(float(ev.button.x), float(ev.button.y)), 0);
         break;
       case SDL_MOUSEMOTION:
         if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -254,7 +254,8 @@ class SdlBackend : public Backend {
         if (ev.wheel.which == SDL_TOUCH_MOUSEID) break;
         int mx = 0, my = 0;
         SDL_GetMouseState(&mx, &my);
-        float dy = float(ev.wheel.y) * (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
+        float dy =
+            float(ev.wheel.y) * (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
         Input::InjectWheel(dy, WindowToCanvas(float(mx), float(my)));
         break;
       }
@@ -286,15 +287,9 @@ class SdlBackend : public Backend {
         Input::InjectKey(SDL_GetKeyName(k), down);
         break;
       }
-      case SDL_TEXTINPUT:
-        Input::InjectText(ev.text.text);
-        break;
-      case SDL_TEXTEDITING:
-        Input::InjectComposition(ev.edit.text);
-        break;
-      case SDL_CONTROLLERDEVICEADDED:
-        OpenController(ev.cdevice.which);
-        break;
+      case SDL_TEXTINPUT: Input::InjectText(ev.text.text); break;
+      case SDL_TEXTEDITING: Input::InjectComposition(ev.edit.text); break;
+      case SDL_CONTROLLERDEVICEADDED: OpenController(ev.cdevice.which); break;
       case SDL_CONTROLLERDEVICEREMOVED:
         if (auto it = controllers_.find(ev.cdevice.which); it != controllers_.end()) {
           SDL_GameControllerClose(it->second);
@@ -307,8 +302,7 @@ class SdlBackend : public Backend {
         if (c >= 0) Input::InjectCommand(InputCommand(c), ev.type == SDL_CONTROLLERBUTTONDOWN);
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
 
@@ -366,7 +360,8 @@ namespace {
 void PinLoadedLibraries() {
   dl_iterate_phdr(
       [](struct dl_phdr_info* info, size_t, void*) {
-        if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        if (info->dlpi_name && info->dlpi_name[0])
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
         return 0;
       },
       nullptr);

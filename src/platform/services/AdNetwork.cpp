@@ -2,8 +2,8 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Events.h"
-#include "platform/services/HouseAds.h"
 #include "platform/core/System.h"
+#include "platform/services/HouseAds.h"
 
 namespace qf {
 

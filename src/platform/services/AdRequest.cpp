@@ -1,6 +1,5 @@
 #include "platform/services/AdRequest.h"
 
-
 namespace qf {
 
 AdRequest::Builder& AdRequest::Builder::AddTestDevice(std::string deviceId) {

@@ -1,8 +1,8 @@
 // Sound clips: loaded by the audio device when there is one, else only measured.
 #include "platform/services/AudioClip.h"
 
-#include "platform/services/AudioDevice.h"
 #include "platform/core/Log.h"
+#include "platform/services/AudioDevice.h"
 
 namespace qf {
 

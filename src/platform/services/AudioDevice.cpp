@@ -32,7 +32,8 @@ double WavLength(const std::string& file) {
   bool haveFormat = false;
   size_t at = 12;
   while (at + 8 <= b.size()) {
-    const std::string id(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at) + 4);
+    const std::string id(b.begin() + static_cast<std::ptrdiff_t>(at),
+                         b.begin() + static_cast<std::ptrdiff_t>(at) + 4);
     const size_t size = Le(&b[at + 4], 4);
     const size_t body = at + 8;
     const size_t avail = b.size() - body;

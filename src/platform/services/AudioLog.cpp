@@ -22,7 +22,8 @@ void AudioLog::Clear() { Store().clear(); }
 int AudioLog::CountPlays(const std::string& clip) {
   int n = 0;
   for (auto& e : Store())
-    if (e.clip == clip && (e.kind == AudioEvent::Kind::Play || e.kind == AudioEvent::Kind::OneShot)) ++n;
+    if (e.clip == clip && (e.kind == AudioEvent::Kind::Play || e.kind == AudioEvent::Kind::OneShot))
+      ++n;
   return n;
 }
 

@@ -9,8 +9,8 @@ namespace qf {
 struct AudioEvent {
   enum class Kind { Play, OneShot, Stop, Volume };
   Kind kind = Kind::Play;
-  double time = 0;       // game time
-  std::string clip;      // resource path of the clip, "" without a clip
+  double time = 0;   // game time
+  std::string clip;  // resource path of the clip, "" without a clip
   float volume = 1;
   bool loop = false;
 };

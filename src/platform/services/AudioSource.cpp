@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "platform/core/Engine.h"
 #include "platform/services/AudioDevice.h"
 #include "platform/services/AudioLog.h"
-#include "platform/core/Engine.h"
 
 namespace qf {
 
@@ -67,7 +67,8 @@ void AudioSource::Stop() {
   channel_ = -1;
   oneShotChannels_.clear();
   playStarted_ = -1;
-  if (wasPlaying || clip_) AudioLog::Record({AudioEvent::Kind::Stop, Now(), clip_ ? clip_->Path() : "", volume_, loop_});
+  if (wasPlaying || clip_)
+    AudioLog::Record({AudioEvent::Kind::Stop, Now(), clip_ ? clip_->Path() : "", volume_, loop_});
 }
 
 bool AudioSource::IsPlaying() const {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/services/AudioClip.h"
 #include "platform/core/Component.h"
+#include "platform/services/AudioClip.h"
 
 namespace qf {
 
@@ -29,9 +29,9 @@ class AudioSource : public Component {
   std::shared_ptr<AudioClip> clip_;
   float volume_ = 1;
   bool loop_ = false;
-  int channel_ = -1;                // channel of Play()
+  int channel_ = -1;  // channel of Play()
   std::vector<int> oneShotChannels_;
-  double playStarted_ = -1;         // headless: game time of the last Play()
+  double playStarted_ = -1;  // headless: game time of the last Play()
 };
 
 }  // namespace qf

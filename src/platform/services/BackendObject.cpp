@@ -7,7 +7,9 @@ void BackendObject::Set(const std::string& column, nlohmann::json value) {
   mChanges[column] = std::move(value);
 }
 
-bool BackendObject::Has(const std::string& column) const { return mFields.contains(column) && !mFields[column].is_null(); }
+bool BackendObject::Has(const std::string& column) const {
+  return mFields.contains(column) && !mFields[column].is_null();
+}
 
 const nlohmann::json& BackendObject::Get(const std::string& column) const {
   static const nlohmann::json none;
@@ -19,7 +21,8 @@ BackendObject BackendObject::FromJson(const std::string& className, const nlohma
   BackendObject o(className);
   if (!j.is_object()) return o;
   o.mFields = j;
-  if (j.contains("objectId") && j["objectId"].is_string()) o.mObjectId = j["objectId"].get<std::string>();
+  if (j.contains("objectId") && j["objectId"].is_string())
+    o.mObjectId = j["objectId"].get<std::string>();
   return o;
 }
 

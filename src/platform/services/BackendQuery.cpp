@@ -13,7 +13,8 @@ BackendQuery& BackendQuery::WhereGreaterThan(const std::string& column, nlohmann
   mWhere[column]["$gt"] = std::move(value);
   return *this;
 }
-BackendQuery& BackendQuery::WhereLessThanOrEqualTo(const std::string& column, nlohmann::json value) {
+BackendQuery& BackendQuery::WhereLessThanOrEqualTo(const std::string& column,
+                                                   nlohmann::json value) {
   if (!mWhere[column].is_object()) mWhere[column] = nlohmann::json::object();
   mWhere[column]["$lte"] = std::move(value);
   return *this;

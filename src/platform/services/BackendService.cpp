@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "platform/core/App.h"
-#include "platform/services/BackendSignature.h"
 #include "platform/core/Engine.h"
-#include "platform/services/Files.h"
 #include "platform/core/Log.h"
+#include "platform/services/BackendSignature.h"
+#include "platform/services/Files.h"
 
 namespace qf {
 
@@ -26,15 +26,16 @@ struct BackendService::Impl {
   };
   struct Job {
     std::string method, path, query, body;
-    std::function<std::function<void()>(const Http&)> finish;  // on the worker; returns the main-thread part
+    std::function<std::function<void()>(const Http&)>
+        finish;  // on the worker; returns the main-thread part
   };
 
   std::mutex mutex;
   std::condition_variable cv, idleCv;
   std::deque<Job> jobs;
   std::vector<std::function<void()>> answers;
-  int pending = 0;   // asked and not yet delivered
-  int onWire = 0;    // taken by a worker and not yet answered
+  int pending = 0;  // asked and not yet delivered
+  int onWire = 0;   // taken by a worker and not yet answered
   bool stop = false;
   bool settingsLoaded = false;
   uint64_t generation = 0;  // bumped by Configure and Disconnect: workers drop their connection
@@ -92,7 +93,8 @@ struct BackendService::Impl {
     const std::string host = HostOf(s.url, prefix);
     if (!client) {
       size_t schemeEnd = s.url.find("://");
-      const std::string scheme = schemeEnd == std::string::npos ? "http" : s.url.substr(0, schemeEnd);
+      const std::string scheme =
+          schemeEnd == std::string::npos ? "http" : s.url.substr(0, schemeEnd);
       client = std::make_unique<httplib::Client>(scheme + "://" + host);
       if (!client->is_valid()) {
         client.reset();
@@ -108,25 +110,29 @@ struct BackendService::Impl {
     }
     std::string query = job.query;
     if (job.method == "GET") {
-      // two equal look-ups in one millisecond must not carry one signature (the server refuses copies)
+      // two equal look-ups in one millisecond must not carry one signature (the server refuses
+      // copies)
       unsigned char raw[8];
       RAND_bytes(raw, sizeof raw);
       std::string nonce;
-      for (unsigned char c : raw) nonce += "0123456789abcdef"[c >> 4], nonce += "0123456789abcdef"[c & 15];
+      for (unsigned char c : raw)
+        nonce += "0123456789abcdef"[c >> 4], nonce += "0123456789abcdef"[c & 15];
       if (!query.empty()) query += '&';
       query += "nonce=" + nonce;
     }
     const std::string path = prefix + job.path;
     const std::string ts = BackendSignature::FormatIsoMillis(BackendSignature::NowMillis());
-    const std::string canonical = BackendSignature::CanonicalString(job.method, host, path, query, ts, job.body);
+    const std::string canonical =
+        BackendSignature::CanonicalString(job.method, host, path, query, ts, job.body);
     httplib::Headers headers{{"Host", host},
                              {"X-Application-Key", s.applicationKey},
                              {"X-Timestamp", ts},
                              {"X-Signature", BackendSignature::Sign(s.clientKey, canonical)}};
     const std::string target = query.empty() ? path : path + "?" + query;
-    httplib::Result r = job.method == "GET"    ? client->Get(target.c_str(), headers)
-                        : job.method == "POST" ? client->Post(target.c_str(), headers, job.body, "application/json")
-                                               : client->Put(target.c_str(), headers, job.body, "application/json");
+    httplib::Result r = job.method == "GET" ? client->Get(target.c_str(), headers)
+                        : job.method == "POST"
+                            ? client->Post(target.c_str(), headers, job.body, "application/json")
+                            : client->Put(target.c_str(), headers, job.body, "application/json");
     if (!r) {
       out.error = httplib::to_string(r.error());
       client.reset();  // start afresh after a broken connection
@@ -153,7 +159,8 @@ struct BackendService::Impl {
 
   static nlohmann::json BodyOf(const Http& h, std::optional<BackendError>& err) {
     nlohmann::json j = nlohmann::json::parse(h.body, nullptr, false);
-    if (!err && !j.is_object()) err = BackendError{h.status, "BAD_ANSWER", "the answer is not a JSON object"};
+    if (!err && !j.is_object())
+      err = BackendError{h.status, "BAD_ANSWER", "the answer is not a JSON object"};
     return j;
   }
 };
@@ -260,7 +267,8 @@ void BackendService::SaveAsync(const BackendObject& object, SaveCallback callbac
     nlohmann::json j = Impl::BodyOf(h, err);
     BackendObject saved = object;
     if (!err) {
-      if (create && j.contains("objectId") && j["objectId"].is_string()) saved.SetObjectId(j["objectId"].get<std::string>());
+      if (create && j.contains("objectId") && j["objectId"].is_string())
+        saved.SetObjectId(j["objectId"].get<std::string>());
       for (const char* k : {"createDate", "updateDate"})
         if (j.contains(k)) saved.Set(k, j[k]);
     }

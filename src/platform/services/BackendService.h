@@ -35,8 +35,10 @@ class BackendService {
     int readTimeoutMs = 5000;
   };
 
-  using SaveCallback = std::function<void(const std::optional<BackendError>&, const BackendObject&)>;
-  using FindCallback = std::function<void(const std::optional<BackendError>&, const std::vector<BackendObject>&)>;
+  using SaveCallback =
+      std::function<void(const std::optional<BackendError>&, const BackendObject&)>;
+  using FindCallback =
+      std::function<void(const std::optional<BackendError>&, const std::vector<BackendObject>&)>;
   using CountCallback = std::function<void(const std::optional<BackendError>&, int)>;
 
   static BackendService& Instance();

@@ -18,7 +18,8 @@ namespace {
 
 std::string Base64(const unsigned char* data, size_t len) {
   std::string out(4 * ((len + 2) / 3), '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, static_cast<int>(len));
+  int n =
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, static_cast<int>(len));
   out.resize(static_cast<size_t>(n));
   return out;
 }
@@ -91,9 +92,9 @@ std::string BackendSignature::CanonicalQuery(std::string_view rawQuery) {
   return out;
 }
 
-std::string BackendSignature::CanonicalString(std::string_view method, std::string_view host, std::string_view path,
-                                              std::string_view rawQuery, std::string_view timestamp,
-                                              std::string_view body) {
+std::string BackendSignature::CanonicalString(std::string_view method, std::string_view host,
+                                              std::string_view path, std::string_view rawQuery,
+                                              std::string_view timestamp, std::string_view body) {
   std::string out;
   for (char c : method) out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
   out += '\n';
@@ -117,7 +118,8 @@ std::string BackendSignature::Sign(std::string_view clientKey, std::string_view 
   return Base64(mac, macLen);
 }
 
-bool BackendSignature::Verify(std::string_view clientKey, std::string_view canonical, std::string_view signature) {
+bool BackendSignature::Verify(std::string_view clientKey, std::string_view canonical,
+                              std::string_view signature) {
   const std::string expected = Sign(clientKey, canonical);
   if (expected.size() != signature.size()) return false;
   return CRYPTO_memcmp(expected.data(), signature.data(), expected.size()) == 0;
@@ -150,8 +152,9 @@ std::string BackendSignature::FormatIsoMillis(int64_t unixMillis) {
   const auto ms = static_cast<unsigned>(rest);
   if (y < 0 || y > 9999) {  // not four digits: spelled out as C would
     char buf[80];
-    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02u:%02u:%02u.%03uZ", static_cast<long long>(y), mo, d,
-                  ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
+    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02u:%02u:%02u.%03uZ",
+                  static_cast<long long>(y), mo, d, ms / 3600000, ms / 60000 % 60, ms / 1000 % 60,
+                  ms % 1000);
     return buf;
   }
   std::string out = "0000-00-00T00:00:00.000Z";
@@ -168,8 +171,8 @@ std::string BackendSignature::FormatIsoMillis(int64_t unixMillis) {
 std::optional<int64_t> BackendSignature::ParseIsoMillis(std::string_view s) {
   int y, mo, d, h, mi, se;
   if (s.size() < 20 || !Digits(s, 0, 4, y) || s[4] != '-' || !Digits(s, 5, 2, mo) || s[7] != '-' ||
-      !Digits(s, 8, 2, d) || s[10] != 'T' || !Digits(s, 11, 2, h) || s[13] != ':' || !Digits(s, 14, 2, mi) ||
-      s[16] != ':' || !Digits(s, 17, 2, se))
+      !Digits(s, 8, 2, d) || s[10] != 'T' || !Digits(s, 11, 2, h) || s[13] != ':' ||
+      !Digits(s, 14, 2, mi) || s[16] != ':' || !Digits(s, 17, 2, se))
     return std::nullopt;
   size_t pos = 19;
   int ms = 0;
@@ -187,7 +190,8 @@ std::optional<int64_t> BackendSignature::ParseIsoMillis(std::string_view s) {
   }
   if (pos + 1 != s.size() || s[pos] != 'Z') return std::nullopt;
   static const int monthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (mo < 1 || mo > 12 || d < 1 || d > monthDays[mo - 1] || h > 23 || mi > 59 || se > 60) return std::nullopt;
+  if (mo < 1 || mo > 12 || d < 1 || d > monthDays[mo - 1] || h > 23 || mi > 59 || se > 60)
+    return std::nullopt;
   int64_t days = DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d));
   return ((days * 24 + h) * 60 + mi) * 60000 + static_cast<int64_t>(se) * 1000 + ms;
 }
@@ -201,8 +205,8 @@ std::string BackendSignature::UrlEncode(std::string_view text) {
   static const char* hex = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : text) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-        c == '.' || c == '~') {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '_' || c == '.' || c == '~') {
       out += static_cast<char>(c);
     } else {
       out += '%';

@@ -16,14 +16,16 @@
 namespace qf {
 
 class BackendSignature {
-public:
+ public:
   static std::string CanonicalQuery(std::string_view rawQuery);
-  static std::string CanonicalString(std::string_view method, std::string_view host, std::string_view path,
-                                     std::string_view rawQuery, std::string_view timestamp, std::string_view body);
+  static std::string CanonicalString(std::string_view method, std::string_view host,
+                                     std::string_view path, std::string_view rawQuery,
+                                     std::string_view timestamp, std::string_view body);
   // base64 of HMAC-SHA256 keyed with clientKey.
   static std::string Sign(std::string_view clientKey, std::string_view canonical);
   // Constant-time comparison of the expected and the given signature.
-  static bool Verify(std::string_view clientKey, std::string_view canonical, std::string_view signature);
+  static bool Verify(std::string_view clientKey, std::string_view canonical,
+                     std::string_view signature);
   static std::string Sha256Hex(std::string_view data);
 
   // ISO 8601 in UTC with milliseconds: 2026-12-23T06:30:00.000Z

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/core/Node.h"
 #include "platform/services/AdNetwork.h"
 #include "platform/services/HouseAds.h"
-#include "platform/core/Node.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
@@ -14,7 +14,10 @@ namespace qf {
 using namespace house;
 
 BannerView::BannerView(std::string unitId, AdSize size, AdPosition position)
-    : unitId_(std::move(unitId)), size_(size), position_(position), impl_(std::make_unique<Impl>()) {
+    : unitId_(std::move(unitId)),
+      size_(size),
+      position_(position),
+      impl_(std::make_unique<Impl>()) {
   S().banners.push_back(this);
   AdNetwork::Record({{"ad", "banner"},
                      {"call", "create"},
@@ -35,7 +38,9 @@ void BannerView::LoadAd(const AdRequest& request) {
   impl_->loaded = impl_->failed = false;
   impl_->loadStart = Now();
   Root();
-  AdNetwork::Record({{"ad", "banner"}, {"call", "load"}, {"unit", unitId_},
+  AdNetwork::Record({{"ad", "banner"},
+                     {"call", "load"},
+                     {"unit", unitId_},
                      {"test_devices", request.TestDevices()}});
 }
 
@@ -71,8 +76,8 @@ void HouseAdDriver::LoadStep(BannerView& b) {
   i.loading = false;
   i.loaded = S().settings.fill;
   i.failed = !i.loaded;
-  AdNetwork::Record({{"ad", "banner"}, {"call", i.loaded ? "loaded" : "failed_to_load"},
-                     {"unit", b.unitId_}});
+  AdNetwork::Record(
+      {{"ad", "banner"}, {"call", i.loaded ? "loaded" : "failed_to_load"}, {"unit", b.unitId_}});
 }
 
 void HouseAdDriver::BannerStep(BannerView& b) {
@@ -94,12 +99,15 @@ void HouseAdDriver::BuildBanner(BannerView& b) {
   MakeBox(*strip, "Rule", {width, 1}, {0.5f, 1}, {0.5f, 1}, {0, 0}, {1, 0.82f, 0.2f, 1})
       ->SetRaycastTarget(false);
   MakeBadge(*strip, {0, 0.5f}, {0, 0.5f}, {3, 0});
-  MakeLabel(*strip, "Text", eng ? "Quilby Fardon: how high can you climb?" : "どこまで登れる？クイルビーファードン",
+  MakeLabel(*strip, "Text",
+            eng ? "Quilby Fardon: how high can you climb?" : "どこまで登れる？クイルビーファードン",
             {width - 22, 10}, {9, 0}, {1, 0.95f, 0.8f, 1}, TextAlign::MiddleLeft)
       ->SetWrap(false);
   auto* button = strip->AddComponent<UiButton>();
   const std::string unit = b.unitId_;
-  button->onClick = [unit] { AdNetwork::Record({{"ad", "banner"}, {"call", "click"}, {"unit", unit}}); };
+  button->onClick = [unit] {
+    AdNetwork::Record({{"ad", "banner"}, {"call", "click"}, {"unit", unit}});
+  };
   BannerView::Impl* impl = b.impl_.get();
   auto* guard = strip->AddComponent<NodeGuard>();
   guard->onGone = [impl, strip] {

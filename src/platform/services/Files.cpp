@@ -91,7 +91,10 @@ bool Files::WriteAll(const std::string& path, std::span<const uint8_t> bytes, bo
 }
 
 bool Files::WriteAll(const std::string& path, const std::string& text, bool sync) {
-  return WriteAll(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()), sync);
+  return WriteAll(path,
+                  std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()),
+                                           text.size()),
+                  sync);
 }
 
 std::string Files::LastError() { return gLastError; }

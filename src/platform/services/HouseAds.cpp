@@ -1,14 +1,14 @@
 #include "platform/services/HouseAds.h"
 
 #include "platform/core/App.h"
-#include "platform/ui/Canvas.h"
 #include "platform/core/Engine.h"
-#include "platform/services/Files.h"
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
-#include "platform/render/Resources.h"
 #include "platform/core/Scenes.h"
 #include "platform/core/System.h"
+#include "platform/render/Resources.h"
+#include "platform/services/Files.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
 

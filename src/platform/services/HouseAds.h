@@ -12,9 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/services/AdNetwork.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/services/AdNetwork.h"
 #include "platform/services/RewardedVideo.h"
 #include "platform/ui/UiText.h"
 

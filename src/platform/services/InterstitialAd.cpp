@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/core/Node.h"
 #include "platform/services/AdNetwork.h"
 #include "platform/services/HouseAds.h"
-#include "platform/core/Node.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
@@ -30,7 +30,9 @@ void InterstitialAd::LoadAd(const AdRequest& request) {
   impl_->state = STATE::LOADING;
   impl_->loadStart = Now();
   Root();
-  AdNetwork::Record({{"ad", "interstitial"}, {"call", "load"}, {"unit", unitId_},
+  AdNetwork::Record({{"ad", "interstitial"},
+                     {"call", "load"},
+                     {"unit", unitId_},
                      {"test_devices", request.TestDevices()}});
 }
 
@@ -46,7 +48,9 @@ InterstitialAd::STATE InterstitialAd::GetState() const {
 
 void InterstitialAd::Show() {
   if (!IsLoaded()) {
-    AdNetwork::Record({{"ad", "interstitial"}, {"call", "show_refused"}, {"unit", unitId_},
+    AdNetwork::Record({{"ad", "interstitial"},
+                       {"call", "show_refused"},
+                       {"unit", unitId_},
                        {"reason", "not loaded"}});
     return;
   }
@@ -127,13 +131,15 @@ void HouseAdDriver::BuildInterstitial(InterstitialAd& ad) {
   } else {
     MakeLabel(*card, "Logo", "Quilby Fardon", {160, 16}, {0, 62});
   }
-  MakeLabel(*card, "Text",
-            eng ? "An endless tower, one thumb.\r\nMonsters move only when you do.\r\nHow high can you climb?"
-                : "片手で登る、終わりのない塔。\r\nモンスターはあなたが動くときだけ動く。\r\nどこまで登れる？",
-            {160, 40}, {0, 0}, {1, 1, 1, 1});
+  MakeLabel(
+      *card, "Text",
+      eng ? "An endless tower, one thumb.\r\nMonsters move only when you do.\r\nHow high can you climb?"
+          : "片手で登る、終わりのない塔。\r\nモンスターはあなたが動くときだけ動く。\r\nどこまで登れる？",
+      {160, 40}, {0, 0}, {1, 1, 1, 1});
   MakeLabel(*card, "Tag", "#QuilbyFardon", {160, 10}, {0, -40}, {1, 0.82f, 0.2f, 1});
 
-  UiImage* close = MakeBox(*card, "ad_close", {18, 18}, {1, 1}, {1, 1}, {-3, -3}, {0.8f, 0.2f, 0.2f, 1});
+  UiImage* close =
+      MakeBox(*card, "ad_close", {18, 18}, {1, 1}, {1, 1}, {-3, -3}, {0.8f, 0.2f, 0.2f, 1});
   if (const Sprite* x = UiSprite("Sprites/Ui/btn_close")) {
     close->SetSprite(x);
     close->SetColor({1, 1, 1, 1});

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Node.h"
 #include "platform/services/AdNetwork.h"
 #include "platform/services/HouseAds.h"
-#include "platform/core/Node.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
@@ -24,7 +24,8 @@ void RewardedVideo::Initialize(const std::string& gameId, bool testMode) {
   rv.defaultReadyAt = Now() + s.settings.loadSeconds;
   rv.readyAt.clear();
   Root();
-  AdNetwork::Record({{"ad", "rewarded"}, {"call", "init"}, {"game", gameId}, {"test_mode", testMode}});
+  AdNetwork::Record(
+      {{"ad", "rewarded"}, {"call", "init"}, {"game", gameId}, {"test_mode", testMode}});
 }
 
 bool RewardedVideo::IsInitialized() { return S().rv.initialized; }
@@ -45,8 +46,11 @@ void RewardedVideo::Show(const std::string& placementId, std::function<void(Show
   State& s = S();
   RewardedState& rv = s.rv;
   if (!IsReady(placementId)) {
-    AdNetwork::Record({{"ad", "rewarded"}, {"call", "show"}, {"placement", placementId},
-                       {"result", ResultText(ShowResult::Failed)}, {"reason", "not ready"}});
+    AdNetwork::Record({{"ad", "rewarded"},
+                       {"call", "show"},
+                       {"placement", placementId},
+                       {"result", ResultText(ShowResult::Failed)},
+                       {"reason", "not ready"}});
     if (callback) callback(ShowResult::Failed);
     return;
   }
@@ -111,7 +115,9 @@ void HouseAdDriver::EndVideo(RewardedVideo::ShowResult result) {
   rv.countdown = nullptr;
   rv.bar = nullptr;
   rv.bob = nullptr;
-  AdNetwork::Record({{"ad", "rewarded"}, {"call", "result"}, {"placement", rv.placement},
+  AdNetwork::Record({{"ad", "rewarded"},
+                     {"call", "result"},
+                     {"placement", rv.placement},
                      {"result", ResultText(result)}});
   auto callback = std::move(rv.callback);
   rv.callback = nullptr;
@@ -137,7 +143,8 @@ void HouseAdDriver::RewardedStep() {
     rv.countdown->SetText(eng ? "Reward in " + std::to_string(left) + "s"
                               : "報酬まであと" + std::to_string(left) + "秒");
   if (rv.bar) rv.bar->SetFillAmount(static_cast<float>(played / length));
-  if (rv.bob) rv.bob->SetLocalPosition({0, 40 + 6 * static_cast<float>(std::abs(std::sin(played * 4))), 0});
+  if (rv.bob)
+    rv.bob->SetLocalPosition({0, 40 + 6 * static_cast<float>(std::abs(std::sin(played * 4))), 0});
 }
 
 void HouseAdDriver::BuildVideo() {
@@ -152,7 +159,8 @@ void HouseAdDriver::BuildVideo() {
   Node* card = MakeRect(*overlay, "Card", {176, 250}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0});
   card->AddComponent<UiImage>()->SetColor({0.08f, 0.2f, 0.16f, 1});
   MakeBadge(*card, {0, 1}, {0, 1}, {4, -4});
-  MakeLabel(*card, "Title", eng ? "REWARDED VIDEO" : "動画広告", {120, 10}, {0, 110}, {1, 0.82f, 0.2f, 1});
+  MakeLabel(*card, "Title", eng ? "REWARDED VIDEO" : "動画広告", {120, 10}, {0, 110},
+            {1, 0.82f, 0.2f, 1});
 
   Node* bob = MakeRect(*card, "Logo", {95, 38}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40});
   if (const Sprite* logo = UiSprite("Sprites/Ui/title_logo")) {
@@ -163,7 +171,8 @@ void HouseAdDriver::BuildVideo() {
     MakeLabel(*bob, "Name", "Quilby Fardon", {95, 16}, {0, 0});
   }
   MakeLabel(*card, "Text",
-            eng ? "Hop, slash and climb.\r\nThe magma never waits." : "跳んで、斬って、登れ。\r\nマグマは待ってくれない。",
+            eng ? "Hop, slash and climb.\r\nThe magma never waits."
+                : "跳んで、斬って、登れ。\r\nマグマは待ってくれない。",
             {160, 20}, {0, -10});
 
   UiImage* track = MakeBox(*card, "Track", {140, 6}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -44},
@@ -174,9 +183,11 @@ void HouseAdDriver::BuildVideo() {
   bar->SetFillMethod(FillMethod::Horizontal);
   bar->SetFillAmount(0);
   bar->SetRaycastTarget(false);
-  UiText* countdown = MakeLabel(*card, "Countdown", "", {160, 10}, {0, -58}, {0.85f, 0.85f, 0.85f, 1});
+  UiText* countdown =
+      MakeLabel(*card, "Countdown", "", {160, 10}, {0, -58}, {0.85f, 0.85f, 0.85f, 1});
 
-  UiImage* skip = MakeBox(*card, "ad_skip", {60, 16}, {0.5f, 0}, {0.5f, 0}, {0, 10}, {0.35f, 0.35f, 0.4f, 1});
+  UiImage* skip =
+      MakeBox(*card, "ad_skip", {60, 16}, {0.5f, 0}, {0.5f, 0}, {0, 10}, {0.35f, 0.35f, 0.4f, 1});
   MakeLabel(*skip->GetNode(), "Label", eng ? "SKIP" : "スキップ", {60, 16}, {0, 0});
   skip->GetNode()->AddComponent<UiButton>()->onClick = [] {
     HouseAdDriver::EndVideo(RewardedVideo::ShowResult::Skipped);

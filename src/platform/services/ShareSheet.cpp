@@ -6,15 +6,15 @@
 #include <cctype>
 #include <memory>
 
-#include "platform/ui/Canvas.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
-#include "platform/render/Png.h"
 #include "platform/core/Scenes.h"
 #include "platform/core/Sprite.h"
 #include "platform/core/System.h"
 #include "platform/core/Time.h"
+#include "platform/render/Png.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
@@ -116,8 +116,8 @@ void BuildOverlay() {
   Node* panel = MakeRect(*root, "Panel", {188, 236}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0});
   panel->AddComponent<UiImage>()->SetColor({0.12f, 0.12f, 0.16f, 1});
 
-  MakeLabel(*panel, "Title", eng ? "Share" : "シェア", {180, 10}, {0.5f, 1}, {0.5f, 1},
-            {0, -4}, TextAlign::UpperCenter);
+  MakeLabel(*panel, "Title", eng ? "Share" : "シェア", {180, 10}, {0.5f, 1}, {0.5f, 1}, {0, -4},
+            TextAlign::UpperCenter);
 
   // The picture, scaled to fit a 64 x 114 box with its own aspect.
   Node* picBox = MakeRect(*panel, "Picture", {64, 114}, {0, 1}, {0, 1}, {6, -18});
@@ -147,12 +147,12 @@ void BuildOverlay() {
 
   MakeButton(*panel, "BtnCopy", eng ? "Copy text and link" : "テキストとリンクをコピー", 42, [eng] {
     const bool ok = ShareSheet::CopyToClipboard();
-    if (S().status) S().status->SetText(ok ? (eng ? "Copied." : "コピーしました")
-                                           : (eng ? "No clipboard here." : "コピーできません"));
+    if (S().status)
+      S().status->SetText(ok ? (eng ? "Copied." : "コピーしました")
+                             : (eng ? "No clipboard here." : "コピーできません"));
   });
-  MakeButton(*panel, "BtnFolder", eng ? "Open picture folder" : "画像のフォルダを開く", 24, [] {
-    ShareSheet::OpenImageFolder();
-  });
+  MakeButton(*panel, "BtnFolder", eng ? "Open picture folder" : "画像のフォルダを開く", 24,
+             [] { ShareSheet::OpenImageFolder(); });
   MakeButton(*panel, "BtnClose", eng ? "Close" : "閉じる", 6, [] { ShareSheet::CloseOverlay(); });
 }
 
@@ -216,9 +216,7 @@ bool ShareSheet::OverlayEnabled() {
   return !System::IsHeadless();
 }
 
-bool ShareSheet::IsOverlayOpen() {
-  return OverlayAlive() || S().closedFrame == Time::FrameCount();
-}
+bool ShareSheet::IsOverlayOpen() { return OverlayAlive() || S().closedFrame == Time::FrameCount(); }
 
 void ShareSheet::CloseOverlay() {
   State& s = S();

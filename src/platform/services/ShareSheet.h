@@ -16,7 +16,7 @@ struct ShareRequest {
   std::string text;
   std::string url;
   std::string imagePath;
-  double gameTime = 0;     // when the share sheet was called
+  double gameTime = 0;      // when the share sheet was called
   bool imageFound = false;  // the picture could be read when the share sheet opened
 };
 

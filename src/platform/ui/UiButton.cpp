@@ -4,7 +4,9 @@
 
 namespace qf {
 
-UiImage* UiButton::TargetImage() const { return target_ ? target_ : GetNode()->GetComponent<UiImage>(); }
+UiImage* UiButton::TargetImage() const {
+  return target_ ? target_ : GetNode()->GetComponent<UiImage>();
+}
 
 Color UiButton::CurrentTint() const {
   if (!interactable_) return disabledColor_;

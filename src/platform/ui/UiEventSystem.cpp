@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/ui/Canvas.h"
 #include "platform/core/Engine.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/UiEventSystem.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiInputField.h"
@@ -46,7 +46,8 @@ UiInputField*& Focused() {
 constexpr float kDragThreshold = 3.0f;
 
 bool IsRaycastTarget(const Node& n) {
-  if (auto* img = n.GetComponent<UiImage>(); img && img->Enabled() && img->RaycastTarget()) return true;
+  if (auto* img = n.GetComponent<UiImage>(); img && img->Enabled() && img->RaycastTarget())
+    return true;
   if (auto* t = n.GetComponent<UiText>(); t && t->Enabled() && t->RaycastTarget()) return true;
   return false;
 }
@@ -62,7 +63,8 @@ Node* HitIn(Node& n, Vec2 p) {
   std::vector<Node*> kids;
   kids.reserve(n.Children().size());
   for (auto& c : n.Children()) kids.push_back(c.get());
-  std::stable_sort(kids.begin(), kids.end(), [](Node* a, Node* b) { return a->SortOrder() < b->SortOrder(); });
+  std::stable_sort(kids.begin(), kids.end(),
+                   [](Node* a, Node* b) { return a->SortOrder() < b->SortOrder(); });
   for (auto it = kids.rbegin(); it != kids.rend(); ++it)
     if (Node* h = HitIn(**it, p)) return h;
   if (IsRaycastTarget(n)) {
@@ -102,7 +104,8 @@ std::vector<Canvas*> UiCanvasesInOrder() {
   Engine& e = Engine::Get();
   CollectCanvases(e.PersistentRoot(), out);
   CollectCanvases(e.SceneRoot(), out);
-  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->SortOrder() < b->SortOrder(); });
+  std::stable_sort(out.begin(), out.end(),
+                   [](Canvas* a, Canvas* b) { return a->SortOrder() < b->SortOrder(); });
   return out;
 }
 
@@ -161,8 +164,14 @@ void UiHandlePointer(PointerPhase phase, const PointerEvent& e) {
     case PointerPhase::Move: {
       if (s.press) {
         bool inside = Under(s.press, UiRaycast(e.position));
-        if (inside && s.hover != s.press) { s.press->OnPointerEnter(e); s.hover = s.press; }
-        if (!inside && s.hover == s.press) { s.press->OnPointerExit(e); s.hover = nullptr; }
+        if (inside && s.hover != s.press) {
+          s.press->OnPointerEnter(e);
+          s.hover = s.press;
+        }
+        if (!inside && s.hover == s.press) {
+          s.press->OnPointerExit(e);
+          s.hover = nullptr;
+        }
       }
       if (!s.drag) return;
       if (!s.dragging) {
@@ -185,7 +194,8 @@ void UiHandlePointer(PointerPhase phase, const PointerEvent& e) {
     }
     case PointerPhase::Wheel: {
       Node* hit = UiRaycast(e.position);
-      if (UiPointerHandler* h = HandlerAbove(hit, [](UiPointerHandler& x) { return x.TakesWheel(); }))
+      if (UiPointerHandler* h =
+              HandlerAbove(hit, [](UiPointerHandler& x) { return x.TakesWheel(); }))
         h->OnWheel(e);
       return;
     }

@@ -36,8 +36,15 @@ std::string CleanUtf8(const std::string& s) {
   size_t i = 0;
   while (i < s.size()) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || i + len > s.size()) { ++i; continue; }
+    size_t len = c < 0x80           ? 1
+                 : (c >> 5) == 0x6  ? 2
+                 : (c >> 4) == 0xE  ? 3
+                 : (c >> 3) == 0x1E ? 4
+                                    : 0;
+    if (len == 0 || i + len > s.size()) {
+      ++i;
+      continue;
+    }
     bool ok = true;
     for (size_t k = 1; k < len; ++k)
       if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) ok = false;
@@ -97,7 +104,8 @@ void UiInputField::Update(float) {
   }
   std::string before = text_;
   for (int i = 0; i < Input::Backspaces(); ++i) text_ = DropLastChar(text_);
-  if (!Input::TextTyped().empty()) text_ = CutToChars(text_ + CleanUtf8(Input::TextTyped()), limit_);
+  if (!Input::TextTyped().empty())
+    text_ = CutToChars(text_ + CleanUtf8(Input::TextTyped()), limit_);
   composition_ = CleanUtf8(Input::Composition());
   Refresh();
   if (text_ != before && onValueChanged) onValueChanged(text_);
@@ -115,10 +123,12 @@ void UiInputField::Refresh() {
   UiText* t = textComp_ ? textComp_ : GetNode()->GetComponentInChildren<UiText>(true);
   if (t && t != placeholder_) {
     std::string shown = text_ + composition_;
-    if (focused_ && composition_.empty() && std::fmod(Time::RealtimeSinceStartup(), 1.0) < 0.5) shown += "_";
+    if (focused_ && composition_.empty() && std::fmod(Time::RealtimeSinceStartup(), 1.0) < 0.5)
+      shown += "_";
     t->SetText(shown);
   }
-  if (placeholder_) placeholder_->GetNode()->SetActive(text_.empty() && composition_.empty() && !focused_);
+  if (placeholder_)
+    placeholder_->GetNode()->SetActive(text_.empty() && composition_.empty() && !focused_);
 }
 
 std::unique_ptr<Component> UiInputField::Clone() const {

@@ -20,7 +20,10 @@ class UiInputField : public UiPointerHandler {
 
   const std::string& Text() const { return text_; }
   void SetText(std::string utf8);  // cut to the character limit; no handler runs
-  void SetCharacterLimit(int n) { limit_ = n; SetText(text_); }  // 0 = none
+  void SetCharacterLimit(int n) {
+    limit_ = n;
+    SetText(text_);
+  }  // 0 = none
   int CharacterLimit() const { return limit_; }
   void SetTextComponent(UiText* t) { textComp_ = t; }
   void SetPlaceholder(UiText* t) { placeholder_ = t; }

@@ -10,11 +10,11 @@
 namespace qf {
 
 struct PointerEvent {
-  int id = 0;             // pointer (0 = mouse or first finger)
-  Vec2 position;          // canvas units
-  Vec2 pressPosition;     // where it went down
-  Vec2 delta;             // movement since the last event
-  float wheel = 0;        // wheel steps, positive = up (away from the user)
+  int id = 0;          // pointer (0 = mouse or first finger)
+  Vec2 position;       // canvas units
+  Vec2 pressPosition;  // where it went down
+  Vec2 delta;          // movement since the last event
+  float wheel = 0;     // wheel steps, positive = up (away from the user)
 };
 
 class UiPointerHandler : public Component {

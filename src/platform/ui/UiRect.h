@@ -21,7 +21,10 @@ class UiRect : public Clonable<UiRect> {
   Vec2 Anchor() const { return stretch_ ? pivot_ : anchor_; }
   void SetAnchor(Vec2 a) { anchor_ = a; }
   // Stretch to the parent's rectangle (e.g. full-screen images), with an inset.
-  void SetStretch(bool s, float inset = 0) { stretch_ = s; inset_ = inset; }
+  void SetStretch(bool s, float inset = 0) {
+    stretch_ = s;
+    inset_ = inset;
+  }
   bool Stretch() const { return stretch_; }
   float Inset() const { return inset_; }
   // Bottom-left corner of the rectangle in the node's own space (pivot at the origin).

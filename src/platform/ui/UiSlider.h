@@ -16,12 +16,18 @@ class UiSlider : public UiPointerHandler {
   std::function<void(float)> onValueChanged;
 
   float Value() const { return value_; }
-  void SetValue(float v);                // runs onValueChanged when it changes
+  void SetValue(float v);  // runs onValueChanged when it changes
   void SetValueWithoutNotify(float v);
   // Whole steps (e.g. 0..10 shown as 0..1): 0 = continuous.
   void SetSteps(int steps) { steps_ = steps; }
-  void SetHandle(Node* handle) { handle_ = handle; Refresh(); }
-  void SetFill(UiImage* fill) { fill_ = fill; Refresh(); }
+  void SetHandle(Node* handle) {
+    handle_ = handle;
+    Refresh();
+  }
+  void SetFill(UiImage* fill) {
+    fill_ = fill;
+    Refresh();
+  }
   void SetInteractable(bool on) { interactable_ = on; }
   bool Interactable() const override { return interactable_; }
 

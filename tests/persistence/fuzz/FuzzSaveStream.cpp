@@ -105,7 +105,20 @@ std::vector<std::vector<uint8_t>> FuzzSeeds() {
   for (const char* n : {"mNameArray", "mMaxRecordNum", "mUuid1Array", "x"}) s.Str(n);
   s.U8(6).U8(0).U8(7).U8(2).U8(8).U8(8).I32(2);
   s.Ref(3).I32(3).Ref(4);
-  s.U8(3).I32(5).Str("X").I32(2).Str("a").Str("b").I32(2).U8(8).U8(6).I32(0).I32(0).U8(1).I32(6).I32(5);
+  s.U8(3)
+      .I32(5)
+      .Str("X")
+      .I32(2)
+      .Str("a")
+      .Str("b")
+      .I32(2)
+      .U8(8)
+      .U8(6)
+      .I32(0)
+      .I32(0)
+      .U8(1)
+      .I32(6)
+      .I32(5);
   s.U8(8).U8(3).U8('z').Null();
   s.U8(17).I32(3).I32(3).String(7, "x").U8(13).U8(2);
   s.U8(7).I32(4).U8(0).I32(1).I32(3).U8(0).U8(8).I32(1).I32(2).I32(3);
