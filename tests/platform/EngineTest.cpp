@@ -235,9 +235,21 @@ TEST(CommandLine, ParsesTheRunnerOptionsAndRefusesBadValues) {
   EXPECT_EQ(o->scene, "MainScene");
   EXPECT_EQ(o->script, "run.jsonl");
   const std::vector<std::vector<const char*>> bad = {
-      {"qf", "--dt"},         {"qf", "--dt", "0"},    {"qf", "--dt", "abc"},
-      {"qf", "--seed", "-1"}, {"qf", "--lang", "fr"}, {"qf", "--max-seconds", "-2"},
-      {"qf", "--frobnicate"}, {"qf", "--scene", ""}};
+      {"qf", "--dt"},
+      {"qf", "--dt", "0"},
+      {"qf", "--dt", "abc"},
+      {"qf", "--seed", "-1"},
+      {"qf", "--lang", "fr"},
+      {"qf", "--max-seconds", "-2"},
+      {"qf", "--frobnicate"},
+      {"qf", "--scene", ""},
+      // a frame time must end a run: nan compares false with every bound
+      {"qf", "--dt", "nan"},
+      {"qf", "--dt", "inf"},
+      {"qf", "--dt", "1e-30"},
+      {"qf", "--dt", "1.5"},
+      {"qf", "--max-seconds", "nan"},
+      {"qf", "--max-seconds", "inf"}};
   for (auto& args : bad) {
     err.clear();
     EXPECT_FALSE(App::ParseArgs(int(args.size()), args.data(), &err)) << args[1];

@@ -132,6 +132,15 @@ TEST(Window, HeadlessRunsEndAndBadArgumentsAreClearErrors) {
   out.clear();
   EXPECT_EQ(RunGame("|--headless --dt fast", &out), 2);
   EXPECT_NE(out.find("--dt"), std::string::npos) << out;
+  // Values that would never end a headless run are refused before it starts.
+  for (const char* args : {"--dt nan", "--dt nan --max-seconds 1", "--dt 1e-30 --max-seconds 1",
+                           "--max-seconds nan"}) {
+    out.clear();
+    EXPECT_EQ(RunGame(std::string("|--headless --scene DemoScene --data-dir /tmp/qf_cli ") + args,
+                      &out),
+              2)
+        << args << ": " << out;
+  }
 }
 
 TEST(Window, WithoutADisplayTheGameSaysSoAndNamesHeadless) {

@@ -1,5 +1,6 @@
 #include "platform/core/App.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,10 @@
 namespace qf {
 
 namespace {
+
+// The headless frame time: short enough for any test, long enough that a run ends.
+constexpr double kMinFrameTime = 0.0001;
+constexpr double kMaxFrameTime = 1.0;
 
 bool ParseFloat(const char* s, double* out) {
   char* end = nullptr;
@@ -83,10 +88,14 @@ std::optional<AppOptions> App::ParseArgs(int argc, const char* const* argv, std:
     } else if (a == "--dt" || a == "--max-seconds") {
       const char* v = value(a.c_str());
       double d = 0;
-      if (!v || !ParseFloat(v, &d) || d < 0 || (a == "--dt" && (d <= 0 || d > 1)))
+      // Written as "not inside" so that nan, which compares false with everything, is refused.
+      const bool dt = a == "--dt";
+      const bool ok = v && ParseFloat(v, &d) && std::isfinite(d) &&
+                      (dt ? d >= kMinFrameTime && d <= kMaxFrameTime : d >= 0);
+      if (!ok)
         return fail(a + " needs a number of seconds" +
-                    (a == "--dt" ? " above 0 and at most 1" : ""));
-      if (a == "--dt") o.dt = float(d);
+                    (dt ? " from 0.0001 to 1" : " from 0 (0: no limit)"));
+      if (dt) o.dt = float(d);
       else o.maxSeconds = d;
     } else if (a == "--seed") {
       const char* v = value("--seed");
