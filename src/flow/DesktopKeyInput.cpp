@@ -43,14 +43,19 @@ std::string DesktopKeyInput::KeyHint(int typeIndex, bool eng) {
   return eng ? "RIGHT: FRONT  LEFT: BACK  SPACE/UP: HOP" : "→まえ　←うしろ　スペース：ジャンプ";
 }
 
+const char* DesktopKeyInput::BlockedBy() const {
+  // The share sheet sits over the game and takes the player's attention; moves wait for it.
+  if (ShareSheet::IsOverlayOpen()) return "the share sheet is open";
+  // So do the boards over the tower and a full-screen advert.
+  if (SHOP_BOARD->IsOpenShopBoard()) return "the shop is open";
+  if (OPTION_BOARD->IsOpenOptionBoard()) return "the options are open";
+  if (RANKING_BOARD->IsOpenRankingBoard()) return "the ranking is open";
+  if (AdNetwork::IsFullScreenAdShowing()) return "an advert is showing";
+  return nullptr;
+}
+
 void DesktopKeyInput::Update(float) {
-  // The share sheet sits over the game and takes the player's attention; keys wait for it.
-  if (ShareSheet::IsOverlayOpen()) return;
-  // So do the shop over the title and a full-screen advert.
-  if (SHOP_BOARD->IsOpenShopBoard()) return;
-  if (OPTION_BOARD->IsOpenOptionBoard()) return;
-  if (RANKING_BOARD->IsOpenRankingBoard()) return;
-  if (AdNetwork::IsFullScreenAdShowing()) return;
+  if (BlockedBy()) return;
   using STATE = WorldManager::STATE;
   const STATE st = WORLD_MANAGER->GetState();
 

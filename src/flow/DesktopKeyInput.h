@@ -34,6 +34,10 @@ class DesktopKeyInput : public Component {
   void Update(float dt) override;
   void CheckWiring(WiringCheck& w) const override;
 
+  // What keeps the player's moves from the tower now (a board or the share sheet over it, a
+  // full-screen advert), nullptr when nothing does. Keys and scripted moves both ask it.
+  const char* BlockedBy() const;
+
   // The touch area (1 to 3) a key presses under a layout, 0 for none. Under the screen-side
   // layouts Left and Right step that way; under the front/back layouts Right is front and Left
   // is back (the first floor is walked to the right). Up (and Space) hops.

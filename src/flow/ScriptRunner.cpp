@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "flow/DesktopKeyInput.h"
 #include "flow/InputPanel.h"
 #include "flow/InputPanelManager.h"
 #include "flow/TutorialSceneManager.h"
@@ -25,7 +30,9 @@
 #include "platform/services/RewardedVideo.h"
 #include "platform/services/ShareSheet.h"
 #include "platform/ui/UiButton.h"
+#include "platform/ui/UiEventSystem.h"
 #include "platform/ui/UiInputField.h"
+#include "platform/ui/UiRect.h"
 #include "tower/Floor.h"
 #include "tower/FloorManager.h"
 #include "tower/MonsterId.h"
@@ -90,6 +97,26 @@ UiInputField* FindShownField(const Node& n) {
   return nullptr;
 }
 
+// Empty when a tap at the button's centre would reach it; else why not.
+std::string WhyUntouchable(const UiButton& b) {
+  if (!b.Interactable()) return "it is disabled";
+  const Node& node = *b.GetNode();
+  const UiRect* rect = node.GetComponent<UiRect>();
+  if (!rect) return "it has no rectangle";
+  Vec2 corners[4];
+  rect->WorldCorners(corners);
+  const float w =
+      std::max(std::abs(corners[2].x - corners[0].x), std::abs(corners[3].x - corners[1].x));
+  const float h =
+      std::max(std::abs(corners[1].y - corners[0].y), std::abs(corners[2].y - corners[3].y));
+  if (!(w >= 1 && h >= 1)) return "it has no size";
+  const Vec2 centre{(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+  Node* hit = UiRaycast(centre);
+  if (!hit) return "nothing there takes a tap";
+  if (hit != &node && !hit->IsChildOf(&node)) return "it is under " + hit->Name();
+  return {};
+}
+
 void EmitFloors(WorldManager& world, int first, int last) {
   if (!world.FLOOR_MANAGER) return;
   for (int f = first; f <= last; ++f) {
@@ -148,6 +175,33 @@ bool PressArea(int area) {
 
 }  // namespace
 
+bool ScriptRunner::ReadScript(const std::string& path, std::string* text, std::string* why) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    *why = "it is a folder";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  // Read one byte past the limit to tell a script that fits from one that does not, so that an
+  // endless file (a device, a pipe) costs no more than that.
+  text->assign(MAX_SCRIPT_BYTES + 1, '\0');
+  in.read(text->data(), static_cast<std::streamsize>(text->size()));
+  if (in.bad()) {
+    *why = "read error";
+    return false;
+  }
+  text->resize(static_cast<size_t>(in.gcount()));
+  if (text->size() > MAX_SCRIPT_BYTES) {
+    *why = "larger than 1 MiB";
+    return false;
+  }
+  return true;
+}
+
 std::optional<std::vector<ScriptCommand>> ScriptRunner::Parse(std::istream& in,
                                                               std::string* error) {
   std::vector<ScriptCommand> out;
@@ -201,12 +255,14 @@ std::optional<std::vector<ScriptCommand>> ScriptRunner::Parse(std::istream& in,
 
 void ScriptRunner::Register() {
   App::SetScriptHandler([](const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
-      std::fprintf(stderr, "quilbyfardon: cannot read the script %s\n", path.c_str());
+    std::string text, why;
+    if (!ReadScript(path, &text, &why)) {
+      std::fprintf(stderr, "quilbyfardon: cannot read the script %s: %s\n", path.c_str(),
+                   why.c_str());
       App::Quit(2);
       return;
     }
+    std::istringstream in(text);
     std::string error;
     auto commands = Parse(in, &error);
     if (!commands) {
@@ -250,7 +306,10 @@ void ScriptRunner::Step() {
 
   const double now = Time::GameTime();
   while (s.next < s.commands.size() && s.commands[s.next].time <= now + 1e-9) {
-    Apply(s.commands[s.next]);
+    const ScriptCommand& c = s.commands[s.next];
+    std::string refusal;
+    if (!Apply(c, &refusal))
+      Events::Emit({{"event", "error"}, {"what", refusal}, {"line", c.line}});
     ++s.next;
   }
   // Without --max-seconds the run lasts one second past the last command.
@@ -258,9 +317,13 @@ void ScriptRunner::Step() {
     App::Quit(0);
 }
 
-bool ScriptRunner::Apply(const ScriptCommand& c) {
+bool ScriptRunner::Apply(const ScriptCommand& c, std::string* refusal) {
   RunnerState& s = State();
   const std::string& a = c.action;
+  auto refuse = [&](std::string why) {
+    if (refusal) *refusal = std::move(why);
+    return false;
+  };
   if (a == "screenshot") {
     // a relative name lands in the screenshot folder (or the data folder without one)
     System::CaptureScreenshot(c.name + ".png");
@@ -279,14 +342,20 @@ bool ScriptRunner::Apply(const ScriptCommand& c) {
     // The scene's buttons first, then those over it (adverts, the share sheet).
     UiButton* b = FindButton(Scenes::Root(), c.name);
     if (!b) b = FindButton(Scenes::PersistentRoot(), c.name);
-    if (!b) return false;
+    if (!b) return refuse("no button " + c.name + " on " + Scenes::Current());
+    // A tap reaches only a button the player can see and touch.
+    if (std::string why = WhyUntouchable(*b); !why.empty())
+      return refuse("button " + c.name + " on " + Scenes::Current() + " cannot be pressed: " + why);
     b->Click();
     return true;
   }
   if (a == "ad") {
     // The player's answer to the advert on screen: close the interstitial, or end the rewarded
     // video (kept for the next one when none shows).
-    if (c.name == "close") return AdNetwork::CloseInterstitial();
+    if (c.name == "close") {
+      if (AdNetwork::CloseInterstitial()) return true;
+      return refuse("no full-screen advert to close");
+    }
     RewardedVideo::Answer(*RewardedVideo::ParseResult(c.name));
     return true;
   }
@@ -297,26 +366,33 @@ bool ScriptRunner::Apply(const ScriptCommand& c) {
       Input::InjectText(c.name);
       return true;
     }
-    return false;
+    return refuse("no text field on " + Scenes::Current());
   }
-  if (a == "area1" || a == "area2" || a == "area3") return PressArea(a.back() - '0');
 
   // The tutorial has its own left, right and hop buttons.
   if (auto* tutorial = FindInScene<TutorialSceneManager>()) {
     if (a == "left") tutorial->BtnLeft();
     else if (a == "right") tutorial->BtnRight();
     else if (a == "hop") tutorial->BtnTop();
-    else return false;
+    else return refuse(a + " is not a move of " + Scenes::Current());
     return true;
   }
+  // Moves reach the tower only when the player's would: not under a board, the share sheet or
+  // a full-screen advert.
+  if (auto* keys = FindInScene<DesktopKeyInput>())
+    if (const char* why = keys->BlockedBy()) return refuse(a + " refused: " + why);
+  if (a == "area1" || a == "area2" || a == "area3") {
+    if (PressArea(a.back() - '0')) return true;
+    return refuse("no touch areas on " + Scenes::Current());
+  }
   WorldManager* world = FindInScene<WorldManager>();
-  if (!world) return false;
+  if (!world) return refuse("no tower on " + Scenes::Current());
   if (a == "hop") world->BtnHeroHop();
   else if (a == "left") world->BtnHeroMove(true);
   else if (a == "right") world->BtnHeroMove(false);
   else if (a == "front") world->BtnHeroMoveEx(true);
   else if (a == "back") world->BtnHeroMoveEx(false);
-  else return false;
+  else return refuse(a + " is not a move of " + Scenes::Current());
   return true;
 }
 

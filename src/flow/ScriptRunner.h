@@ -27,6 +27,12 @@ class ScriptRunner {
   // Hooks the runner into the app: the script handler and the per-frame hook.
   static void Register();
 
+  // The longest script the runner reads.
+  static constexpr size_t MAX_SCRIPT_BYTES = 1 << 20;
+
+  // Reads a script file of at most MAX_SCRIPT_BYTES; false with the reason when it cannot (a
+  // folder, a missing file, a read error, a file too large).
+  static bool ReadScript(const std::string& path, std::string* text, std::string* why);
   // Parses a script; nullopt with a message naming the line when it is malformed.
   static std::optional<std::vector<ScriptCommand>> Parse(std::istream& in, std::string* error);
 
@@ -34,8 +40,10 @@ class ScriptRunner {
   static void Start(std::vector<ScriptCommand> commands);
   // The per-frame step: reports, then applies the commands that are due.
   static void Step();
-  // Applies one command to the current scene; false when nothing could take it.
-  static bool Apply(const ScriptCommand& command);
+  // Applies one command to the current scene as the player would give it; false, with the
+  // reason in `refusal`, when the player could not (no such button, a board over the tower...).
+  // The runner prints each refusal as {"event":"error","what":REASON,"line":N}.
+  static bool Apply(const ScriptCommand& command, std::string* refusal = nullptr);
 
   // Hooks the JSON events of the world (state, move, floor, result).
   static void Observe(WorldManager& world);

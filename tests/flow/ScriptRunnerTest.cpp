@@ -177,6 +177,98 @@ TEST(ScriptRunTest, PauseSavesTheRecordAndTheSampleButtonSounds) {
   }
 }
 
+TEST(ScriptRunTest, RefusesWhatThePlayerCouldNotDoAndSaysSo) {
+  // Under the option board the tower takes no move; a button that is not there, or not yet
+  // grown to a size a finger can touch, takes no click.
+  const GameRun run = RunGame(
+      "2.9 front\n"
+      "4.0 click option\n"
+      "4.5 area3\n"
+      "4.7 hop\n"
+      "4.9 front\n"
+      "5.1 right\n"
+      "5.3 click nosuch\n",
+      "--scene MainScene");
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  auto moves = OfKind(run, "move");
+  ASSERT_EQ(moves.size(), 1u) << "only the move before the board opened";
+  auto errors = OfKind(run, "error");
+  ASSERT_EQ(errors.size(), 5u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(errors[i]["line"], int(i) + 3);
+    EXPECT_NE(errors[i]["what"].get<std::string>().find("refused: the options are open"),
+              std::string::npos)
+        << errors[i];
+  }
+  EXPECT_EQ(errors[4]["what"], "no button nosuch on MainScene");
+}
+
+TEST(ScriptRunTest, ClicksOnlyWhatAFingerCouldTouch) {
+  // Standing still, the magma ends the run near 15 s; the result's buttons grow in from nothing.
+  std::string script = "2.9 front\n";
+  for (int i = 0; i < 40; ++i) script += std::to_string(15.0 + 0.05 * i) + " click retry\n";
+  const GameRun run = RunGame(script, "--scene MainScene");
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  int sizeless = 0, pressed = 0;
+  for (auto& e : OfKind(run, "error")) {
+    const std::string what = e["what"];
+    if (what == "button retry on MainScene cannot be pressed: it has no size") ++sizeless;
+  }
+  for (auto& e : OfKind(run, "state")) pressed += e["state"] == "RESULT_CLOSE";
+  EXPECT_GT(sizeless, 0) << "clicks while the button had not grown yet";
+  EXPECT_GT(pressed, 0) << "a click once it had";
+}
+
+TEST(ScriptRunTest, TheTutorialsMoveButtonsTakeClicks) {
+  // A fresh record opens the tutorial; its buttons are left, hop, right and start.
+  const GameRun run = RunGame(
+      "0.5 click right\n"
+      "1.0 click hop\n"
+      "1.5 click left\n"
+      "2.0 click up\n",
+      "");
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  ASSERT_FALSE(OfKind(run, "scene").empty());
+  EXPECT_EQ(OfKind(run, "scene").back()["name"], "TutorialScene");
+  auto errors = OfKind(run, "error");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0]["what"], "no button up on TutorialScene");
+  const char* assets = std::getenv("QF_ASSET_DIR");
+  if (assets && std::filesystem::exists(std::string(assets) + "/Sounds/se_step.wav")) {
+    int steps = 0;
+    for (auto& e : OfKind(run, "sound")) steps += e["id"] == "SE_STEP";
+    EXPECT_GE(steps, 2) << "the hero stepped right and back";
+  }
+}
+
+TEST(ScriptRunTest, AScriptThatCannotBeReadIsRefused) {
+  namespace fs = std::filesystem;
+  const std::string dir = FreshDataDir("flow-script-files");
+  const std::string big = dir + "/big.txt";
+  {
+    std::ofstream out(big);
+    const std::string line = "0 hop\n";
+    for (size_t n = 0; n <= ScriptRunner::MAX_SCRIPT_BYTES / line.size(); ++n) out << line;
+  }
+  const std::string exe = std::string(std::getenv("QF_BINARY_DIR")) + "/quilbyfardon";
+  for (const std::string& path : {dir, std::string("/dev/zero"), big, dir + "/missing.txt"}) {
+    const std::string err = dir + "/err.txt";
+    const std::string cmd = exe + " --headless --data-dir " + dir + "/data --script " + path +
+                            " --max-seconds 1 >/dev/null 2>" + err;
+    const int rc = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 2) << path;
+    std::ifstream e(err);
+    const std::string text(std::istreambuf_iterator<char>(e), {});
+    EXPECT_NE(text.find("cannot read the script " + path), std::string::npos) << text;
+  }
+  std::string script = "0 hop\n", text, why;
+  std::ofstream(dir + "/ok.txt") << script;
+  ASSERT_TRUE(ScriptRunner::ReadScript(dir + "/ok.txt", &text, &why)) << why;
+  EXPECT_EQ(text, script);
+  EXPECT_FALSE(ScriptRunner::ReadScript(big, &text, &why));
+  EXPECT_EQ(why, "larger than 1 MiB");
+}
+
 TEST(ScriptRunTest, MalformedScriptIsAClearError) {
   const GameRun run = RunGame("0.5 hop\nsoon hop\n", "--scene MainScene");
   EXPECT_EQ(run.status, 2);

@@ -16,7 +16,11 @@ Color UiButton::CurrentTint() const {
 
 void UiButton::Click() {
   if (!interactable_ || !GetNode()->ActiveInHierarchy()) return;
-  if (onClick) onClick();
+  // A whole tap: the press, its release and the click, each handler on its own copy (a handler
+  // may replace the others or destroy the button).
+  if (auto handler = onPress) handler();
+  if (auto handler = onRelease) handler();
+  if (auto handler = onClick) handler();
 }
 
 void UiButton::OnPointerDown(const PointerEvent&) {

@@ -26,7 +26,8 @@ class UiButton : public UiPointerHandler {
   void SetDisabledColor(Color c) { disabledColor_ = c; }
   // The tint applied on top of the image's own colour this frame.
   Color CurrentTint() const;
-  // Runs onClick as a tap would (keyboard activation, scripted runs).
+  // A tap on the button, as a finger gives it: onPress, onRelease, then onClick (keyboard
+  // activation, scripted runs).
   void Click();
 
   void OnPointerDown(const PointerEvent&) override;
