@@ -14,6 +14,8 @@ class ShareData {
   MonsterId::ID mHateMonsterId = MonsterId::ZERO;       // disliked by the equipped weapon
   bool mRankingDataDownloadReserveFlg = false;          // a ranking download is requested
   bool mRankingDataDownloadFinishFlg = false;           // a ranking download has finished
+  bool mRankingDataSendFinishFlg = false;               // the server confirmed the sent score
+  bool mRankingDataSendFailFlg = false;  // a score send ended without the server's confirmation
 
   // Back to the creation values.
   void InitShareData();

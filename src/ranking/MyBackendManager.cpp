@@ -55,6 +55,7 @@ void MyBackendManager::UploadMyRankData(const RankingRecordData& rData) {
                                                           const std::vector<BackendObject>& found) {
       if (error) {
         LogError("UploadMyRankData look-up", *error);
+        FinishUpload(false, rData);
         return;
       }
       SystemSaveData& sd = Global::Instance().GetSystemSD();
@@ -65,19 +66,23 @@ void MyBackendManager::UploadMyRankData(const RankingRecordData& rData) {
           target.SetObjectId(row.ObjectId());
           SetUpdateData(target, rData);
           Log::Debug("MyBackendManager: UploadMyRankData: save the player's row");
-          BackendService::Instance().SaveAsync(
-              target, [](const std::optional<BackendError>& saveError, const BackendObject&) {
-                if (saveError) {
-                  LogError("UploadMyRankData update", *saveError);
-                  return;
-                }
-                Global::Instance().GetShareData().mRankingDataDownloadReserveFlg = true;
-              });
+          BackendService::Instance().SaveAsync(target,
+                                               [rData](const std::optional<BackendError>& saveError,
+                                                       const BackendObject&) {
+                                                 if (saveError)
+                                                   LogError("UploadMyRankData update", *saveError);
+                                                 FinishUpload(!saveError, rData);
+                                               });
+        } else {
+          Log::Debug("MyBackendManager: UploadMyRankData: the player's row is moderated");
+          FinishUpload(false, rData);
         }
         sd.mPenaltyLevel = GetIntValue(row, COL_INT_PENALTY_LEVEL, 0);
       } else {
         // the row is gone (or doubled): register anew at the next upload
+        Log::Debug("MyBackendManager: UploadMyRankData: ", found.size(), " rows of the player");
         sd.mBackendUuid1 = 0;
+        FinishUpload(false, rData);
       }
       Global::Instance().SaveSystemSD();
     });
@@ -93,9 +98,14 @@ void MyBackendManager::UploadMyRankData(const RankingRecordData& rData) {
                                                        int count) {
     if (error) {
       LogError("UploadMyRankData identity count", *error);
+      FinishUpload(false, rData);
       return;
     }
-    if (count != 0) return;  // taken: the next upload draws another
+    if (count != 0) {  // taken: the next upload draws another
+      Log::Debug("MyBackendManager: UploadMyRankData: the new identity is taken");
+      FinishUpload(false, rData);
+      return;
+    }
     SystemSaveData& sd = Global::Instance().GetSystemSD();
     BackendObject row(RANKING_DATA_CLASS);
     row.Set(COL_INT_UUID_1, candidate);
@@ -104,18 +114,30 @@ void MyBackendManager::UploadMyRankData(const RankingRecordData& rData) {
     row.Set(COL_INT_PENALTY_LEVEL, 0);
     SetUpdateData(row, rData);
     Log::Debug("MyBackendManager: UploadMyRankData: create the player's row");
-    BackendService::Instance().SaveAsync(row, [](const std::optional<BackendError>& saveError,
-                                                 const BackendObject&) {
-      if (saveError) {
-        LogError("UploadMyRankData creation", *saveError);
-        return;
-      }
-      Global::Instance().GetShareData().mRankingDataDownloadReserveFlg = true;
+    BackendService::Instance().SaveAsync(row, [rData](const std::optional<BackendError>& saveError,
+                                                      const BackendObject&) {
+      if (saveError) LogError("UploadMyRankData creation", *saveError);
+      FinishUpload(!saveError, rData);
     });
     // the identity is kept at once, before the creation is answered
     sd.mBackendUuid1 = candidate;
     Global::Instance().SaveSystemSD();
   });
+}
+
+void MyBackendManager::FinishUpload(bool confirmed, const RankingRecordData& rData) {
+  Global& global = Global::Instance();
+  ShareData& share = global.GetShareData();
+  if (!confirmed) {
+    share.mRankingDataSendFailFlg = true;
+    return;
+  }
+  SystemSaveData& sd = global.GetSystemSD();
+  sd.mPlayerName = rData.mName;
+  sd.mSentScore = rData.mScore;
+  global.SaveSystemSD();
+  share.mRankingDataSendFinishFlg = true;
+  share.mRankingDataDownloadReserveFlg = true;
 }
 
 void MyBackendManager::SetUpdateData(BackendObject& target, const RankingRecordData& rData) {

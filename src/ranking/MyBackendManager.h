@@ -2,7 +2,13 @@
 // The game's client of the online ranking: one row per player in "RankingDataClass", the score
 // upload of the sending form, and the download of the top ten and the thirty rows around the
 // player's rank into the cached lists. Every step answers later on the main thread; a failed
-// step ends its chain silently and nothing is retried.
+// step ends its chain and nothing is retried.
+//
+// A score counts as sent only once the server has confirmed the row's save: only then do the
+// record's name and sent score take the sent values (and the record is saved). Every send ends
+// with one of ShareData's two send flags, the finish flag when confirmed, the fail flag on
+// every other end (no answer, an error, a refusal, the row gone, the new identity taken, a
+// moderated row), so the board can offer the form again.
 #include <memory>
 #include <string>
 
@@ -33,7 +39,8 @@ class MyBackendManager {
 
   static MyBackendManager& Instance();
 
-  // Registers the player or updates the player's row with rData.
+  // Registers the player or updates the player's row with rData (its name and score are what
+  // the record keeps once the server has confirmed them).
   void UploadMyRankData(const RankingRecordData& rData);
   // Refreshes the top list, then the rank and the around list.
   void DownloadRankingData();
@@ -42,6 +49,8 @@ class MyBackendManager {
   MyBackendManager() = default;
 
   void SetUpdateData(BackendObject& target, const RankingRecordData& rData);
+  // The end of a score send: the record keeps the sent name and score only when `confirmed`.
+  static void FinishUpload(bool confirmed, const RankingRecordData& rData);
   void CheckMyRank(int score);
   void DownloadAroundRankingData(int baseRank);
   bool GetBoolValue(const BackendObject& obj, const std::string& colmnName, bool defaultValue);

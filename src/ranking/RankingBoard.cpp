@@ -32,6 +32,8 @@ namespace {
 
 // Every row (and the highlight over it) leans like the section headers.
 constexpr float kRowTilt = 8.0f;
+// The form's line after a send that did not get through.
+constexpr Color kSendErrorColor{1.0f, 0.5f, 0.45f, 1};
 
 }  // namespace
 
@@ -43,23 +45,53 @@ std::string RankingBoard::ScoreText(int score, bool eng) {
 
 bool RankingBoard::IsScoreSendBoardShown() const { return SCORE_SEND_BOARD->ActiveSelf(); }
 
+bool RankingBoard::IsSendErrorShown() const {
+  return SCORE_SEND_BOARD->ActiveSelf() && TXT_SEND_ERROR->GetNode()->ActiveSelf();
+}
+
+bool RankingBoard::IsAbleSendScore() const {
+  const int sent = Global::Instance().GetSystemSD().mSentScore;
+  return !mSendingFlg && (mShownResultData.mNewRecordFlg || mShownResultData.mScore > sent);
+}
+
+void RankingBoard::CheckSendAnswer() {
+  ShareData& share = Global::Instance().GetShareData();
+  if (share.mRankingDataSendFinishFlg) {
+    share.mRankingDataSendFinishFlg = false;
+    mSendingFlg = false;
+    mSendFailFlg = false;
+    // That run is sent: it offers the form no more, also when the board opens with it again.
+    if (mResultData && *mResultData == mSentResultData) mResultData->mNewRecordFlg = false;
+    if (mShownResultData == mSentResultData) mShownResultData.mNewRecordFlg = false;
+  }
+  if (share.mRankingDataSendFailFlg) {
+    share.mRankingDataSendFailFlg = false;
+    mSendingFlg = false;
+    mSendFailFlg = true;
+  }
+}
+
 void RankingBoard::OpenRankingBoard(ResultData& resultData) {
   mResultData = &resultData;
+  CheckSendAnswer();
+  if (!(mShownResultData == resultData)) mSendFailFlg = false;  // that failure was another run's
+  mShownResultData = resultData;
   BTN_CLOSE->GetNode()->SetWorldPosition(BTN_OPTION->GetNode()->WorldPosition());
 
   Global& global = Global::Instance();
   const bool eng = global.IsEnglish();
   const SystemSaveData& record = global.GetSystemSD();
   const int sent = record.mSentScore;
-  const bool offer = resultData.mNewRecordFlg || resultData.mScore > sent;
+  const bool offer = IsAbleSendScore();
   if (offer) {
     // No download starts while the player decides.
     global.GetShareData().mRankingDataDownloadReserveFlg = false;
     TXT_OLD_SCORE->SetText(sent >= 1 ? ScoreText(sent, eng) : "－");
-    TXT_NEW_SCORE->SetText(ScoreText(resultData.mScore, eng));
+    TXT_NEW_SCORE->SetText(ScoreText(mShownResultData.mScore, eng));
     IF_PLAYER_NAME->SetText(record.mPlayerName);
   }
   SCORE_SEND_BOARD->SetActive(offer);
+  TXT_SEND_ERROR->GetNode()->SetActive(mSendFailFlg);
 
   mInitFlg = true;
   InitRankingBoard();
@@ -91,23 +123,26 @@ void RankingBoard::BtnSendHighScore() {
     mInputFlashCount = INPUT_FLASH_TIME;
     return;
   }
-  if (mResultData) {
-    SystemSaveData& record = Global::Instance().GetSystemSD();
-    record.mPlayerName = name;
-    record.mSentScore = mResultData->mScore;
-    MyBackendManager::Instance().UploadMyRankData(CreateSendRecord(*mResultData, record));
-    mResultData->mNewRecordFlg = false;
+  if (mResultData && !mSendingFlg) {
+    // The record takes the name and the score when the server has confirmed them.
+    mSentResultData = mShownResultData;
+    mSendingFlg = true;
+    mSendFailFlg = false;
+    MyBackendManager::Instance().UploadMyRankData(
+        CreateSendRecord(mShownResultData, Global::Instance().GetSystemSD(), name));
   }
   PlaySe(SoundId::ID::SE_OK);
   IF_PLAYER_NAME->EndEdit();
   SCORE_SEND_BOARD->SetActive(false);
+  TXT_SEND_ERROR->GetNode()->SetActive(false);
 }
 
 RankingRecordData RankingBoard::CreateSendRecord(const ResultData& result,
-                                                 const SystemSaveData& record) {
+                                                 const SystemSaveData& record,
+                                                 const std::string& name) {
   RankingRecordData rrd;
-  rrd.InitRankingRecordData(record.mBackendUuid1, record.mBackendUuid2, 0, record.mPlayerName,
-                            result.mScore, static_cast<int>(result.mPlayTime + 0.5f), result.mCoin,
+  rrd.InitRankingRecordData(record.mBackendUuid1, record.mBackendUuid2, 0, name, result.mScore,
+                            static_cast<int>(result.mPlayTime + 0.5f), result.mCoin,
                             RankingRecordData::CreatePlayerInfo(record.GetSkinWeaponId(),
                                                                 record.GetSkinArmorId(),
                                                                 result.mAttackerMnsId,
@@ -185,13 +220,21 @@ void RankingBoard::CheckWiring(WiringCheck& w) const {
   w.need(CONTENT_RECT, "CONTENT_RECT").need(TXT_UUID, "TXT_UUID");
   w.need(TITLE_BAR_TOP_10, "TITLE_BAR_TOP_10").need(TITLE_BAR_MY_RANK, "TITLE_BAR_MY_RANK");
   w.need(TXT_MY_RANK, "TXT_MY_RANK").needList(LIST_RANKING_RECORD, "LIST_RANKING_RECORD");
-  w.need(IMG_BLINK_PANEL, "IMG_BLINK_PANEL");
+  w.need(IMG_BLINK_PANEL, "IMG_BLINK_PANEL").need(TXT_SEND_ERROR, "TXT_SEND_ERROR");
 }
 
 // --- per frame ---
 
 void RankingBoard::Update(float dt) {
   ShareData& share = Global::Instance().GetShareData();
+  if (mSendingFlg) {
+    CheckSendAnswer();
+    // Not confirmed: the form comes back, with the typed name, and says so.
+    if (!mSendingFlg && mSendFailFlg && IsAbleSendScore()) {
+      SCORE_SEND_BOARD->SetActive(true);
+      TXT_SEND_ERROR->GetNode()->SetActive(true);
+    }
+  }
   if (share.mRankingDataDownloadReserveFlg) {
     share.mRankingDataDownloadReserveFlg = false;
     MyBackendManager::Instance().DownloadRankingData();
@@ -314,24 +357,24 @@ RankingBoard* BuildRankingBoard(Node& parent, UiButton* optionButton) {
                           {0.6f, 0.6f, 0.7f, 1});
 
   // The score-sending form, over the list.
-  Node* form = UiChild(*root, "ScoreSendBoard", {160, 96}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 10});
+  Node* form = UiChild(*root, "ScoreSendBoard", {160, 108}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 10});
   form->AddComponent<UiImage>()->SetColor(UiPalette::PANEL_FRAME);
   Node* formBack = form->CreateChild("Back");
   formBack->AddComponent<UiRect>()->SetStretch(true, 1);
   formBack->AddComponent<UiImage>()->SetColor(UiPalette::PANEL_BACK);
   board->SCORE_SEND_BOARD = form;
-  Label(*form, "TxtFormTitle", eng ? "SEND YOUR SCORE" : "スコアを送信", {150, 10}, {0, 38},
+  Label(*form, "TxtFormTitle", eng ? "SEND YOUR SCORE" : "スコアを送信", {150, 10}, {0, 44},
         TextAlign::MiddleCenter, UiPalette::TEXT_GOLD);
-  Label(*form, "TxtOldHead", eng ? "LAST SENT" : "前回", {70, 10}, {-38, 24}, TextAlign::MiddleLeft,
+  Label(*form, "TxtOldHead", eng ? "LAST SENT" : "前回", {70, 10}, {-38, 30}, TextAlign::MiddleLeft,
         UiPalette::TEXT_SOFT);
   board->TXT_OLD_SCORE =
-      Label(*form, "TxtOldScore", "", {74, 10}, {36, 24}, TextAlign::MiddleRight);
-  Label(*form, "TxtNewHead", eng ? "THIS RUN" : "今回", {70, 10}, {-38, 12}, TextAlign::MiddleLeft,
+      Label(*form, "TxtOldScore", "", {74, 10}, {36, 30}, TextAlign::MiddleRight);
+  Label(*form, "TxtNewHead", eng ? "THIS RUN" : "今回", {70, 10}, {-38, 18}, TextAlign::MiddleLeft,
         UiPalette::TEXT_SOFT);
-  board->TXT_NEW_SCORE = Label(*form, "TxtNewScore", "", {74, 10}, {36, 12}, TextAlign::MiddleRight,
+  board->TXT_NEW_SCORE = Label(*form, "TxtNewScore", "", {74, 10}, {36, 18}, TextAlign::MiddleRight,
                                UiPalette::TEXT_GOLD);
 
-  Node* field = UiChild(*form, "playername", {120, 16}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -6});
+  Node* field = UiChild(*form, "playername", {120, 16}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0});
   Picture(*field, "Sprites/Ui/input_field", {1, 1, 1, 1});
   auto* input = field->AddComponent<UiInputField>();
   UiText* fieldText =
@@ -348,9 +391,14 @@ RankingBoard* BuildRankingBoard(Node& parent, UiButton* optionButton) {
   board->IMG_INPUT_FLASH->SetColor({1, 0.3f, 0.3f, 0});
   board->IMG_INPUT_FLASH->SetRaycastTarget(false);
 
-  UiButton* send = IconButton(*form, "send", "Sprites/Ui/btn_send", {30, -32});
+  board->TXT_SEND_ERROR = Label(*form, "TxtSendError",
+                                eng ? RankingBoard::SEND_ERROR_ENG : RankingBoard::SEND_ERROR_JPN,
+                                {150, 10}, {0, -15}, TextAlign::MiddleCenter, kSendErrorColor);
+  board->TXT_SEND_ERROR->GetNode()->SetActive(false);
+
+  UiButton* send = IconButton(*form, "send", "Sprites/Ui/btn_send", {30, -38});
   send->onClick = [board] { board->BtnSendHighScore(); };
-  UiButton* cancel = IconButton(*form, "cancel", "Sprites/Ui/btn_cancel", {-30, -32});
+  UiButton* cancel = IconButton(*form, "cancel", "Sprites/Ui/btn_cancel", {-30, -38});
   cancel->onClick = [board] { board->BtnCloseScoreSendBoard(); };
   form->SetActive(false);
 

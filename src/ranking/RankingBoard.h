@@ -10,6 +10,11 @@
 // -11 - 16n, around row j at -24.5 - 16n - 16j (n top rows, m around rows), content height
 // 122 + 16(n + m).
 //
+// The form sends the result the board was opened with (a copy: the world may start its next run
+// meanwhile) and hides while the send is out. The record keeps the sent name and score only when
+// the server has confirmed them (MyBackendManager); any other end brings the form back with
+// TXT_SEND_ERROR, so the player can send again.
+//
 // BuildRankingBoard(parent, optionButton) makes the board under `parent`, a full-screen canvas
 // node; the close button is moved onto `optionButton` whenever the board opens.
 #include <string>
@@ -58,9 +63,14 @@ class RankingBoard : public Component {
   UiText* TXT_MY_RANK = nullptr;
   std::vector<RankingRecordPanel*> LIST_RANKING_RECORD;
   UiImage* IMG_BLINK_PANEL = nullptr;
+  // "Could not send. Try again.", shown in the form after a send the server did not confirm.
+  UiText* TXT_SEND_ERROR = nullptr;
 
-  // The board keeps the run's result (the world's own object) to send it and to clear its
-  // new-record flag once sent.
+  static constexpr const char* SEND_ERROR_ENG = "Could not send. Try again.";
+  static constexpr const char* SEND_ERROR_JPN = "送信できませんでした。もう一度どうぞ。";
+
+  // The board keeps a copy of the run's result to send, and the world's own object to clear its
+  // new-record flag once the server has confirmed that very run.
   void OpenRankingBoard(ResultData& resultData);
   void CloseRankingBoard();
   bool IsOpenRankingBoard() const { return mOpenFlg; }
@@ -72,12 +82,18 @@ class RankingBoard : public Component {
   void Update(float dt) override;
   void CheckWiring(WiringCheck& w) const override;
 
-  // The row the form sends: the record's identity and name, rank 0, the run's score, its play
+  // The row the form sends: the record's identity, the name, rank 0, the run's score, its play
   // time rounded to whole seconds, its coins and the packed player info.
-  static RankingRecordData CreateSendRecord(const ResultData& result, const SystemSaveData& record);
+  static RankingRecordData CreateSendRecord(const ResultData& result, const SystemSaveData& record,
+                                            const std::string& name);
   // "5F.7step" or "5階 7歩".
   static std::string ScoreText(int score, bool eng);
   bool IsScoreSendBoardShown() const;
+  bool IsSendErrorShown() const;
+  // A send is out and not answered yet.
+  bool IsSending() const { return mSendingFlg; }
+  // The result the board shows and sends.
+  const ResultData& GetShownResultData() const { return mShownResultData; }
   float GetInputFlashCount() const { return mInputFlashCount; }
   float GetActionCount() const { return mActionCount; }
   // Rows filled by the last build (top, around).
@@ -89,12 +105,21 @@ class RankingBoard : public Component {
   // Fills panels from `first` on with the rows of `list` (up to its first empty row), placed from
   // `topY` down; returns the number of rows and notes the player's row.
   int FillRows(RankingSaveData& list, int first, float topY, int& myRank);
+  // Takes the answer of a send (ShareData's send flags) once it has arrived.
+  void CheckSendAnswer();
+  // Whether the shown result may still be sent: a new best, or better than the score last sent,
+  // and no send out.
+  bool IsAbleSendScore() const;
 
   bool mOpenFlg = false;
   bool mInitFlg = false;
   float mActionCount = 0;
   float mBlinkCount = 0;
-  ResultData* mResultData = nullptr;
+  ResultData* mResultData = nullptr;  // the world's, which goes on to the next run
+  ResultData mShownResultData;        // the result shown since the opening
+  ResultData mSentResultData;         // the result of the last send
+  bool mSendingFlg = false;
+  bool mSendFailFlg = false;  // the last send was not confirmed
   float mInputFlashCount = 0;
   int mTopRowNum = 0;
   int mAroundRowNum = 0;

@@ -20,6 +20,10 @@ class ResultData {
     mLastMoveDir = 0;
   }
 
+  // Two results are equal when every field is: the ranking board tells by this whether the
+  // world's result is still the run it sent.
+  bool operator==(const ResultData&) const = default;
+
   // The score and the place where it was reached always change together.
   void SetScore(int score, int floor, int step) {
     mScore = score;

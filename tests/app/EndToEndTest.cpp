@@ -140,10 +140,13 @@ TEST_F(EndToEndTest, NewPlayerPlaysTheWholeGame) {
   Shot("ranking_form", Screen::RankingForm);
   Click("send");
   EXPECT_FALSE(ranking->IsScoreSendBoardShown());
-  EXPECT_EQ(Record().mPlayerName, "くるみ");
-  // Registration, the save, then the download chain, all on the real server.
+  // Registration, the save, then the download chain, all on the real server; the record takes
+  // the name once the server has confirmed the row.
   ASSERT_TRUE(StepUntil([&] { return ranking->GetTopRowNum() >= 1; }, 20))
       << "no ranking rows came back (server log in " << dir << ")";
+  EXPECT_EQ(Record().mPlayerName, "くるみ");
+  EXPECT_EQ(Record().mSentScore, run.mScore);
+  EXPECT_FALSE(ranking->IsScoreSendBoardShown());
   EXPECT_NE(Record().mBackendUuid1, 0);
   EXPECT_EQ(ranking->TXT_MY_RANK->Text(), "1");
   EXPECT_TRUE(ranking->IMG_BLINK_PANEL->GetNode()->ActiveSelf());

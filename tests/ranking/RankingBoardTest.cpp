@@ -227,39 +227,54 @@ TEST_F(RankingBoardTest, EmptyNameIsRefusedWithAFlash) {
   EXPECT_FLOAT_EQ(ranking->IMG_INPUT_FLASH->GetColor().a, 0);
 }
 
-TEST_F(RankingBoardTest, SendingStoresTheNameAndScoreAndClosesTheForm) {
+TEST_F(RankingBoardTest, SendingHandsTheShownRunOverAndKeepsTheRecordUntilConfirmed) {
+  // No ranking server is set up here: the send ends unconfirmed in the next frame (the send
+  // tests against the real server are in SendFlowTest).
   Record().mPlayerName = "OLD";
+  Record().mSentScore = 43;
   result.mScore = 57;
   result.mNewRecordFlg = true;
   result.mPlayTime = 12.5f;
   ranking->OpenRankingBoard(result);
   EXPECT_EQ(ranking->IF_PLAYER_NAME->Text(), "OLD");
   ranking->IF_PLAYER_NAME->SetText("くるみ");  // Japanese names go through as typed
+  const int oks = Plays("Sounds/se_ok");
   ranking->BtnSendHighScore();
+  EXPECT_EQ(Plays("Sounds/se_ok"), oks + 1);
   EXPECT_FALSE(ranking->IsScoreSendBoardShown());
-  EXPECT_EQ(Record().mPlayerName, "くるみ");
-  EXPECT_EQ(Record().mSentScore, 57);
-  EXPECT_FALSE(result.mNewRecordFlg);
-  // The same run does not offer the form again.
+  EXPECT_TRUE(ranking->IsSending());
+  EXPECT_EQ(Record().mPlayerName, "OLD");
+  EXPECT_EQ(Record().mSentScore, 43);
+  app->Step(1);
+  EXPECT_FALSE(ranking->IsSending());
+  EXPECT_TRUE(ranking->IsScoreSendBoardShown());
+  EXPECT_TRUE(ranking->IsSendErrorShown());
+  EXPECT_EQ(ranking->TXT_SEND_ERROR->Text(), "Could not send. Try again.");
+  EXPECT_EQ(ranking->IF_PLAYER_NAME->Text(), "くるみ");
+  EXPECT_EQ(Record().mPlayerName, "OLD");
+  EXPECT_EQ(Record().mSentScore, 43);
+  EXPECT_TRUE(result.mNewRecordFlg);
+  // The same run still offers the form.
   ranking->CloseRankingBoard();
   ranking->OpenRankingBoard(result);
-  EXPECT_FALSE(ranking->IsScoreSendBoardShown());
+  EXPECT_TRUE(ranking->IsScoreSendBoardShown());
 
-  // What travels: play time rounded to whole seconds, the packed skins and attacker.
+  // What travels: the typed name, play time rounded to whole seconds, the packed skins and
+  // attacker.
   Record().mSkinWeaponId = 1;
   Record().mSkinArmorId = 1;
   Record().mMagmaGuardNum = 3;
   Record().mInputTypeIndex = 1;
   result.mAttackerMnsId = MonsterId::SLIME;
   result.mCoin = 44;
-  RankingRecordData sent = RankingBoard::CreateSendRecord(result, Record());
+  RankingRecordData sent = RankingBoard::CreateSendRecord(result, Record(), "くるみ");
   EXPECT_EQ(sent.mTime, 13);
   EXPECT_EQ(sent.mRank, 0);
   EXPECT_EQ(sent.mName, "くるみ");
   EXPECT_EQ(sent.mCoin, 44);
   EXPECT_EQ(sent.mPlayerInfo, 1010108301);
   result.mPlayTime = 12.4f;
-  EXPECT_EQ(RankingBoard::CreateSendRecord(result, Record()).mTime, 12);
+  EXPECT_EQ(RankingBoard::CreateSendRecord(result, Record(), "x").mTime, 12);
 }
 
 TEST_F(RankingBoardTest, CancelHidesTheFormAndSendsNothing) {
