@@ -60,6 +60,10 @@ std::string MyStringUtil::CreateResultMessage(bool eng, int playTime, int score,
   } else {
     cause = MonsterId::GetDeathStr(attackerMnsId, eng);
   }
+  // The sentence ends with one full stop of its own; a death text that already ends with one
+  // ("Burned by magma.") does not get a second.
+  const char* stop = eng ? "." : "。";
+  if (cause.ends_with(stop)) cause.resize(cause.size() - std::char_traits<char>::length(stop));
   const std::string t = std::to_string(playTime);
   const std::string c = std::to_string(coin);
   const std::string f = std::to_string(score / 10);

@@ -60,7 +60,7 @@ TEST(ResultMessage, EveryEndInBothLanguages) {
        " - Time : 42sec.\r\n - Coin : 7G.\r\n - Last : Mushroom spore.",
        " ・プレイ時間　42秒\r\n ・取得コイン　7Ｇ\r\n ・最後は、キノッピの胞子で苦しくなった。"},
       {"caught by the magma", MonsterId::MAGMA, 0,
-       " - Time : 42sec.\r\n - Coin : 7G.\r\n - Last : Burned by magma..",
+       " - Time : 42sec.\r\n - Coin : 7G.\r\n - Last : Burned by magma.",
        " ・プレイ時間　42秒\r\n ・取得コイン　7Ｇ\r\n ・最後は、マグマで焼けた。"},
       {"a kind without words of its own", MonsterId::PLANT, 1,
        " - Time : 42sec.\r\n - Coin : 7G.\r\n - Last : Damage.",
@@ -82,9 +82,26 @@ TEST(ResultMessage, ShareFormReadsFloorAndStep) {
   EXPECT_EQ(MyStringUtil::CreateResultMessage(false, 42, 57, 7, MonsterId::GHOST, 1, true),
             "42秒かけて7G獲得。5階7歩に到達したが、最後はゴーストにビックリした。");
   EXPECT_EQ(MyStringUtil::CreateResultMessage(true, 3, 10, 0, MonsterId::MAGMA, 0, true),
-            "Score 1F.0(0G,3sec). Burned by magma..");
+            "Score 1F.0(0G,3sec). Burned by magma.");
   EXPECT_EQ(MyStringUtil::CreateResultMessage(false, 3, 10, 0, MonsterId::CACTUS, -1, true),
             "3秒かけて0G獲得。1階0歩に到達したが、最後は背後からの攻撃に敗れた。");
+}
+
+// Every way a run can end, in both languages and both forms, ends its sentence with one stop.
+TEST(ResultMessage, NeverTwoFullStops) {
+  for (int id = MonsterId::ZERO; id <= MonsterId::NUM; ++id) {
+    for (int dir : {-1, 0, 1}) {
+      for (bool tweet : {false, true}) {
+        const auto mns = static_cast<MonsterId::ID>(id);
+        const std::string eng = MyStringUtil::CreateResultMessage(true, 1, 11, 0, mns, dir, tweet);
+        const std::string jpn = MyStringUtil::CreateResultMessage(false, 1, 11, 0, mns, dir, tweet);
+        EXPECT_EQ(eng.find(".."), std::string::npos) << eng;
+        EXPECT_TRUE(eng.ends_with(".")) << eng;
+        EXPECT_EQ(jpn.find("。。"), std::string::npos) << jpn;
+        EXPECT_TRUE(jpn.ends_with("。")) << jpn;
+      }
+    }
+  }
 }
 
 // True when text has the shape of pattern, where '9' stands for any digit.
