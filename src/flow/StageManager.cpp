@@ -11,6 +11,11 @@ namespace {
 constexpr float kFloorDiffY = 24.0f;  // one floor spacing, as the floor pool lays them
 }
 
+void StageManager::InitStageManager() {
+  mScrollCount = 0;
+  UpdateScrollPos(0);
+}
+
 void StageManager::DoScroll() {
   mScrollCount = SCROLL_TIME;
   UpdateScrollPos(1.0f);

@@ -10,7 +10,8 @@ class StageManager : public Component {
  public:
   static constexpr float SCROLL_TIME = 0.6f;
 
-  void InitStageManager() {}  // the scroll is neither finished nor reset at the title
+  // Every title opens with the stage at rest: a scroll cut short by a death ends here.
+  void InitStageManager();
   void DoScroll();
   void UpdateStageManager(float deltaTime);
 
