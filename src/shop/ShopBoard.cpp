@@ -478,9 +478,9 @@ ShopButtonParts BuildShopButton(Node& parent, ShopBoard* board, Vec2 pos) {
   button->AddComponent<UiButton>()->onClick = [board] { board->BtnOpenShopBoard(); };
   parts.button = button;
 
-  // The bubble's tail points down-left at the button.
-  Node* hint =
-      UiChild(parent, "SHOP_INTRODUCTION", {64, 20}, {0, 0}, {0, 0}, {pos.x + 8, pos.y + 10});
+  // The bubble's tail points down-left at the button. It hangs under the button, so it grows,
+  // shrinks and goes with it: the hint is the title's only, as the shop is.
+  Node* hint = UiChild(*button, "SHOP_INTRODUCTION", {64, 20}, {0, 0}, {0, 0}, {20, 22});
   Picture(*hint, "Sprites/Ui/hint_bubble", {1, 1, 1, 1})->SetRaycastTarget(false);
   Text(hint, "Text", {60, 12}, {0, 2}, TextAlign::MiddleCenter, {0.15f, 0.12f, 0.2f, 1})
       ->SetText(eng ? "Let's shop!" : "お店へどうぞ");
