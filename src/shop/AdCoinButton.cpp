@@ -1,5 +1,7 @@
 #include "shop/AdCoinButton.h"
 
+#include <algorithm>
+
 #include "core/GameConst.h"
 #include "core/UiPalette.h"
 #include "persistence/Global.h"
@@ -30,6 +32,13 @@ std::string AdCoinButton::MessageText(int coinNum, bool eng) {
 void AdCoinButton::InitAdCoinButton(int baseCoinNum) {
   mCoinNum = CalcBonusCoin(baseCoinNum);
   TXT_MESSAGE->SetText(MessageText(mCoinNum, Global::Instance().IsEnglish()));
+  // The button grows to hold the whole offer (the Japanese one and big bonuses are longer than
+  // its usual width), up to the screen's width less a margin.
+  const float textW = TXT_MESSAGE->PreferredSize().x;
+  const float w = std::clamp(textW + 2 * TEXT_MARGIN, MIN_WIDTH, MAX_WIDTH);
+  if (auto* rect = GetNode()->GetComponent<UiRect>()) rect->SetSize({w, rect->Size().y});
+  if (auto* rect = TXT_MESSAGE->GetNode()->GetComponent<UiRect>())
+    rect->SetSize({w - TEXT_MARGIN, rect->Size().y});
 }
 
 void AdCoinButton::BtnAction() {
@@ -65,7 +74,7 @@ void AdCoinButton::OnDestroy() { *mSelf = nullptr; }
 
 AdCoinButton* BuildAdCoinButton(Node& parent, Vec2 pos) {
   Node* node = parent.CreateChild("ad_coin");
-  node->AddComponent<UiRect>(Vec2{120, 18});
+  node->AddComponent<UiRect>(Vec2{AdCoinButton::MIN_WIDTH, 18});
   node->SetLocalPosition({pos.x, pos.y, 0});
   auto* img = node->AddComponent<UiImage>();
   if (auto sprites = Resources::LoadAllSprites("Sprites/Ui/btn_wide_gold"); !sprites.empty()) {
@@ -77,7 +86,7 @@ AdCoinButton* BuildAdCoinButton(Node& parent, Vec2 pos) {
   auto* coin = node->AddComponent<AdCoinButton>();
   button->onClick = [coin] { coin->BtnAction(); };
   Node* text = node->CreateChild("TXT_MESSAGE");
-  text->AddComponent<UiRect>(Vec2{116, 12});
+  text->AddComponent<UiRect>(Vec2{AdCoinButton::MIN_WIDTH - AdCoinButton::TEXT_MARGIN, 12});
   auto* t = text->AddComponent<UiText>();
   t->SetColor(UiPalette::TEXT_PRICE);
   coin->TXT_MESSAGE = t;

@@ -25,6 +25,12 @@ class AdCoinButton : public Component {
   UiText* TXT_MESSAGE = nullptr;
   RewardResultBar* REWARD_RESULT_BAR = nullptr;
 
+  // The button's width: at least MIN_WIDTH, else its text with a margin on each side, at most
+  // MAX_WIDTH (the 200-unit screen less a margin).
+  static constexpr float MIN_WIDTH = 120;
+  static constexpr float MAX_WIDTH = 192;
+  static constexpr float TEXT_MARGIN = 4;
+
   void InitAdCoinButton(int baseCoinNum);
   void BtnAction();
   void AdsCallbackSuccess(RewardedVideo::ShowResult result);
