@@ -232,9 +232,13 @@ InputPanel* BuildPanel(Node& parent, const char* name, int arrangement, InputPan
     Node* area = pn->CreateChild("Area" + std::to_string(i + 1));
     area->AddComponent<UiRect>(Vec2{10, 10}, Vec2{0, 0}, Vec2{0, 0});
     area->AddComponent<TouchAreaLayout>(f);
-    // A faint tint tells the areas apart; the hit test does not care about the alpha.
+    // A faint tint tells the areas apart; the hit test does not care about the alpha. The two
+    // tints stay within RESTING_TINT_STEP of each other, so no hard seam crosses the tower
+    // where one area meets the next (the flash alone lights an area up).
     auto* hit = area->AddComponent<UiImage>();
-    hit->SetColor({1, 1, 1, i == 0 ? 0.06f : 0.02f});
+    hit->SetColor(
+        {1, 1, 1,
+         i == 0 ? InputPanelManager::RESTING_TINT_HOP : InputPanelManager::RESTING_TINT_STEP});
     auto* btn = area->AddComponent<UiButton>();
     btn->SetPressedColor({1, 1, 1, 1});
     if (i == 0) btn->onPress = [panel] { panel->TouchPanel1(); };

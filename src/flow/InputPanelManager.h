@@ -24,6 +24,10 @@ class InputPanelManager : public Component {
   // What a touch area does; the layout table is made of these.
   enum class Command { HOP, LEFT, RIGHT, FRONT, BACK };
   static constexpr int LAYOUT_NUM = 18;
+  // The areas' resting white tints (opacity): the hop area a shade lighter than the steps, at
+  // most 8 levels of 255 apart over any colour.
+  static constexpr float RESTING_TINT_HOP = 0.04f;
+  static constexpr float RESTING_TINT_STEP = 0.02f;
 
   WorldManager* WORLD_MANAGER = nullptr;
   InputPanel* PANEL_A = nullptr;
