@@ -78,7 +78,9 @@ int LineHeightPx() {
   return a ? std::max(kNativePx, a->lineHeight) : kNativePx;
 }
 
-// Greedy breaking: at the last space that fits, or before any character that does not fit.
+// Greedy breaking: at the last space or after the last slash that fits (so a link breaks
+// between its parts, never inside a word), else before any character that does not fit (Japanese
+// text, which has no spaces, and a word longer than the whole line).
 std::vector<std::string> Wrap(const std::vector<std::string>& lines, int widthPx) {
   if (widthPx <= 0) return lines;
   std::vector<std::string> out;
@@ -94,6 +96,13 @@ std::vector<std::string> Wrap(const std::vector<std::string>& lines, int widthPx
       std::string next = cur + line.substr(i, len);
       if (!cur.empty() && WidthPx(next) > widthPx) {
         size_t sp = cur.rfind(' ');
+        const size_t sl = cur.rfind('/');
+        if (line[i] != ' ' && line[i] != '/' && sl != std::string::npos &&
+            (sp == std::string::npos || sl > sp)) {
+          out.push_back(cur.substr(0, sl + 1));
+          cur = cur.substr(sl + 1);
+          continue;  // retry this character on the new line
+        }
         if (line[i] != ' ' && sp != std::string::npos && sp > 0) {
           out.push_back(cur.substr(0, sp));
           cur = cur.substr(sp + 1);
