@@ -25,6 +25,12 @@ class GameConst {
   static constexpr const char* APP_URL_REDIRECT_SHORT = "https://quilbyfardon.example/dl";
 #endif
 
+  // How to climb, said in the tutorial and on the title while the best score is below
+  // CLIMB_HINT_BEST_SCORE (a player who has reached floor 2 knows it).
+  static constexpr const char* CLIMB_HINT_ENG = "Hop on step 8 to climb!";
+  static constexpr const char* CLIMB_HINT_JPN = "8歩目でジャンプすると上の階へ！";
+  static constexpr int CLIMB_HINT_BEST_SCORE = 20;
+
   // Tall phones (at least twice as high as wide): the top edge groups move down and the bottom
   // ones up by these amounts, clear of the notch and the home bar.
   static constexpr float LONG_PHONE_TOP = -8.0f;

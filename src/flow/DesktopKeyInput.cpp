@@ -1,5 +1,6 @@
 #include "flow/DesktopKeyInput.h"
 
+#include "core/GameConst.h"
 #include "flow/InputPanel.h"
 #include "flow/InputPanelManager.h"
 #include "flow/WorldManager.h"
@@ -74,6 +75,8 @@ void DesktopKeyInput::Update(float) {
   const bool title = st == STATE::TITLE_OPEN || st == STATE::TITLE_MAIN;
   TITLE_GROUP->SetActive(title);
   TITLE_LOGO->SetActive(title);
+  CLIMB_HINT->SetActive(title && Global::Instance().GetSystemSD().mBestScore <
+                                     GameConst::CLIMB_HINT_BEST_SCORE);
   if (!title) return;
   const int hintLayout = INPUT_PANEL_MANAGER->GetTypeIndex();
   const bool eng = Global::Instance().IsEnglish();
@@ -89,6 +92,7 @@ void DesktopKeyInput::CheckWiring(WiringCheck& w) const {
   w.need(OPTION_BOARD, "OPTION_BOARD").need(RANKING_BOARD, "RANKING_BOARD");
   w.need(INPUT_PANEL_MANAGER, "INPUT_PANEL_MANAGER").need(TXT_KEYS, "TXT_KEYS");
   w.need(TITLE_GROUP, "TITLE_GROUP").need(TITLE_LOGO, "TITLE_LOGO");
+  w.need(CLIMB_HINT, "CLIMB_HINT");
 }
 
 }  // namespace qf

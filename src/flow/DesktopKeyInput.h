@@ -29,6 +29,7 @@ class DesktopKeyInput : public Component {
   UiText* TXT_KEYS = nullptr;   // the key hint on the title
   Node* TITLE_GROUP = nullptr;  // the key hint, shown on the title only
   Node* TITLE_LOGO = nullptr;   // likewise the game's name
+  Node* CLIMB_HINT = nullptr;   // how to climb, on the title while the best score is low
   std::function<void()> retry;  // the retry button's action
 
   void Update(float dt) override;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/GameCalcUtil.h"
+#include "core/GameConst.h"
 #include "core/UiPalette.h"
 #include "flow/DesktopKeyInput.h"
 #include "flow/InputPanelManager.h"
@@ -112,12 +113,23 @@ void BuildMainScene(Node& root) {
 
   Node* bottom = UiChild(*canvas, "BOTTOM_GROUP", {200, 60}, {0.5f, 0}, {0.5f, 0});
   Node* titleKeys = UiChild(*bottom, "TitleKeys", {200, 60}, {0.5f, 0.5f}, {0.5f, 0.5f});
-  // A dark strip keeps the hint readable over the magma.
-  Node* keysBack = UiChild(*titleKeys, "Back", {200, 12}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 14});
-  auto* keysBackImage = keysBack->AddComponent<UiImage>();
-  keysBackImage->SetColor({0, 0, 0, 0.6f});
-  keysBackImage->SetRaycastTarget(false);
-  UiText* keys = Label(titleKeys, "TXT_KEYS", "", {196, 12}, {0, 14});
+  // Dark strips keep the hints readable over the magma. The key hint stands right of the shop
+  // button (bottom left, 24 wide at x 18), the longest hint fits those 166 units; the climb
+  // hint has the whole width below it.
+  auto strip = [](Node* parent, const char* name, Vec2 size, Vec2 pos) {
+    auto* back =
+        UiChild(*parent, name, size, {0.5f, 0.5f}, {0.5f, 0.5f}, pos)->AddComponent<UiImage>();
+    back->SetColor({0, 0, 0, 0.6f});
+    back->SetRaycastTarget(false);
+  };
+  strip(titleKeys, "Back", {200, 12}, {0, 14});
+  UiText* keys = Label(titleKeys, "TXT_KEYS", "", {166, 12}, {15, 14});
+  Node* climb = UiChild(*titleKeys, "CLIMB_HINT", {200, 12}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 1});
+  strip(climb, "Back", {200, 12}, {0, 0});
+  Label(climb, "Text", eng ? GameConst::CLIMB_HINT_ENG : GameConst::CLIMB_HINT_JPN, {196, 12},
+        {0, 0})
+      ->SetColor(UiPalette::TEXT_GOLD);
+  climb->SetActive(false);
 
   Node* top = UiChild(*canvas, "TOP_GROUP", {200, kHeaderHeight}, {0.5f, 1}, {0.5f, 1});
   Node* header = FullScreen(top, "Header");
@@ -206,6 +218,7 @@ void BuildMainScene(Node& root) {
   keysInput->TXT_KEYS = keys;
   keysInput->TITLE_GROUP = titleKeys;
   keysInput->TITLE_LOGO = titleLogo;
+  keysInput->CLIMB_HINT = climb;
 
   auto* scene = managers->AddComponent<MainSceneManager>();
   scene->TOP_GROUP = top;

@@ -245,10 +245,12 @@ void BuildTutorialScene(Node& root) {
   Text(*top, "TxtHint",
        eng ? "Step with the arrows, hop with HOP.\r\n"
              "Monsters move once every time\r\nyou move.\r\n"
-             "Walk right to the gold steps!"
+             "Walk right to the gold steps!\r\n" +
+                 std::string(GameConst::CLIMB_HINT_ENG)
            : "やじるしで いっぽ、\r\nジャンプで その場でジャンプ。\r\n"
              "モンスターは きみが うごくたびに\r\nうごくよ。\r\n"
-             "きんいろの ゆかまで すすもう！",
+             "きんいろの ゆかまで すすもう！\r\n" +
+                 std::string(GameConst::CLIMB_HINT_JPN),
        {190, 60}, {0.5f, 1}, {0.5f, 1}, {0, -30}, 8, TextAlign::UpperCenter)
       ->SetLineSpacing(1.25f);
 
