@@ -1,9 +1,15 @@
 #include "ClassConfig.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
+#include <limits>
 #include <stdexcept>
+
+#include "Request.h"
 
 namespace qf::server {
 
@@ -28,6 +34,58 @@ WriteRule ParseWrite(const std::string& s, const std::string& col) {
 
 bool IsBuiltin(const std::string& name) {
   return name == OBJECT_ID || name == CREATE_DATE || name == UPDATE_DATE;
+}
+
+// A misspelt key would otherwise be ignored and its setting silently left at the default.
+void CheckKeys(const nlohmann::json& obj, const std::string& at,
+               std::initializer_list<const char*> allowed) {
+  for (const auto& [key, value] : obj.items()) {
+    bool ok = false;
+    for (const char* a : allowed) ok = ok || key == a;
+    if (ok) continue;
+    std::string list;
+    for (const char* a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
+    Fail(at + "unknown key \"" + key + "\" (known: " + list + ")");
+  }
+}
+
+std::string Text(const nlohmann::json& obj, const std::string& at, const char* key,
+                 const std::string& fallback) {
+  if (!obj.contains(key)) return fallback;
+  if (!obj[key].is_string()) Fail(at + key + " must be a text");
+  return obj[key].get<std::string>();
+}
+
+int64_t Whole(const nlohmann::json& obj, const std::string& at, const char* key, int64_t fallback,
+              int64_t lo, int64_t hi) {
+  if (!obj.contains(key)) return fallback;
+  const auto& v = obj[key];
+  const bool whole =
+      v.is_number_integer() &&
+      !(v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX));
+  if (!whole || v.get<int64_t>() < lo || v.get<int64_t>() > hi)
+    Fail(at + key + " must be a whole number from " + std::to_string(lo) + " to " +
+         std::to_string(hi) + " (is " + v.dump() + ")");
+  return v.get<int64_t>();
+}
+
+double Positive(const nlohmann::json& obj, const std::string& at, const char* key, double fallback,
+                double lo) {
+  if (!obj.contains(key)) return fallback;
+  const auto& v = obj[key];
+  if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < lo)
+    Fail(at + key + " must be a number of at least " + nlohmann::json(lo).dump() + " (is " +
+         v.dump() + ")");
+  return v.get<double>();
+}
+
+// The default is checked as a client's value would be: type and range.
+void CheckDefault(const ColumnDef& col, const std::string& at) {
+  try {
+    NormaliseValue({col.name, col.type, 0}, &col, col.defaultValue, true);
+  } catch (const ApiError& e) {
+    Fail(at + "default " + col.defaultValue.dump() + ": " + e.what());
+  }
 }
 
 }  // namespace
@@ -74,79 +132,110 @@ const ClassDef* ServerConfig::Class(const std::string& name) const {
 
 ServerConfig ServerConfig::FromJson(const nlohmann::json& j) {
   if (!j.is_object()) Fail("the top level must be an object");
+  CheckKeys(j, "",
+            {"applicationKey", "clientKey", "timestampWindowSeconds", "maxBodyBytes", "maxLimit",
+             "rateLimit", "classes"});
   ServerConfig cfg;
-  cfg.applicationKey = j.value("applicationKey", "");
-  cfg.clientKey = j.value("clientKey", "");
-  cfg.timestampWindowSeconds = j.value("timestampWindowSeconds", 900);
-  cfg.maxBodyBytes = j.value("maxBodyBytes", static_cast<size_t>(16 * 1024));
-  cfg.maxLimit = j.value("maxLimit", 100);
+  cfg.applicationKey = Text(j, "", "applicationKey", "");
+  cfg.clientKey = Text(j, "", "clientKey", "");
+  // a window of a day at most: every signature seen in it is remembered
+  cfg.timestampWindowSeconds =
+      static_cast<int>(Whole(j, "", "timestampWindowSeconds", 900, 1, 86400));
+  cfg.maxBodyBytes = static_cast<size_t>(Whole(j, "", "maxBodyBytes", 16 * 1024, 1, 64 << 20));
+  cfg.maxLimit = static_cast<int>(Whole(j, "", "maxLimit", 100, 1, 10000));
   if (j.contains("rateLimit")) {
-    cfg.rateLimit.perSecond = j["rateLimit"].value("requestsPerSecond", cfg.rateLimit.perSecond);
-    cfg.rateLimit.burst = j["rateLimit"].value("burst", cfg.rateLimit.burst);
+    const auto& jr = j["rateLimit"];
+    if (!jr.is_object()) Fail("rateLimit must be an object {requestsPerSecond, burst}");
+    CheckKeys(jr, "rateLimit.", {"requestsPerSecond", "burst"});
+    cfg.rateLimit.perSecond =
+        Positive(jr, "rateLimit.", "requestsPerSecond", cfg.rateLimit.perSecond, 1e-3);
+    cfg.rateLimit.burst = Positive(jr, "rateLimit.", "burst", cfg.rateLimit.burst, 1);
   }
   if (!j.contains("classes") || !j["classes"].is_array()) Fail("\"classes\" must be an array");
   for (const auto& jc : j["classes"]) {
+    if (!jc.is_object()) Fail("classes: each class must be an object");
     ClassDef c;
-    c.name = jc.value("name", "");
+    c.name = Text(jc, "classes: ", "name", "");
     if (!IsValidIdentifier(c.name)) Fail("bad class name \"" + c.name + "\"");
     if (cfg.Class(c.name)) Fail("class " + c.name + " declared twice");
-    for (const auto& jcol : jc.at("columns")) {
+    const std::string at = "class " + c.name + ": ";
+    CheckKeys(jc, at, {"name", "columns", "indexes", "rankIndex"});
+    if (!jc.contains("columns") || !jc["columns"].is_array()) Fail(at + "columns must be an array");
+    for (const auto& jcol : jc["columns"]) {
+      if (!jcol.is_object()) Fail(at + "columns: each column must be an object");
       ColumnDef col;
-      col.name = jcol.value("name", "");
+      col.name = Text(jcol, at + "columns: ", "name", "");
       if (!IsValidIdentifier(col.name) || IsBuiltin(col.name) || col.name[0] == '_')
-        Fail("class " + c.name + ": bad column name \"" + col.name + "\"");
-      if (c.Column(col.name)) Fail("class " + c.name + ": column " + col.name + " declared twice");
-      col.type = ParseType(jcol.value("type", ""), col.name);
-      col.write = ParseWrite(jcol.value("write", "always"), col.name);
-      if (jcol.contains("min")) col.min = jcol["min"].get<int64_t>();
-      if (jcol.contains("max")) col.max = jcol["max"].get<int64_t>();
-      col.maxLength = jcol.value("maxLength", 64);
+        Fail(at + "bad column name \"" + col.name + "\"");
+      if (c.Column(col.name)) Fail(at + "column " + col.name + " declared twice");
+      const std::string cat = at + "column " + col.name + ": ";
+      CheckKeys(jcol, cat,
+                {"name", "type", "write", "min", "max", "maxLength", "required", "default"});
+      col.type = ParseType(Text(jcol, cat, "type", ""), col.name);
+      col.write = ParseWrite(Text(jcol, cat, "write", "always"), col.name);
+      if (col.type != ColumnType::Int && (jcol.contains("min") || jcol.contains("max")))
+        Fail(cat + "min and max are for int columns");
+      if (col.type != ColumnType::String && jcol.contains("maxLength"))
+        Fail(cat + "maxLength is for string columns");
+      // int columns are INTEGER in PostgreSQL: 32 bits
+      constexpr int64_t INT_LO = std::numeric_limits<int32_t>::min();
+      constexpr int64_t INT_HI = std::numeric_limits<int32_t>::max();
+      if (jcol.contains("min")) col.min = Whole(jcol, cat, "min", 0, INT_LO, INT_HI);
+      if (jcol.contains("max")) col.max = Whole(jcol, cat, "max", 0, INT_LO, INT_HI);
+      if (col.min && col.max && *col.min > *col.max) Fail(cat + "min is above max");
+      col.maxLength = static_cast<int>(Whole(jcol, cat, "maxLength", 64, 1, 100000));
+      if (jcol.contains("required") && !jcol["required"].is_boolean())
+        Fail(cat + "required must be true or false");
       col.required = jcol.value("required", false);
       if (jcol.contains("default")) col.defaultValue = jcol["default"];
       if (col.write == WriteRule::Server && col.defaultValue.is_null())
-        Fail("class " + c.name + ": server column " + col.name + " needs a default");
+        Fail(at + "server column " + col.name + " needs a default");
+      if (!col.defaultValue.is_null()) CheckDefault(col, cat);
       c.columns.push_back(col);
     }
     auto known = [&](const std::string& n) { return IsBuiltin(n) || c.Column(n); };
     if (jc.contains("indexes")) {
+      if (!jc["indexes"].is_array()) Fail(at + "indexes must be an array of arrays");
       for (const auto& ji : jc["indexes"]) {
+        if (!ji.is_array()) Fail(at + "indexes: each index must be an array of columns");
         std::vector<OrderKey> idx;
         for (const auto& k : ji) {
-          auto parsed = ParseOrder(k.get<std::string>());
+          auto parsed = k.is_string() ? ParseOrder(k.get<std::string>()) : std::vector<OrderKey>{};
           if (parsed.size() != 1 || !known(parsed[0].column))
-            Fail("class " + c.name + ": bad index column " + k.dump());
+            Fail(at + "bad index column " + k.dump());
           idx.push_back(parsed[0]);
         }
-        if (idx.empty()) Fail("class " + c.name + ": empty index");
+        if (idx.empty()) Fail(at + "empty index");
         c.indexes.push_back(idx);
       }
     }
     if (jc.contains("rankIndex")) {
       const auto& jr = jc["rankIndex"];
+      if (!jr.is_object()) Fail(at + "rankIndex must be an object {order, hidden, level}");
+      CheckKeys(jr, at + "rankIndex.", {"order", "hidden", "level"});
+      if (!jr.contains("order") || !jr["order"].is_array())
+        Fail(at + "rankIndex.order must be an array of columns");
       RankIndexDef r;
-      for (const auto& k : jr.at("order")) {
-        auto parsed = ParseOrder(k.get<std::string>());
-        if (parsed.size() != 1) Fail("class " + c.name + ": bad rank order " + k.dump());
+      for (const auto& k : jr["order"]) {
+        auto parsed = k.is_string() ? ParseOrder(k.get<std::string>()) : std::vector<OrderKey>{};
+        if (parsed.size() != 1) Fail(at + "bad rank order " + k.dump());
         const std::string& n = parsed[0].column;
         const ColumnDef* cd = c.Column(n);
         bool numeric = n == CREATE_DATE || n == UPDATE_DATE ||
                        (cd && (cd->type == ColumnType::Int || cd->type == ColumnType::Date));
-        if (!numeric)
-          Fail("class " + c.name + ": rank order column " + n + " must be an int or a date");
-        if (cd && !cd->required)
-          Fail("class " + c.name + ": rank order column " + n + " must be required");
+        if (!numeric) Fail(at + "rank order column " + n + " must be an int or a date");
+        if (cd && !cd->required) Fail(at + "rank order column " + n + " must be required");
         r.order.push_back(parsed[0]);
       }
-      if (r.order.empty() || r.order.size() > 3)
-        Fail("class " + c.name + ": rank order needs one to three columns");
-      r.hidden = jr.value("hidden", "");
-      r.level = jr.value("level", "");
+      if (r.order.empty() || r.order.size() > 3) Fail(at + "rank order needs one to three columns");
+      r.hidden = Text(jr, at + "rankIndex.", "hidden", "");
+      r.level = Text(jr, at + "rankIndex.", "level", "");
       const ColumnDef* h = c.Column(r.hidden);
       const ColumnDef* l = c.Column(r.level);
       if (!h || h->type != ColumnType::Bool || h->write != WriteRule::Server)
-        Fail("class " + c.name + ": rank index \"hidden\" must name a server bool column");
+        Fail(at + "rank index \"hidden\" must name a server bool column");
       if (!l || l->type != ColumnType::Int || l->write != WriteRule::Server)
-        Fail("class " + c.name + ": rank index \"level\" must name a server int column");
+        Fail(at + "rank index \"level\" must name a server int column");
       c.rankIndex = r;
     }
     cfg.classes.push_back(std::move(c));

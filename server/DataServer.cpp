@@ -331,6 +331,17 @@ void DataServer::Route() {
 }
 
 void DataServer::Authenticate(const httplib::Request& req) {
+  const int64_t now = BackendSignature::NowMillis();
+  // Every request counts, signed or not: a client that floods us with bad signatures is slowed
+  // like any other, before a signature costs us a hash, and a flood slowed here never fills the
+  // memory of signatures that every other player's requests are checked against.
+  int retry = 1;
+  if (!mLimiter.Allow(mConfig.applicationKey + "|" + req.remote_addr, now, retry)) {
+    ApiError e(429, "RATE_LIMITED",
+               "too many requests; try again in " + std::to_string(retry) + " s");
+    e.retryAfterSeconds = retry;
+    throw e;
+  }
   const std::string app = req.get_header_value("X-Application-Key");
   const std::string ts = req.get_header_value("X-Timestamp");
   const std::string sig = req.get_header_value("X-Signature");
@@ -341,7 +352,6 @@ void DataServer::Authenticate(const httplib::Request& req) {
       CRYPTO_memcmp(app.data(), mConfig.applicationKey.data(), app.size()) != 0)
     throw ApiError(401, "UNKNOWN_APPLICATION", "unknown application key");
   auto when = BackendSignature::ParseIsoMillis(ts);
-  const int64_t now = BackendSignature::NowMillis();
   const int64_t window = static_cast<int64_t>(mConfig.timestampWindowSeconds) * 1000;
   if (!when)
     throw ApiError(401, "BAD_TIMESTAMP",
@@ -357,14 +367,6 @@ void DataServer::Authenticate(const httplib::Request& req) {
                                         req.body);
   if (!BackendSignature::Verify(mConfig.clientKey, canonical, sig))
     throw ApiError(401, "BAD_SIGNATURE", "the signature does not match the request");
-  // the rate limit comes first: a flood slowed here never fills the memory of signatures that
-  // every other player's requests are checked against
-  int retry = 1;
-  if (!mLimiter.Allow(app + "|" + req.remote_addr, now, retry)) {
-    ApiError e(429, "RATE_LIMITED",
-               "too many requests; try again in " + std::to_string(retry) + " s");
-    throw e;
-  }
   switch (mReplay.Check(sig, *when, now)) {
     case ReplayGuard::Verdict::Fresh: break;
     case ReplayGuard::Verdict::Replayed:
@@ -380,7 +382,7 @@ void DataServer::Handle(
     Authenticate(req);
     body(req, res);
   } catch (const ApiError& e) {
-    if (e.status == 429) res.set_header("Retry-After", "1");
+    if (e.retryAfterSeconds > 0) res.set_header("Retry-After", std::to_string(e.retryAfterSeconds));
     SendError(res, e.status, e.code, e.what());
   } catch (const std::exception& e) {
     Log(std::string("internal error: ") + e.what());

@@ -16,6 +16,7 @@ namespace qf::server {
 struct ApiError : std::runtime_error {
   int status;
   std::string code;
+  int retryAfterSeconds = 0;  // sent as Retry-After when above 0
   ApiError(int s, std::string c, const std::string& message)
       : std::runtime_error(message), status(s), code(std::move(c)) {}
 };

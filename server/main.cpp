@@ -2,6 +2,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -33,10 +35,22 @@ int Usage(const std::string& why) {
   return 2;
 }
 
+// A whole number and nothing else: "8080", not "80x", "" or "99999999999".
+bool ParseWhole(const std::string& s, long long lo, long long hi, long long& out) {
+  if (s.empty() || s.size() > 18) return false;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (!(std::isdigit(static_cast<unsigned char>(s[i])) ||
+          (i == 0 && s[i] == '-' && s.size() > 1)))
+      return false;
+  out = std::stoll(s);
+  return out >= lo && out <= hi;
+}
+
 struct Args {
   std::string listen = "127.0.0.1:8080", db, config, portFile, className;
   int threads = 32;
   bool rankIndex = true;
+  bool help = false;
   std::vector<std::string> rest;
 };
 
@@ -64,15 +78,15 @@ bool ParseArgs(int argc, char** argv, int first, Args& a, std::string& error) {
       if (!next(a.className)) return false;
     } else if (s == "--threads") {
       if (!next(v)) return false;
-      a.threads = std::atoi(v.c_str());
-      if (a.threads < 1 || a.threads > 256) {
-        error = "--threads takes 1 to 256";
+      long long n = 0;
+      if (!ParseWhole(v, 1, 256, n)) {
+        error = "--threads takes a whole number from 1 to 256 (is \"" + v + "\")";
         return false;
       }
+      a.threads = static_cast<int>(n);
     } else if (s == "--no-rank-index") a.rankIndex = false;
     else if (s == "--help" || s == "-h") {
-      error = "";
-      return false;
+      a.help = true;
     } else if (s.rfind("--", 0) == 0 && s != "--level") {
       error = "unknown option " + s;
       return false;
@@ -125,16 +139,32 @@ int Admin(const Args& a) {
     q.limit = 20;
     std::optional<int64_t> level;
     for (size_t i = 1; i < a.rest.size(); ++i) {
-      if (a.rest[i] == "--level" && i + 1 < a.rest.size()) level = std::atoll(a.rest[++i].c_str());
-      else q.limit = std::max(1, std::min(1000, std::atoi(a.rest[i].c_str())));
+      long long n = 0;
+      if (a.rest[i] == "--level") {
+        if (i + 1 >= a.rest.size() || !ParseWhole(a.rest[i + 1], 0, INT32_MAX, n))
+          return Usage("top: --level takes a whole number from 0");
+        level = n;
+        ++i;
+      } else if (ParseWhole(a.rest[i], 1, 1000, n)) {
+        q.limit = static_cast<int>(n);
+      } else {
+        return Usage("top takes N from 1 to 1000 (is \"" + a.rest[i] + "\")");
+      }
     }
     q.where.push_back({ResolveColumn(*cls, cls->rankIndex->hidden), Op::Eq, false});
     if (level) q.where.push_back({ResolveColumn(*cls, cls->rankIndex->level), Op::Lte, *level});
     for (const auto& k : cls->rankIndex->order)
       q.order.emplace_back(ResolveColumn(*cls, k.column), k.descending);
-    int rank = 0;
-    for (const auto& obj : store->Find(*cls, q))
-      std::cout << ++rank << "\t" << ObjectJson(*cls, obj) << "\n";
+    // one JSON array in ranking order, one row a line: readable, and one parse for a script
+    std::string out = "[";
+    bool first = true;
+    for (const auto& obj : store->Find(*cls, q)) {
+      out += first ? "\n" : ",\n";
+      first = false;
+      AppendObjectJson(out, *cls, obj);
+    }
+    out += first ? "]" : "\n]";
+    std::cout << out << "\n";
     return 0;
   }
   return Usage("unknown admin command " + cmd);
@@ -144,10 +174,12 @@ int Serve(const Args& a) {
   if (a.db.empty() || a.config.empty()) return Usage("--db and --config are required");
   if (!a.rest.empty()) return Usage("unexpected argument " + a.rest[0]);
   auto colon = a.listen.rfind(':');
-  if (colon == std::string::npos) return Usage("--listen takes HOST:PORT");
+  if (colon == std::string::npos || colon == 0) return Usage("--listen takes HOST:PORT");
   const std::string host = a.listen.substr(0, colon);
-  const int port = std::atoi(a.listen.c_str() + colon + 1);
-  if (port < 0 || port > 65535) return Usage("bad port in --listen");
+  long long port = 0;
+  if (!ParseWhole(a.listen.substr(colon + 1), 0, 65535, port))
+    return Usage("--listen: the port must be a whole number from 0 to 65535 (is \"" +
+                 a.listen.substr(colon + 1) + "\")");
   ServerConfig cfg = ServerConfig::Load(a.config);
   cfg.ApplyEnvironment();
   if (cfg.applicationKey.empty() || cfg.clientKey.empty())
@@ -166,7 +198,7 @@ int Serve(const Args& a) {
   opt.rankIndex = a.rankIndex;
   // every open keep-alive connection holds an HTTP thread; the database needs far fewer sessions
   DataServer server(cfg, OpenStore(a.db, std::min(a.threads, 8)), opt);
-  server.Start(host, port);
+  server.Start(host, static_cast<int>(port));
   if (!a.portFile.empty()) {
     std::ofstream(a.portFile + ".tmp") << server.Port() << "\n";
     std::rename((a.portFile + ".tmp").c_str(), a.portFile.c_str());
@@ -194,6 +226,10 @@ int main(int argc, char** argv) {
     std::string error;
     const bool admin = argc > 1 && std::strcmp(argv[1], "admin") == 0;
     if (!ParseArgs(argc, argv, admin ? 2 : 1, a, error)) return Usage(error);
+    if (a.help) {
+      std::cout << USAGE;
+      return 0;
+    }
     return admin ? Admin(a) : Serve(a);
   } catch (const ApiError& e) {
     std::cerr << "quilbyfardon-server: " << e.what() << "\n";

@@ -50,14 +50,24 @@ TEST(ServerProgramTest, StartsOnAPortStopsOnSigtermAndTheAdminModerates) {
   }
   ASSERT_GT(port, 0) << "the server did not start";
   TestClient client(port);
+  const std::string admin = Program() + " admin --db " + db.Url() + " --config " + Config();
+  // the ranking as one JSON array, an empty one before anybody sent a score
+  auto [emptyStatus, empty] = RunCommand(admin + " top");
+  EXPECT_EQ(emptyStatus, 0);
+  EXPECT_EQ(nlohmann::json::parse(empty, nullptr, false), nlohmann::json::array()) << empty;
   Reply created = client.Create(RankingRow(1700000000, 70, 7, "moderated"));
   ASSERT_EQ(created.status, 201) << created.raw;
   const std::string id = created.body["objectId"];
 
-  auto [topStatus, top] =
-      RunCommand(Program() + " admin --db " + db.Url() + " --config " + Config() + " top 5");
+  ASSERT_EQ(client.Create(RankingRow(1700000001, 20, 0, "second")).status, 201);
+  auto [topStatus, top] = RunCommand(admin + " top 5");
   EXPECT_EQ(topStatus, 0);
-  EXPECT_NE(top.find(id), std::string::npos) << top;
+  const nlohmann::json rows = nlohmann::json::parse(top, nullptr, false);
+  ASSERT_TRUE(rows.is_array()) << top;
+  ASSERT_EQ(rows.size(), 2u) << top;
+  EXPECT_EQ(rows[0]["objectId"], id);
+  EXPECT_EQ(rows[1]["name"], "second");
+  EXPECT_NE(RunCommand(admin + " top many").first, 0);
 
   EXPECT_EQ(RunCommand(Program() + " admin --db " + db.Url() + " --config " + Config() +
                        " set-ng " + id + " true")
@@ -80,17 +90,17 @@ TEST(ServerProgramTest, StartsOnAPortStopsOnSigtermAndTheAdminModerates) {
   ASSERT_EQ(row.body["results"].size(), 1u);
   EXPECT_EQ(row.body["results"][0]["ng_flg"], true);
   EXPECT_EQ(row.body["results"][0]["penalty_level"], 2);
-  // the running server's index hears the admin's change to the file
+  // the running server's index hears the admin's change to the file: only "second" is left
   int count = -1;
-  for (int i = 0; i < 100 && count != 0; ++i) {
+  for (int i = 0; i < 100 && count != 1; ++i) {
     count = client
                 .Find({{"where", R"({"ng_flg":false,"penalty_level":{"$lte":5}})"},
                        {"limit", "0"},
                        {"count", "1"}})
                 .body.value("count", -1);
-    if (count != 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (count != 1) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  EXPECT_EQ(count, 0);
+  EXPECT_EQ(count, 1);
 
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   int status = 0;
@@ -111,6 +121,35 @@ TEST(ServerProgramTest, RefusesToStartWithoutKeysOrWithBadOptions) {
                 .first,
             1);
   EXPECT_EQ(RunCommand(Program() + " --bogus").first, 2);
+  // a port that is not a number is refused, not taken as "any free port"
+  const std::string keys = "QF_APP_KEY=a QF_CLIENT_KEY=b ";
+  for (const char* listen :
+       {"127.0.0.1:abc", "127.0.0.1:", "127.0.0.1:80x", "127.0.0.1:70000", "127.0.0.1:-1", "8080"})
+    EXPECT_EQ(RunCommand(keys + Program() + " --listen " + listen + " --db " + db.Url() +
+                         " --config " + Config())
+                  .first,
+              2)
+        << listen;
+  EXPECT_EQ(RunCommand(keys + Program() + " --threads 4x --db " + db.Url() + " --config " +
+                       Config())
+                .first,
+            2);
+  // a bad config file names its key and stops the start
+  const std::string bad = (db.Dir() / "bad.json").string();
+  {
+    nlohmann::json cfg = nlohmann::json::parse(std::ifstream(Config()));
+    cfg["maxBodyBytes"] = -1;
+    std::ofstream(bad) << cfg.dump();
+  }
+  EXPECT_EQ(RunCommand(keys + Program() + " --listen 127.0.0.1:0 --db " + db.Url() + " --config " +
+                       bad)
+                .first,
+            1);
+  // the usage asked for is the answer, on standard output
+  auto [helpStatus, help] = RunCommand(Program() + " --help");
+  EXPECT_EQ(helpStatus, 0);
+  EXPECT_NE(help.find("usage:"), std::string::npos) << help;
+  EXPECT_EQ(RunCommand(Program() + " admin --help").first, 0);
 }
 
 }  // namespace

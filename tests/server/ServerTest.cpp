@@ -389,6 +389,25 @@ TEST_P(ServerTest, AFloodIsSlowedWith429PerApplicationAndAddress) {
   EXPECT_FALSE(retry.empty());
 }
 
+// Retry-After says how long the wait really is, and requests with a bad signature use up the
+// budget too: a client cannot hammer the signature check for free.
+TEST_P(ServerTest, RetryAfterCarriesTheWaitAndBadSignaturesCount) {
+  server::ServerConfig cfg = TestConfig();
+  cfg.rateLimit = {0.1, 2};  // one request every ten seconds after a burst of two
+  ServerHarness strict(db->Url(), cfg);
+  TestClient forger(strict.Port());
+  forger.clientKey = "guessed";
+  EXPECT_EQ(forger.Find({{"limit", "1"}}).status, 401);
+  TestClient c(strict.Port());
+  EXPECT_EQ(c.Find({{"limit", "1"}}).status, 200);
+  Reply r = c.Find({{"limit", "1"}});
+  ASSERT_EQ(r.status, 429) << r.raw;
+  const int wait = std::atoi(r.retryAfter.c_str());
+  EXPECT_GE(wait, 9) << r.retryAfter;
+  EXPECT_LE(wait, 10) << r.retryAfter;
+  EXPECT_NE(r.body.value("error", "").find(std::to_string(wait)), std::string::npos) << r.raw;
+}
+
 // Writes that do not pass through this server (another instance, the admin tool) reach its rank
 // index within a moment: LISTEN/NOTIFY with PostgreSQL, the file's change counter with SQLite.
 TEST_P(ServerTest, OtherWritersReachTheRankIndexQuickly) {
