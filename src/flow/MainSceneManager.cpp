@@ -56,16 +56,19 @@ void MainSceneManager::SubBackKeyAction() { WORLD_MANAGER->BackKeyAction(); }
 void MainSceneManager::SubOnPauseAction() { Global::Instance().SaveSystemSD(); }
 
 void MainSceneManager::BtnRetry() {
+  if (!WORLD_MANAGER->IsAbleResultButton()) return;
   AudioManager::Instance().PlayOneShotSe(SoundId::ID::SE_OK);
   WORLD_MANAGER->BtnResultClose();
 }
 
 void MainSceneManager::BtnRanking() {
+  if (!WORLD_MANAGER->IsAbleResultButton()) return;
   AudioManager::Instance().PlayOneShotSe(SoundId::ID::SE_OK);
   WORLD_MANAGER->OpenRankingBoard();
 }
 
 void MainSceneManager::BtnShare() {
+  if (!WORLD_MANAGER->IsAbleResultButton()) return;
   AudioManager::Instance().PlayOneShotSe(SoundId::ID::SE_OK);
   WORLD_MANAGER->DoTweet();
 }

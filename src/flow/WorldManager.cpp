@@ -103,11 +103,20 @@ void WorldManager::BackKeyAction() {
   else OPTION_BOARD->BtnOpenOptionBoard();
 }
 
+bool WorldManager::IsAbleResultButton() const {
+  return mState == STATE::RESULT_OPEN || mState == STATE::RESULT_MAIN;
+}
+
 void WorldManager::BtnResultClose() { ChangeState(STATE::RESULT_CLOSE); }
 
-void WorldManager::OpenRankingBoard() { RANKING_BOARD->OpenRankingBoard(mRun.mResultData); }
+void WorldManager::OpenRankingBoard() {
+  // Once the retry runs, the result is about to be reset for the next run.
+  if (!IsAbleResultButton()) return;
+  RANKING_BOARD->OpenRankingBoard(mRun.mResultData);
+}
 
 void WorldManager::DoTweet() {
+  if (!IsAbleResultButton()) return;
   PlaySe(SoundId::ID::SE_OK);
   Tweet();
 }

@@ -99,6 +99,10 @@ class WorldManager : public Component, public ShopWorld {
   void BtnHeroMove(bool leftFlg);
   void BtnHeroHop();
 
+  // The result's buttons (retry, ranking, share) take taps from the moment they open until the
+  // retry has been accepted; the ranking board and the share do nothing at other times (the
+  // retry itself is the scene's button, which asks first).
+  bool IsAbleResultButton() const;
   void BtnResultClose();
   void OpenRankingBoard();
   void DoTweet();

@@ -9,7 +9,9 @@
 #include "flow/InputPanelManager.h"
 #include "flow/StageManager.h"
 #include "platform/services/AudioLog.h"
+#include "platform/services/ShareSheet.h"
 #include "platform/ui/UiButton.h"
+#include "ranking/RankingBoard.h"
 #include "tower/UnitHero.h"
 #include "tower/UnitSpriteMaster.h"
 #include "ui/ResultBoard.h"
@@ -381,6 +383,49 @@ TEST_F(WorldTest, DeathToResultToRetry) {
   app->StepSeconds(0.62);
   EXPECT_EQ(world->GetState(), STATE::TITLE_MAIN);
   EXPECT_FLOAT_EQ(world->IMG_CURTAIN->GetNode()->LocalScale().y, 0.0f);
+}
+
+// A tap on RANKING or SHARE (or RETRY again) while the accepted retry shrinks the buttons away
+// does nothing: the result they belong to is about to be reset for the next run.
+TEST_F(WorldTest, ResultButtonsTakeNoTapsOnceTheRetryIsAccepted) {
+  Record().mBestScore = 10;
+  StartRun();
+  WalkTo(4);
+  Place(5, ID::CACTUS, 0);
+  world->BtnHeroMoveEx(true);
+  app->StepSeconds(2.3);
+  ASSERT_EQ(world->GetState(), STATE::RESULT_MAIN);
+  ASSERT_TRUE(world->GetResultData().mNewRecordFlg);
+  const int score = world->GetResultData().mScore;
+  auto click = [&](const char* name) {
+    Node* n = world->RESULT_BUTTONS->Find(name);
+    ASSERT_NE(n, nullptr) << name;
+    n->GetComponent<UiButton>()->Click();
+  };
+  RankingBoard* ranking = world->RANKING_BOARD;
+
+  // On the result the ranking opens with the run.
+  click("ranking");
+  ASSERT_TRUE(ranking->IsOpenRankingBoard());
+  EXPECT_EQ(ranking->GetShownResultData().mScore, score);
+  ranking->CloseRankingBoard();
+
+  click("retry");
+  ASSERT_EQ(world->GetState(), STATE::RESULT_CLOSE);
+  app->Step(2);  // the buttons are still there, shrinking
+  ASSERT_GT(world->RESULT_BUTTONS->LocalScale().y, 0.0f);
+  const int oks = AudioLog::CountPlays("Sounds/se_ok");
+  const size_t shares = ShareSheet::Calls().size();
+  click("ranking");
+  click("share");
+  click("retry");
+  EXPECT_FALSE(ranking->IsOpenRankingBoard());
+  EXPECT_EQ(AudioLog::CountPlays("Sounds/se_ok"), oks);
+  app->StepSeconds(1.2);
+  EXPECT_EQ(world->GetState(), STATE::TITLE_OPEN);  // one retry, no second round of it
+  EXPECT_FALSE(ranking->IsOpenRankingBoard());
+  app->StepSeconds(2.2);
+  EXPECT_EQ(ShareSheet::Calls().size(), shares);
 }
 
 // Nothing of a run outlives it: after coins, a second floor, risen magma and a death, the next
