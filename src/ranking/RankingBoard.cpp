@@ -35,6 +35,19 @@ constexpr float kRowTilt = 8.0f;
 // The form's line after a send that did not get through.
 constexpr Color kSendErrorColor{1.0f, 0.5f, 0.45f, 1};
 
+// Where the rows and headings stand (their middles), y up from the top heading.
+constexpr float kTopRowY = -18.0f;         // 2 below the top heading
+constexpr float kAroundHeadingY = -16.0f;  // 4 below the last top row (or the top heading)
+constexpr float kAroundRowY = -34.0f;      // 2 below the around heading
+// Above the top heading's middle: half the heading; below the last row: the footer.
+constexpr float kContentBase = 128.0f;
+
+// A row's own picture, text and figures lean with it (see UiRect::SetPixelTilt).
+void Tilt(Node& n) {
+  n.SetLocalEuler({0, 0, kRowTilt});
+  if (auto* r = n.GetComponent<UiRect>()) r->SetPixelTilt(true);
+}
+
 }  // namespace
 
 std::string RankingBoard::ScoreText(int score, bool eng) {
@@ -159,7 +172,7 @@ RankingRecordPanel* RankingBoard::GetRankingRecord(int index, float posY) {
     const RankingRecordPanel* tmpl = LIST_RANKING_RECORD[0];
     Node* copy = tmpl->GetNode()->Clone(tmpl->GetNode()->Parent());
     copy->SetLocalScale({1, 1, 1});
-    copy->SetLocalEuler({0, 0, kRowTilt});
+    Tilt(*copy);
     LIST_RANKING_RECORD.push_back(copy->GetComponent<RankingRecordPanel>());
   }
   Node* n = LIST_RANKING_RECORD[static_cast<size_t>(index)]->GetNode();
@@ -196,13 +209,13 @@ void RankingBoard::InitRankingBoard() {
   MyNodeUtil::SetLocalPositionY(TITLE_BAR_TOP_10, 0);
 
   int myRank = -1;  // stays -1 when neither list holds the player's row
-  const int n = FillRows(global.GetRankingTop10SD(), 0, -13.5f, myRank);
+  const int n = FillRows(global.GetRankingTop10SD(), 0, kTopRowY, myRank);
   const float nf = static_cast<float>(n);
-  MyNodeUtil::SetLocalPositionY(TITLE_BAR_MY_RANK, -11.0f - RECORD_DIFF_Y * nf);
-  const int m = FillRows(global.GetRankingAroundSD(), n, -24.5f - RECORD_DIFF_Y * nf, myRank);
+  MyNodeUtil::SetLocalPositionY(TITLE_BAR_MY_RANK, kAroundHeadingY - RECORD_DIFF_Y * nf);
+  const int m = FillRows(global.GetRankingAroundSD(), n, kAroundRowY - RECORD_DIFF_Y * nf, myRank);
 
   const Vec2 size = CONTENT_RECT->Size();
-  CONTENT_RECT->SetSize({size.x, 122.0f + RECORD_DIFF_Y * static_cast<float>(n + m)});
+  CONTENT_RECT->SetSize({size.x, kContentBase + RECORD_DIFF_Y * static_cast<float>(n + m)});
   for (size_t i = static_cast<size_t>(n + m); i < LIST_RANKING_RECORD.size(); ++i)
     LIST_RANKING_RECORD[i]->GetNode()->SetActive(false);
 
@@ -280,29 +293,31 @@ Node* FigureSlot(Node& parent, const char* name, float x) {
   return slot;
 }
 
-// The contents of one row; rows are copied through this builder.
+// The contents of one row, left to right: the rank, the hero, the monster that ended the run
+// and the two-line label; rows are copied through this builder.
 void BuildRecordPanel(Node& n) {
-  if (!n.GetComponent<UiRect>())
-    n.AddComponent<UiRect>(Vec2{160, 15}, Vec2{0.5f, 0.5f}, Vec2{0.5f, 1});
+  const Vec2 size{RankingBoard::ROW_WIDTH, RankingBoard::ROW_HEIGHT};
+  if (!n.GetComponent<UiRect>()) n.AddComponent<UiRect>(size, Vec2{0.5f, 0.5f}, Vec2{0.5f, 1});
   Picture(n, "Sprites/Ui/panel_row", {0.15f, 0.13f, 0.25f, 1})->SetRaycastTarget(false);
   auto* panel = n.AddComponent<RankingRecordPanel>();
   panel->TXT_RANK =
-      Label(n, "TxtRank", "", {26, 10}, {-64, 0}, TextAlign::MiddleCenter, UiPalette::TEXT_GOLD);
-  Node* hero = FigureSlot(n, "HeroSlot", -42);
+      Label(n, "TxtRank", "", {20, 10}, {-73, 0}, TextAlign::MiddleCenter, UiPalette::TEXT_GOLD);
+  Node* hero = FigureSlot(n, "HeroSlot", -53);
   panel->UNIT_HERO = UnitHero::Create(hero, "UnitHero");
   hero->CreateChild("HeroImage")->AddComponent<UnitImageMirror>()->SOURCE =
       panel->UNIT_HERO->GetNode();
-  Node* monster = FigureSlot(n, "MonsterSlot", -28);
+  Node* monster = FigureSlot(n, "MonsterSlot", -36);
   panel->UNIT_MONSTER = UnitMonster::Create(monster, "UnitMonster");
   monster->CreateChild("MonsterImage")->AddComponent<UnitImageMirror>()->SOURCE =
       panel->UNIT_MONSTER->GetNode();
-  panel->TXT_LABEL = Label(n, "TxtLabel", "", {100, 16}, {29, 0}, TextAlign::MiddleLeft);
+  panel->TXT_LABEL = Label(n, "TxtLabel", "", {108, 16}, {28, 0}, TextAlign::MiddleLeft);
 }
 
 Node* Heading(Node& content, const char* name, const std::string& text) {
-  Node* n = UiChild(content, name, {100, 12}, {0.5f, 0.5f}, {0.5f, 1}, {0, 0});
+  Node* n =
+      UiChild(content, name, {100, RankingBoard::HEADING_HEIGHT}, {0.5f, 0.5f}, {0.5f, 1}, {0, 0});
   Picture(*n, "Sprites/Ui/title_bar", UiPalette::TITLE_BAR)->SetRaycastTarget(false);
-  n->SetLocalEuler({0, 0, kRowTilt});
+  Tilt(*n);
   Label(*n, "TxtLabel", text, {96, 10}, {0, 0}, TextAlign::MiddleCenter, UiPalette::TITLE_BAR_TEXT);
   return n;
 }
@@ -324,16 +339,18 @@ RankingBoard* BuildRankingBoard(Node& parent, UiButton* optionButton) {
   auto* scroll = viewport->AddComponent<UiScrollView>();
   board->SCROLL_VIEW = scroll;
   board->CONTENT_RECT = scroll->Content()->GetComponent<UiRect>();
-  // Rows hang from a node a little below the content's top edge, clear of the viewport's edge.
-  Node* content = UiChild(*scroll->Content(), "List", {176, 1}, {0.5f, 1}, {0.5f, 1}, {0, -10});
+  // Rows hang from a node below the content's top edge, so that the raised right end of the
+  // leaning top heading stays clear of the viewport's edge.
+  Node* content = UiChild(*scroll->Content(), "List", {176, 1}, {0.5f, 1}, {0.5f, 1}, {0, -14});
 
   board->TITLE_BAR_TOP_10 = Heading(*content, "TitleBarTop10", eng ? "TOP 10" : "トップ10");
   board->TITLE_BAR_MY_RANK =
       Heading(*content, "TitleBarMyRank", eng ? "AROUND YOU" : "あなたの周辺");
 
   Node* highlightNode =
-      UiChild(*content, "ImgBlinkPanel", {160, 15}, {0.5f, 0.5f}, {0.5f, 1}, {0, 0});
-  highlightNode->SetLocalEuler({0, 0, kRowTilt});
+      UiChild(*content, "ImgBlinkPanel", {RankingBoard::ROW_WIDTH, RankingBoard::ROW_HEIGHT},
+              {0.5f, 0.5f}, {0.5f, 1}, {0, 0});
+  Tilt(*highlightNode);
   board->IMG_BLINK_PANEL = Picture(*highlightNode, "Sprites/Ui/white", {1, 1, 1, 1});
   board->IMG_BLINK_PANEL->SetColor({1, 0.95f, 0.5f, 0});
   board->IMG_BLINK_PANEL->SetRaycastTarget(false);
@@ -341,8 +358,9 @@ RankingBoard* BuildRankingBoard(Node& parent, UiButton* optionButton) {
   highlightNode->SetActive(false);
 
   Node* rowNode = content->CreateChild("RankingRecordPanel");
-  rowNode->AddComponent<UiRect>(Vec2{160, 15}, Vec2{0.5f, 0.5f}, Vec2{0.5f, 1});
-  rowNode->SetLocalEuler({0, 0, kRowTilt});
+  rowNode->AddComponent<UiRect>(Vec2{RankingBoard::ROW_WIDTH, RankingBoard::ROW_HEIGHT},
+                                Vec2{0.5f, 0.5f}, Vec2{0.5f, 1});
+  Tilt(*rowNode);
   BuildRecordPanel(*rowNode);
   rowNode->SetBuilder(BuildRecordPanel);
   rowNode->SetActive(false);

@@ -6,9 +6,10 @@
 // (ShareData's reserve flag) and rebuilds itself when one has finished (the finish flag); its
 // per-frame step runs only while it is shown.
 //
-// Content layout, y up from the top heading (0): top row k at -13.5 - 16k, the around heading at
-// -11 - 16n, around row j at -24.5 - 16n - 16j (n top rows, m around rows), content height
-// 122 + 16(n + m).
+// Content layout, y up from the top heading (0): rows 168 x 20 at a pitch of 22, headings 12
+// high; top row k at -18 - 22k, the around heading at -16 - 22n, around row j at
+// -34 - 22n - 22j (n top rows, m around rows), content height 128 + 22(n + m). Rows and
+// headings lean by 8 degrees about their middles, drawn as pixel-art stairs with upright text.
 //
 // The form sends the result the board was opened with (a copy: the world may start its next run
 // meanwhile) and hides while the send is out. The record keeps the sent name and score only when
@@ -42,7 +43,12 @@ class RankingBoard : public Component {
   static constexpr float ACTION_INTERVAL = 1.0f;
   static constexpr float BLINK_TIME = 1.0f;
   static constexpr float BLINK_OPACITY = 0.3f;
-  static constexpr float RECORD_DIFF_Y = 16.0f;
+  static constexpr float RECORD_DIFF_Y = 22.0f;
+  // A row holds a two-line label: 16 units of text inside its 1-unit border, with room to
+  // spare, and 2 units between rows.
+  static constexpr float ROW_WIDTH = 168.0f;
+  static constexpr float ROW_HEIGHT = 20.0f;
+  static constexpr float HEADING_HEIGHT = 12.0f;
   static constexpr float FOOTER_HEIGHT = 100.0f;
   static constexpr float INPUT_FLASH_TIME = 0.3f;
   // The longest name the form takes, in characters.

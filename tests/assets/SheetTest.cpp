@@ -128,7 +128,7 @@ TEST(Sheets, SceneAndScreenPictures) {
       {"Sprites/Ui/panel_result", 160, 100},
       {"Sprites/Ui/panel_board", 184, 300},
       {"Sprites/Ui/panel_small", 120, 60},
-      {"Sprites/Ui/panel_row", 160, 15},
+      {"Sprites/Ui/panel_row", 168, 20},
       {"Sprites/Ui/panel_message", 180, 24},
       {"Sprites/Ui/title_bar", 100, 12},
       {"Sprites/Ui/hint_bubble", 64, 20},

@@ -55,13 +55,13 @@ TEST_F(RankingBoardTest, RowsAndHeadingsStandWhereTheLayoutSays) {
   EXPECT_EQ(ranking->GetTopRowNum(), 10);
   EXPECT_EQ(ranking->GetAroundRowNum(), 30);
   ASSERT_EQ(ranking->LIST_RANKING_RECORD.size(), 40u);
-  EXPECT_FLOAT_EQ(ranking->CONTENT_RECT->Size().y, 762);
+  EXPECT_FLOAT_EQ(ranking->CONTENT_RECT->Size().y, 128 + 22 * 40);
   EXPECT_FLOAT_EQ(ranking->TITLE_BAR_TOP_10->LocalPosition().y, 0);
-  EXPECT_FLOAT_EQ(ranking->TITLE_BAR_MY_RANK->LocalPosition().y, -171);
-  EXPECT_FLOAT_EQ(LocalY(Panel(0)), -13.5f);
-  EXPECT_FLOAT_EQ(LocalY(Panel(9)), -13.5f - 144);
-  EXPECT_FLOAT_EQ(LocalY(Panel(10)), -24.5f - 160);
-  EXPECT_FLOAT_EQ(LocalY(Panel(39)), -24.5f - 160 - 16 * 29);
+  EXPECT_FLOAT_EQ(ranking->TITLE_BAR_MY_RANK->LocalPosition().y, -16 - 220);
+  EXPECT_FLOAT_EQ(LocalY(Panel(0)), -18);
+  EXPECT_FLOAT_EQ(LocalY(Panel(9)), -18 - 22 * 9);
+  EXPECT_FLOAT_EQ(LocalY(Panel(10)), -34 - 220);
+  EXPECT_FLOAT_EQ(LocalY(Panel(39)), -34 - 220 - 22 * 29);
   for (size_t i : {size_t{0}, size_t{1}, size_t{39}}) {
     EXPECT_FLOAT_EQ(Panel(i)->GetNode()->LocalPosition().x, 0);
     EXPECT_FLOAT_EQ(Panel(i)->GetNode()->LocalEuler().z, 8);
@@ -80,14 +80,14 @@ TEST_F(RankingBoardTest, RowsAndHeadingsStandWhereTheLayoutSays) {
   EXPECT_TRUE(Shown(Panel(9)));
   EXPECT_FALSE(Shown(Panel(10)));
   EXPECT_FALSE(Shown(Panel(39)));
-  EXPECT_FLOAT_EQ(ranking->CONTENT_RECT->Size().y, 122 + 160);
+  EXPECT_FLOAT_EQ(ranking->CONTENT_RECT->Size().y, 128 + 220);
 }
 
 TEST_F(RankingBoardTest, ListStopsAtTheFirstEmptyRowAndAnEmptyCacheShowsNothing) {
   ranking->OpenRankingBoard(result);
   EXPECT_EQ(ranking->GetTopRowNum(), 0);
   EXPECT_EQ(ranking->GetAroundRowNum(), 0);
-  EXPECT_FLOAT_EQ(ranking->CONTENT_RECT->Size().y, 122);
+  EXPECT_FLOAT_EQ(ranking->CONTENT_RECT->Size().y, 128);
   EXPECT_EQ(ranking->TXT_MY_RANK->Text(), "???");
   EXPECT_EQ(ranking->TXT_UUID->Text(), "ID 0");
   EXPECT_FALSE(Shown(ranking->IMG_BLINK_PANEL));
@@ -96,7 +96,7 @@ TEST_F(RankingBoardTest, ListStopsAtTheFirstEmptyRowAndAnEmptyCacheShowsNothing)
   Global::Instance().GetRankingTop10SD().ResetRecordData(2);
   ranking->InitRankingBoard();
   EXPECT_EQ(ranking->GetTopRowNum(), 2);
-  EXPECT_FLOAT_EQ(ranking->TITLE_BAR_MY_RANK->LocalPosition().y, -43);
+  EXPECT_FLOAT_EQ(ranking->TITLE_BAR_MY_RANK->LocalPosition().y, -16 - 44);
 }
 
 TEST_F(RankingBoardTest, PlayersRowIsHighlightedAndGivesTheRank) {

@@ -64,10 +64,30 @@ bool KeepFill(const Fill& f, float u, float v) {
   return true;
 }
 
+// A tilted pixel-art row (UiRect::SetPixelTilt): pictures are drawn upright and then moved by
+// whole pixels to where the tilt puts them, so their pixels stay whole.
+struct Tilt {
+  bool on = false;
+  Affine2 upright;   // canvas: the tilted frame to the same frame without the tilt
+  Affine2 toTilted;  // surface pixels: upright drawing to tilted drawing
+  // Where the tilt moves an upright surface point, in whole pixels.
+  int ShiftX(Vec2 p) const { return int(std::lround(toTilted.Apply(p).x - p.x)); }
+  int ShiftY(Vec2 p) const { return int(std::lround(toTilted.Apply(p).y - p.y)); }
+};
+
+Affine2 Shifted(Affine2 m, int dx, int dy) {
+  m.tx += float(dx);
+  m.ty += float(dy);
+  return m;
+}
+
 // Draws cell (sx, sy, sw, sh) of img over the local rectangle [minX, minX+w] x [minY, minY+h],
-// with m taking local points to surface pixels (y down).
+// with m taking local points to surface pixels (y down). With a tilt, m draws the picture
+// upright and each pixel column is lifted by the tilt at that column, as a stair of whole
+// columns: strokes stay whole and no pixel is lost or doubled.
 void DrawQuad(Image& dst, const Image* img, int sx, int sy, int sw, int sh, Affine2 m, Vec2 mn,
-              Vec2 size, Color tint, const Clip& clip, const Fill& fill) {
+              Vec2 size, Color tint, const Clip& clip, const Fill& fill,
+              const Tilt* stair = nullptr) {
   if (tint.a <= 0.002f || size.x == 0 || size.y == 0 || sw <= 0 || sh <= 0) return;
   if (fill.method != FillMethod::None && fill.amount <= 0) return;
   // Pixel-exact placement: with no rotation, snap the picture's corner to a whole pixel.
@@ -89,13 +109,6 @@ void DrawQuad(Image& dst, const Image* img, int sx, int sy, int sw, int sh, Affi
   }
   if (!std::isfinite(fx0) || !std::isfinite(fx1) || !std::isfinite(fy0) || !std::isfinite(fy1))
     return;
-  // clamped to the surface as floats, so huge pictures convert to int safely
-  auto clampTo = [](float v, int lo, int hi) { return std::clamp(v, float(lo), float(hi)); };
-  int x0 = int(std::floor(clampTo(fx0, clip.x0, clip.x1))),
-      x1 = int(std::ceil(clampTo(fx1, clip.x0, clip.x1)));
-  int y0 = int(std::floor(clampTo(fy0, clip.y0, clip.y1))),
-      y1 = int(std::ceil(clampTo(fy1, clip.y0, clip.y1)));
-  if (x0 >= x1 || y0 >= y1) return;
   Affine2 inv = m.Inverse();
   if (inv.a == 0 && inv.b == 0 && inv.c == 0 && inv.d == 0) return;
   const float iw = 1.0f / size.x, ih = 1.0f / size.y;
@@ -103,6 +116,56 @@ void DrawQuad(Image& dst, const Image* img, int sx, int sy, int sw, int sh, Affi
             tg = int(std::clamp(tint.g, 0.f, 1.f) * 256),
             tb = int(std::clamp(tint.b, 0.f, 1.f) * 256),
             ta = int(std::clamp(tint.a, 0.f, 1.f) * 256);
+  // Shades surface pixel (x, y) from the picture's point l (local units).
+  auto shade = [&](uint32_t* row, int x, Vec2 l) {
+    float u = (l.x - mn.x) * iw, v = (l.y - mn.y) * ih;  // 0..1, v up
+    if (u < 0 || v < 0 || u >= 1 || v >= 1) return;
+    if (fill.method != FillMethod::None && !KeepFill(fill, u, v)) return;
+    uint32_t s = 0xffffffffu;
+    if (img) {
+      int tx = std::min(sw - 1, int(u * float(sw)));
+      int ty = std::min(sh - 1, int((1 - v) * float(sh)));
+      s = img->pixels[size_t(sy + ty) * size_t(img->width) + size_t(sx + tx)];
+    }
+    int a = int(s >> 24) * ta >> 8;
+    if (a <= 0) return;
+    int r = int(s & 0xff) * tr >> 8, g = int((s >> 8) & 0xff) * tg >> 8,
+        b = int((s >> 16) & 0xff) * tb >> 8;
+    uint32_t d = row[x];
+    if (a >= 255) {
+      row[x] = Pack(r, g, b);
+    } else {
+      int ia = 255 - a;
+      row[x] = Pack((r * a + int(d & 0xff) * ia) / 255, (g * a + int((d >> 8) & 0xff) * ia) / 255,
+                    (b * a + int((d >> 16) & 0xff) * ia) / 255);
+    }
+  };
+  // clamped to the surface as floats, so huge pictures convert to int safely
+  auto clampTo = [](float v, int lo, int hi) { return std::clamp(v, float(lo), float(hi)); };
+  if (stair) {
+    const Vec2 mid = m.Apply(mn + size * 0.5f);
+    const int xs = stair->ShiftX(mid);
+    const int ux0 = int(std::floor(clampTo(fx0, clip.x0 - xs, clip.x1 - xs)));
+    const int ux1 = int(std::ceil(clampTo(fx1, clip.x0 - xs, clip.x1 - xs)));
+    const float lo = float(clip.y0) - 4096, hi = float(clip.y1) + 4096;
+    const int uy0 = int(std::floor(clampTo(fy0, int(lo), int(hi))));
+    const int uy1 = int(std::ceil(clampTo(fy1, int(lo), int(hi))));
+    for (int ux = ux0; ux < ux1; ++ux) {
+      const int x = ux + xs;
+      if (x < clip.x0 || x >= clip.x1) continue;
+      const int ys = stair->ShiftY({float(ux) + 0.5f, mid.y});
+      const int ya = std::max(clip.y0, uy0 + ys), yb = std::min(clip.y1, uy1 + ys);
+      for (int y = ya; y < yb; ++y)
+        shade(&dst.pixels[size_t(y) * size_t(dst.width)], x,
+              inv.Apply({float(ux) + 0.5f, float(y - ys) + 0.5f}));
+    }
+    return;
+  }
+  int x0 = int(std::floor(clampTo(fx0, clip.x0, clip.x1))),
+      x1 = int(std::ceil(clampTo(fx1, clip.x0, clip.x1)));
+  int y0 = int(std::floor(clampTo(fy0, clip.y0, clip.y1))),
+      y1 = int(std::ceil(clampTo(fy1, clip.y0, clip.y1)));
+  if (x0 >= x1 || y0 >= y1) return;
   const float du = inv.a * iw, dv = inv.b * ih;
   // The pixels of a row inside [0, 1) of one coordinate that moves by d per pixel from a.
   auto span = [](float a, float d, int n, int& lo, int& hi) {
@@ -126,29 +189,7 @@ void DrawQuad(Image& dst, const Image* img, int sx, int sy, int sw, int sh, Affi
     if (lo > hi) continue;
     Vec2 l = inv.Apply({float(x0 + lo) + 0.5f, float(y) + 0.5f});
     uint32_t* row = &dst.pixels[size_t(y) * size_t(dst.width)];
-    for (int x = x0 + lo; x <= x0 + hi; ++x, l.x += inv.a, l.y += inv.b) {
-      float u = (l.x - mn.x) * iw, v = (l.y - mn.y) * ih;  // 0..1, v up
-      if (u < 0 || v < 0 || u >= 1 || v >= 1) continue;
-      if (fill.method != FillMethod::None && !KeepFill(fill, u, v)) continue;
-      uint32_t s = 0xffffffffu;
-      if (img) {
-        int tx = std::min(sw - 1, int(u * float(sw)));
-        int ty = std::min(sh - 1, int((1 - v) * float(sh)));
-        s = img->pixels[size_t(sy + ty) * size_t(img->width) + size_t(sx + tx)];
-      }
-      int a = int(s >> 24) * ta >> 8;
-      if (a <= 0) continue;
-      int r = int(s & 0xff) * tr >> 8, g = int((s >> 8) & 0xff) * tg >> 8,
-          b = int((s >> 16) & 0xff) * tb >> 8;
-      uint32_t d = row[x];
-      if (a >= 255) {
-        row[x] = Pack(r, g, b);
-      } else {
-        int ia = 255 - a;
-        row[x] = Pack((r * a + int(d & 0xff) * ia) / 255, (g * a + int((d >> 8) & 0xff) * ia) / 255,
-                      (b * a + int((d >> 16) & 0xff) * ia) / 255);
-      }
-    }
+    for (int x = x0 + lo; x <= x0 + hi; ++x, l.x += inv.a, l.y += inv.b) shade(row, x, l);
   }
 }
 
@@ -191,20 +232,38 @@ struct CanvasPass {
   Affine2 toSurface;  // canvas units (y up) -> surface pixels (y down)
   int sprites = 0, texts = 0;
 
-  void DrawNode(const Node& n, const Affine2& parent, Clip clip) {
+  void DrawNode(const Node& n, const Affine2& parent, Clip clip, Tilt tilt = {}) {
     if (!n.ActiveSelf() || n.IsDestroyed()) return;
     Affine2 m = parent * n.LocalMatrix();
     const UiRect* rect = n.GetComponent<UiRect>();
+    bool ownTilt = false;
+    if (rect && rect->PixelTilt() && !tilt.on && n.LocalEuler().z != 0) {
+      // The same node without its turn: rotation is about the node's own origin.
+      Affine2 local = n.LocalMatrix();
+      const float deg = kPi / 180.0f, z = n.LocalEuler().z * deg;
+      const float cz = std::cos(z), sz = std::sin(z);
+      Affine2 still = local;
+      still.a = local.a * cz + local.b * sz;
+      still.b = 0;
+      still.c = 0;
+      still.d = local.d * cz - local.c * sz;
+      const Affine2 upright = parent * still;
+      if (std::fabs(still.a * still.d) > 1e-12f) {
+        tilt.on = ownTilt = true;
+        tilt.upright = upright * m.Inverse();
+        tilt.toTilted = (toSurface * m) * (toSurface * upright).Inverse();
+      }
+    }
     if (rect) {
       if (const UiImage* img = n.GetComponent<UiImage>(); img && img->Enabled())
-        DrawImage(n, *img, *rect, m, clip);
+        DrawImage(n, *img, *rect, m, clip, tilt, ownTilt);
       if (const UiText* t = n.GetComponent<UiText>(); t && t->Enabled() && !t->Text().empty())
-        DrawText(*t, *rect, m, clip);
+        DrawText(*t, *rect, m, clip, tilt);
       if (n.GetComponent<UiScrollView>()) clip = Intersect(clip, BoundsOf(*rect, m));
     }
     std::vector<Node*> kids;
     SortedChildren(n, kids);
-    for (Node* k : kids) DrawNode(*k, m, clip);
+    for (Node* k : kids) DrawNode(*k, m, clip, tilt);
   }
 
   Clip BoundsOf(const UiRect& r, const Affine2& m) const {
@@ -223,7 +282,7 @@ struct CanvasPass {
   }
 
   void DrawImage(const Node& n, const UiImage& img, const UiRect& r, const Affine2& m,
-                 const Clip& clip) {
+                 const Clip& clip, const Tilt& tilt = {}, bool ownTilt = false) {
     Color tint = img.GetColor();
     if (const UiButton* b = n.GetComponent<UiButton>(); b && b->TargetImage() == &img)
       tint = tint * b->CurrentTint();
@@ -233,12 +292,28 @@ struct CanvasPass {
     Fill f{img.GetFillMethod(), img.GetFillOrigin(), img.FillClockwise(), img.FillAmount()};
     const Sprite* s = img.GetSprite();
     if (!s) s = Resources::WhitePixel();
-    DrawQuad(dst, s->Sheet(), s->X(), s->Y(), s->Width(), s->Height(), toSurface * m, r.LocalMin(),
-             r.Size(), tint, clip, f);
+    Affine2 ms = toSurface * m;
+    const Tilt* stair = nullptr;
+    if (tilt.on) {
+      // The tilted row's own picture leans as a stair of columns; a picture on it stands
+      // upright where the tilt carries its middle.
+      ms = toSurface * tilt.upright * m;
+      if (ownTilt) {
+        stair = &tilt;
+      } else {
+        const Vec2 mid = ms.Apply(r.LocalMin() + r.Size() * 0.5f);
+        ms = Shifted(ms, tilt.ShiftX(mid), tilt.ShiftY(mid));
+      }
+    }
+    DrawQuad(dst, s->Sheet(), s->X(), s->Y(), s->Width(), s->Height(), ms, r.LocalMin(), r.Size(),
+             tint, clip, f, stair);
     ++sprites;
   }
 
-  void DrawText(const UiText& t, const UiRect& r, const Affine2& m, const Clip& clip) {
+  void DrawText(const UiText& t, const UiRect& r, const Affine2& tilted, const Clip& clip,
+                const Tilt& tilt = {}) {
+    // Under a tilt the line is laid out upright, then each glyph goes where the tilt puts it.
+    const Affine2 m = tilt.on ? tilt.upright * tilted : tilted;
     float sx = std::sqrt(m.a * m.a + m.b * m.b), sy = std::sqrt(m.c * m.c + m.d * m.d);
     if (sx <= 0 || sy <= 0) return;
     float scale = std::max(sx, sy);
@@ -257,9 +332,29 @@ struct CanvasPass {
     int col = int(t.Align()) % 3, row = int(t.Align()) / 3;
     float x = col == 0 ? rmn.x : col == 1 ? rmn.x + (rsz.x - size.x) / 2 : rmn.x + rsz.x - size.x;
     float y = row == 0 ? rmn.y + rsz.y - size.y : row == 1 ? rmn.y + (rsz.y - size.y) / 2 : rmn.y;
-    DrawQuad(dst, &c.mask, 0, 0, c.mask.width, c.mask.height, toSurface * m, {x, y}, size,
-             t.GetColor(), clip, Fill{});
+    Affine2 ms = toSurface * m;
     ++texts;
+    if (!tilt.on) {
+      DrawQuad(dst, &c.mask, 0, 0, c.mask.width, c.mask.height, ms, {x, y}, size, t.GetColor(),
+               clip, Fill{});
+      return;
+    }
+    if (ms.b == 0 && ms.c == 0) {  // snapped once for the whole line, so glyphs keep their pitch
+      Vec2 a = ms.Apply({x, y}), b = ms.Apply(Vec2{x, y} + size);
+      float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+      ms.tx += std::round(x0) - x0;
+      ms.ty += std::round(y0) - y0;
+    }
+    const int xs = tilt.ShiftX(ms.Apply(Vec2{x, y} + size * 0.5f));
+    const float pw = size.x / float(c.fontPxW), ph = size.y / float(c.fontPxH);
+    for (const TextCache::Cell& g : c.cells) {
+      // cells count rows down from the top of the line's box
+      const Vec2 gmn{x + float(g.x0) * pw, y + size.y - float(g.y1) * ph};
+      const Vec2 gsz{float(g.x1 - g.x0) * pw, float(g.y1 - g.y0) * ph};
+      const int ys = tilt.ShiftY(ms.Apply(gmn + gsz * 0.5f));
+      DrawQuad(dst, &c.mask, g.x0 * k, g.y0 * k, (g.x1 - g.x0) * k, (g.y1 - g.y0) * k,
+               Shifted(ms, xs, ys), gmn, gsz, t.GetColor(), clip, Fill{});
+    }
   }
 };
 

@@ -137,6 +137,7 @@ void Layout(const UiText& t, int k, int wrapPx, TextCache& c) {
   }
   c.fontPxW = maxW;
   c.fontPxH = lines.empty() ? 0 : pitch * int(lines.size() - 1) + lh;
+  c.cells.clear();
   c.mask.width = std::max(1, maxW * k);
   c.mask.height = std::max(1, c.fontPxH * k);
   c.mask.pixels.assign(size_t(c.mask.width) * size_t(c.mask.height), 0u);
@@ -150,6 +151,12 @@ void Layout(const UiText& t, int k, int wrapPx, TextCache& c) {
     std::vector<uint8_t> ink = shaped.Ink();
     int x0 = col == 0 ? 0 : col == 1 ? (maxW - widths[li]) / 2 : maxW - widths[li];
     int y0 = int(li) * pitch;
+    for (size_t g = 0; g < shaped.glyphs.size(); ++g) {
+      const int gx = std::clamp(x0 + shaped.glyphs[g].x, 0, maxW);
+      const int next = g + 1 < shaped.glyphs.size() ? x0 + shaped.glyphs[g + 1].x : maxW;
+      const int gx1 = std::clamp(next, gx, maxW);
+      if (gx1 > gx) c.cells.push_back({gx, gx1, y0, std::min(c.fontPxH, y0 + lh)});
+    }
     for (int y = 0; y < shaped.height && y0 + y < c.fontPxH; ++y) {
       for (int x = 0; x < shaped.width && x0 + x < maxW; ++x) {
         if (!ink[size_t(y) * size_t(shaped.width) + size_t(x)]) continue;

@@ -1,6 +1,7 @@
 #pragma once
 // Internal: the laid-out picture of a UiText, shared by the text module and the renderer.
 #include <string>
+#include <vector>
 
 #include "platform/core/Sprite.h"
 #include "platform/ui/UiText.h"
@@ -16,6 +17,12 @@ struct TextCache {
   Image mask;       // white with alpha; one font pixel = k x k pixels
   int fontPxW = 0;  // laid-out size in font pixels (before k)
   int fontPxH = 0;
+  // Each glyph's cell in the mask, in font pixels, [x0, x1) x [y0, y1): from its picture's
+  // left edge to the next glyph's, one line high. Leaning text places the cells one by one.
+  struct Cell {
+    int x0, x1, y0, y1;
+  };
+  std::vector<Cell> cells;
 };
 
 int TextPixelMultiple(int fontSize, float scale);

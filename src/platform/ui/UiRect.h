@@ -27,6 +27,11 @@ class UiRect : public Clonable<UiRect> {
   }
   bool Stretch() const { return stretch_; }
   float Inset() const { return inset_; }
+  // A tilted pixel-art row: the node's own small rotation is drawn as a stair of whole pixel
+  // columns, and the pictures and text lines under it stand upright, each moved to its place
+  // along the tilt (text glyph by glyph), so pixel fonts and sprites stay legible.
+  void SetPixelTilt(bool on) { pixelTilt_ = on; }
+  bool PixelTilt() const { return pixelTilt_; }
   // Bottom-left corner of the rectangle in the node's own space (pivot at the origin).
   Vec2 LocalMin() const {
     const Vec2 s = Size();
@@ -43,6 +48,7 @@ class UiRect : public Clonable<UiRect> {
   Vec2 anchor_{0.5f, 0.5f};
   bool stretch_ = false;
   float inset_ = 0;
+  bool pixelTilt_ = false;
 };
 
 }  // namespace qf
