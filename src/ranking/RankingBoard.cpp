@@ -411,7 +411,7 @@ RankingBoard* BuildRankingBoard(Node& parent, UiButton* optionButton) {
 
   board->TXT_SEND_ERROR = Label(*form, "TxtSendError",
                                 eng ? RankingBoard::SEND_ERROR_ENG : RankingBoard::SEND_ERROR_JPN,
-                                {150, 10}, {0, -15}, TextAlign::MiddleCenter, kSendErrorColor);
+                                {156, 10}, {0, -15}, TextAlign::MiddleCenter, kSendErrorColor);
   board->TXT_SEND_ERROR->GetNode()->SetActive(false);
 
   UiButton* send = IconButton(*form, "send", "Sprites/Ui/btn_send", {30, -38});

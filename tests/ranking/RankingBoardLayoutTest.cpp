@@ -181,6 +181,47 @@ INSTANTIATE_TEST_SUITE_P(Lists, RankingBoardLayout,
                                   "_" + std::to_string(p.param.around);
                          });
 
+// The score form with its failure line shown: every text inside its own box and the form's
+// frame, and no text, field or button on another.
+class RankingFormLayout : public BoardsTest {};
+
+TEST_F(RankingFormLayout, EveryPartOfTheFormFitsAndStandsApart) {
+  for (const char* lang : {"en", "ja"}) {
+    StartApp(lang);
+    OpenMainScene();
+    Global::Instance().GetSystemSD().mSentScore = 9998;
+    ResultData result;
+    result.mScore = 9999;
+    result.mNewRecordFlg = true;
+    ranking->OpenRankingBoard(result);
+    ASSERT_TRUE(ranking->IsScoreSendBoardShown()) << lang;
+    ranking->TXT_SEND_ERROR->GetNode()->SetActive(true);
+    app->Step(2);
+    ASSERT_TRUE(app->SavePng(ScreenshotPath(std::string("board_form_error_") + lang + ".png")));
+
+    const Node& form = *ranking->SCORE_SEND_BOARD;
+    const Box frame = RectBox(form, form, "form");
+    const Box inner{frame.x0 + 1, frame.y0 + 1, frame.x1 - 1, frame.y1 - 1, "inside the frame"};
+    std::vector<Box> parts;
+    for (auto& child : form.Children()) {
+      if (!child->ActiveSelf() || child->Name() == "Back") continue;
+      const Box rect = RectBox(*child, form, child->Name());
+      if (const UiText* t = child->GetComponent<UiText>()) {
+        const Box text = TextBox(*t, form, child->Name());
+        EXPECT_TRUE(text.Inside(rect)) << lang << ": " << text << " in " << rect;
+        parts.push_back(text);
+      } else {
+        parts.push_back(rect);
+      }
+      EXPECT_TRUE(parts.back().Inside(inner)) << lang << ": " << parts.back();
+    }
+    EXPECT_GE(parts.size(), 9u);  // title, 2 heads, 2 scores, field, failure, send, cancel
+    for (size_t a = 0; a < parts.size(); ++a)
+      for (size_t b = a + 1; b < parts.size(); ++b)
+        EXPECT_TRUE(parts[a].Apart(parts[b], 1)) << lang << ": " << parts[a] << " and " << parts[b];
+  }
+}
+
 // --- leaning text stays legible ---
 
 class TiltedGlyphs : public BoardsTest {
