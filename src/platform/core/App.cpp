@@ -149,6 +149,7 @@ void App::AddFrameHook(FrameHook hook) { Engine::Get().frameHooks.push_back(std:
 void App::SetScriptHandler(ScriptHandler handler) {
   Engine::Get().scriptHandler = std::move(handler);
 }
+void App::SetBootCheck(BootCheck check) { Engine::Get().bootCheck = std::move(check); }
 void App::AddShutdownHook(std::function<void()> hook) {
   ShutdownHooks().push_back(std::move(hook));
 }

@@ -56,6 +56,11 @@ class App {
   // frame. Only one handler; the game registers it in RegisterGameScenes.
   using ScriptHandler = std::function<void(const std::string& path)>;
   static void SetScriptHandler(ScriptHandler handler);
+  // Run by the program once the resource folder is known, before the first scene: a non-empty
+  // answer is printed as one line and the program stops with status 1 (a resource the game
+  // needs is missing or broken).
+  using BootCheck = std::function<std::string()>;
+  static void SetBootCheck(BootCheck check);
   // Runs whenever the engine shuts down (end of the program, end of a HeadlessApp): services
   // that keep scene nodes in singletons forget them here, so the next engine starts clean.
   static void AddShutdownHook(std::function<void()> hook);

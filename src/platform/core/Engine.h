@@ -69,6 +69,7 @@ class Engine {
   // --- hooks ---
   std::vector<App::FrameHook> frameHooks;
   App::ScriptHandler scriptHandler;
+  App::BootCheck bootCheck;
   AppOptions options;
 
   // --- drawing ---

@@ -52,5 +52,6 @@ void Log::Write(std::string_view line) {
 
 const std::vector<std::string>& Log::Lines() { return LinesStore(); }
 void Log::SetQuiet(bool quiet) { gQuiet = quiet; }
+bool Log::Quiet() { return gQuiet; }
 
 }  // namespace qf

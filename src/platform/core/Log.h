@@ -22,6 +22,7 @@ class Log {
   // it on the main thread only.
   static const std::vector<std::string>& Lines();
   static void SetQuiet(bool quiet);  // no stderr (tests, benches)
+  static bool Quiet();
 };
 
 }  // namespace qf

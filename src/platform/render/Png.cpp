@@ -11,12 +11,12 @@
 
 namespace qf {
 
-std::shared_ptr<Image> LoadPng(const std::string& path, std::string* why) {
+std::shared_ptr<Image> LoadPng(const std::string& path, std::string* why, int maxSide) {
   std::string reason;
   auto bytes = Files::ReadAll(path);
   RgbaPixels rgba;
   if (!bytes) reason = Files::LastError();
-  if (bytes && DecodePng(*bytes, rgba, reason)) {
+  if (bytes && DecodePng(*bytes, rgba, reason, maxSide)) {
     auto img = std::make_shared<Image>();
     img->width = rgba.width;
     img->height = rgba.height;

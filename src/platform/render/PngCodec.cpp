@@ -22,11 +22,10 @@ namespace qf {
 namespace {
 
 // Pictures larger than this are refused before anything is allocated for them.
-constexpr int kMaxSide = 16384;
 
 }  // namespace
 
-bool DecodePng(std::span<const uint8_t> bytes, RgbaPixels& out, std::string& why) {
+bool DecodePng(std::span<const uint8_t> bytes, RgbaPixels& out, std::string& why, int maxSide) {
   if (bytes.size() > size_t(std::numeric_limits<int>::max())) {
     why = "the file is too large";
     return false;
@@ -38,9 +37,9 @@ bool DecodePng(std::span<const uint8_t> bytes, RgbaPixels& out, std::string& why
     why = std::string("not a readable PNG: ") + (reason ? reason : "unknown error");
     return false;
   }
-  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
+  if (w <= 0 || h <= 0 || w > maxSide || h > maxSide) {
     why = "the picture is " + std::to_string(w) + "x" + std::to_string(h) + ", larger than " +
-          std::to_string(kMaxSide);
+          std::to_string(maxSide) + "x" + std::to_string(maxSide);
     return false;
   }
   stbi_uc* pixels = stbi_load_from_memory(data, len, &w, &h, &channels, 4);
@@ -58,7 +57,8 @@ bool DecodePng(std::span<const uint8_t> bytes, RgbaPixels& out, std::string& why
 
 std::vector<uint8_t> EncodePng(int width, int height, const uint8_t* rgba) {
   std::vector<uint8_t> out;
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || !rgba) return out;
+  if (width <= 0 || height <= 0 || width > MAX_PNG_SIDE || height > MAX_PNG_SIDE || !rgba)
+    return out;
   auto append = [](void* context, void* data, int size) {
     auto* v = static_cast<std::vector<uint8_t>*>(context);
     const auto* b = static_cast<const uint8_t*>(data);

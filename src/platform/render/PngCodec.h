@@ -13,9 +13,14 @@ struct RgbaPixels {
   std::vector<uint8_t> rgba;  // width × height × 4 bytes, rows top to bottom, straight alpha
 };
 
+// The largest side of a picture read or written.
+constexpr int MAX_PNG_SIDE = 16384;
+
 // Any PNG (grey, palette, RGB, with or without alpha, 8 or 16 bits) as 8-bit RGBA. A broken
-// file gives false and the reason in `why`.
-bool DecodePng(std::span<const uint8_t> bytes, RgbaPixels& out, std::string& why);
+// file, or one with a side over `maxSide`, gives false and the reason in `why` (the size is read
+// from the header, before any pixel is decoded).
+bool DecodePng(std::span<const uint8_t> bytes, RgbaPixels& out, std::string& why,
+               int maxSide = MAX_PNG_SIDE);
 // An RGBA PNG of the pixels; empty when the picture is empty or too large.
 std::vector<uint8_t> EncodePng(int width, int height, const uint8_t* rgba);
 

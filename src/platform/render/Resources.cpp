@@ -28,6 +28,18 @@ std::map<std::string, Sheet, std::less<>>& Sheets() {
   return sheets;
 }
 
+// Sheets that could not be loaded, with the reason: asked again, they fail at once and quietly.
+std::map<std::string, std::string, std::less<>>& Failures() {
+  static std::map<std::string, std::string, std::less<>> failures;
+  return failures;
+}
+
+std::vector<const Sprite*> Fail(std::string_view path, std::string why) {
+  Log::Debug("sheet ", path, ": ", why);
+  Failures()[std::string(path)] = std::move(why);
+  return {};
+}
+
 const std::vector<const Sprite*>& Cut(std::string_view path, std::shared_ptr<const Image> img,
                                       int cw, int ch, int count, int columns, Vec2 pivot) {
   Sheet sheet;
@@ -47,6 +59,7 @@ const std::vector<const Sprite*>& Cut(std::string_view path, std::shared_ptr<con
 std::string Resources::Root() { return gRoot; }
 void Resources::SetRoot(std::string dir) {
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  if (dir != gRoot) Failures().clear();
   gRoot = std::move(dir);
 }
 std::string Resources::PathOf(std::string_view relative) {
@@ -55,17 +68,12 @@ std::string Resources::PathOf(std::string_view relative) {
 
 std::vector<const Sprite*> Resources::LoadAllSprites(std::string_view path) {
   if (auto it = Sheets().find(path); it != Sheets().end()) return it->second.view;
+  if (Failures().find(path) != Failures().end()) return {};
   std::string base = PathOf(path);
   auto meta = Files::ReadAll(base + ".json");
-  if (!meta) {
-    Log::Debug("sheet ", path, ": no ", base, ".json (", Files::LastError(), ")");
-    return {};
-  }
+  if (!meta) return Fail(path, "no " + base + ".json (" + Files::LastError() + ")");
   nlohmann::json j = nlohmann::json::parse(meta->begin(), meta->end(), nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    Log::Debug("sheet ", path, ": ", base, ".json is not a JSON object");
-    return {};
-  }
+  if (j.is_discarded() || !j.is_object()) return Fail(path, base + ".json is not a JSON object");
   auto intOf = [&](const char* k, int def) {
     auto it = j.find(k);
     return it != j.end() && it->is_number_integer() ? int(it->get<long long>()) : def;
@@ -78,27 +86,26 @@ std::vector<const Sprite*> Resources::LoadAllSprites(std::string_view path) {
   int count = intOf("count", -1), columns = intOf("columns", 0);
   Vec2 pivot{floatOf("pivot_x", 0.5f), floatOf("pivot_y", 0.5f)};
   std::string why;
-  auto img = LoadPng(base + ".png", &why);
-  if (!img) {
-    Log::Debug("sheet ", path, ": ", base, ".png: ", why);
-    return {};
-  }
-  if (cw <= 0 || ch <= 0 || cw > img->width || ch > img->height) {
-    Log::Debug("sheet ", path, ": bad cell size ", cw, "x", ch, " for a ", img->width, "x",
-               img->height, " picture");
-    return {};
-  }
+  auto img = LoadPng(base + ".png", &why, MAX_PICTURE_SIDE);
+  if (!img) return Fail(path, base + ".png: " + why);
+  if (cw <= 0 || ch <= 0 || cw > img->width || ch > img->height)
+    return Fail(path, "bad cell size " + std::to_string(cw) + "x" + std::to_string(ch) + " for a " +
+                          std::to_string(img->width) + "x" + std::to_string(img->height) +
+                          " picture");
   int fitColumns = img->width / cw;
   if (columns <= 0) columns = fitColumns;
   int rows = img->height / ch;
   if (count < 0) count = columns * rows;
-  if (columns > fitColumns || count > columns * rows || !std::isfinite(pivot.x) ||
-      !std::isfinite(pivot.y)) {
-    Log::Debug("sheet ", path, ": ", count, " cells in ", columns,
-               " columns do not fit the picture");
-    return {};
-  }
+  if (count == 0 || columns > fitColumns || count > columns * rows || !std::isfinite(pivot.x) ||
+      !std::isfinite(pivot.y))
+    return Fail(path, std::to_string(count) + " cells in " + std::to_string(columns) +
+                          " columns do not fit the picture");
   return Cut(path, img, cw, ch, count, columns, pivot);
+}
+
+std::string Resources::SheetError(std::string_view path) {
+  auto it = Failures().find(path);
+  return it == Failures().end() ? std::string() : it->second;
 }
 
 std::vector<const Sprite*> Resources::AddSheet(std::string_view path, Image image, int cellW,
@@ -127,6 +134,7 @@ void Resources::ClearCache() {
     if (it->first == "__white") ++it;
     else it = Sheets().erase(it);
   }
+  Failures().clear();
 }
 
 std::shared_ptr<AudioClip> Resources::LoadAudioClip(std::string_view path) {

@@ -16,8 +16,11 @@ namespace qf {
 
 class Resources {
  public:
-  // Empty when the sheet cannot be loaded (the reason goes to the debug log).
+  // Empty when the sheet cannot be loaded. The reason goes to the debug log once and is kept
+  // (SheetError): later asks for the same sheet return at once, until the folder changes.
   static std::vector<const Sprite*> LoadAllSprites(std::string_view path);
+  // Why the sheet could not be loaded; empty when it was, or was never asked for.
+  static std::string SheetError(std::string_view path);
   // nullptr when missing; tries "<path>.wav", then "<path>.ogg".
   static std::shared_ptr<AudioClip> LoadAudioClip(std::string_view path);
   // The resource folder: --assets DIR, else QF_ASSET_DIR, else assets/ next to the executable.
@@ -26,6 +29,8 @@ class Resources {
   // Full file path of a resource file ("Sprites/Ui/font8x8.png" ->
   // "<root>/Sprites/Ui/font8x8.png").
   static std::string PathOf(std::string_view relative);
+  // The largest picture side a sheet may have.
+  static constexpr int MAX_PICTURE_SIDE = 4096;
   // A sheet made in code (tests, the demo): registered under `path` as if loaded from disk.
   static std::vector<const Sprite*> AddSheet(std::string_view path, Image image, int cellW,
                                              int cellH, int count, int columns,

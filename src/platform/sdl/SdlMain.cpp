@@ -45,6 +45,14 @@ int App::Main(int argc, char** argv) {
     ShutdownSdl();
     return 2;
   }
+  if (e.bootCheck) {
+    if (const std::string why = e.bootCheck(); !why.empty()) {
+      std::fprintf(stderr, "quilbyfardon: %s\n", why.c_str());
+      Engine::Shutdown();
+      ShutdownSdl();
+      return 1;
+    }
+  }
   e.SwitchScene(first);
   if (!o.script.empty()) {
     if (e.scriptHandler) {
