@@ -340,7 +340,8 @@ UiSlider* Slider(Node& content, const char* name) {
   fill->SetFillMethod(FillMethod::Horizontal);
   fill->SetRaycastTarget(false);
   Node* knob = UiChild(*n, "Knob", {9, 13}, {0.5f, 0.5f}, {0, 0.5f}, {0, 0});
-  Picture(*knob, "Sprites/Ui/slider_knob", {1, 1, 1, 1})->SetRaycastTarget(false);
+  // The knob is part of the slider's grip: it stands taller than the bar.
+  Picture(*knob, "Sprites/Ui/slider_knob", {1, 1, 1, 1});
   slider->SetFill(fill);
   slider->SetHandle(knob);
   return slider;

@@ -90,8 +90,10 @@ TEST_F(DemoScene, ScrollingByDragAndWheelMovesTheListAndKeepsRowsPressable) {
   EXPECT_FLOAT_EQ(scroll->NormalizedPosition(), 1.0f);
   float range = scroll->ScrollRange();
   ASSERT_GT(range, 0);
-  // drag the content up by 100 units, starting on a row (the row's press is handed over)
-  app->Drag(DemoLayout::kScroll, DemoLayout::kScroll + Vec2{0, 100}, 10);
+  // drag the content up by 100 units, starting on a row (the row's press is handed over); the
+  // finger rests before it lifts, so the list stays where it was put
+  app->Drag(DemoLayout::kScroll, DemoLayout::kScroll + Vec2{0, 100}, 10, 10);
+  app->Step(30);
   EXPECT_NEAR(scroll->NormalizedPosition(), 1 - 100 / range, 0.01f);
   EXPECT_EQ(TextOf("Canvas/RowPicked"), "Row: none");
   // the wheel scrolls back up towards the top, and never past it

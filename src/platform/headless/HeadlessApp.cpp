@@ -56,7 +56,7 @@ void HeadlessApp::Tap(Vec2 p) {
   Step(1);
 }
 
-void HeadlessApp::Drag(Vec2 from, Vec2 to, int frames) {
+void HeadlessApp::Drag(Vec2 from, Vec2 to, int frames, int holdFrames) {
   if (frames < 1) frames = 1;
   Input::InjectPointerDown(from);
   Step(1);
@@ -64,6 +64,7 @@ void HeadlessApp::Drag(Vec2 from, Vec2 to, int frames) {
     Input::InjectPointerMove(from + (to - from) * (float(i) / float(frames)));
     Step(1);
   }
+  Step(holdFrames);
   Input::InjectPointerUp(to);
   Step(1);
 }

@@ -22,9 +22,12 @@ class HeadlessApp {
   void StepSeconds(double seconds);
   // Pointer helpers in canvas units; each runs the frames it needs.
   void Tap(Vec2 canvasPos);
-  void Drag(Vec2 from, Vec2 to, int frames = 10);
+  // A drag over `frames` frames; with holdFrames the finger rests at `to` that many frames before
+  // it lifts (a placed drag), without them it lifts while moving (a flick, where lists glide on).
+  void Drag(Vec2 from, Vec2 to, int frames = 10, int holdFrames = 0);
   void Wheel(float steps, Vec2 canvasPos);
   void Type(const std::string& utf8);
+
   // The logical surface after the last frame: RGBA at (x, y), y from the top.
   Color PixelAt(int x, int y) const;
   uint32_t RawPixelAt(int x, int y) const;

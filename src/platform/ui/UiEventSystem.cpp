@@ -27,8 +27,11 @@ namespace {
 
 struct PointerState {
   UiPointerHandler* press = nullptr;  // got OnPointerDown
-  UiPointerHandler* drag = nullptr;   // would take a drag
+  UiPointerHandler* drag = nullptr;   // took the drag (once dragging)
   UiPointerHandler* hover = nullptr;
+  // Every widget on the way up from the pressed node that takes drags, nearest first: the drag
+  // goes to the first that wants its direction.
+  std::vector<UiPointerHandler*> drags;
   bool dragging = false;
 };
 
@@ -70,6 +73,9 @@ Node* HitIn(Node& n, Vec2 p) {
   if (IsRaycastTarget(n)) {
     if (UiRect* r = n.GetComponent<UiRect>(); r && r->Contains(p)) return &n;
   }
+  // A scroll view catches the rest of its viewport: labels and gaps between its rows scroll too.
+  if (auto* sv = n.GetComponent<UiScrollView>(); sv && sv->Enabled() && n.GetComponent<UiRect>())
+    return &n;
   return nullptr;
 }
 
@@ -80,6 +86,17 @@ void CollectCanvases(Node& n, std::vector<Canvas*>& out) {
     return;
   }
   for (auto& ch : n.Children()) CollectCanvases(*ch, out);
+}
+
+template <class Pred>
+void HandlersAbove(Node* n, Pred pred, std::vector<UiPointerHandler*>& out) {
+  for (; n; n = n->Parent()) {
+    for (auto& c : n->Components()) {
+      auto* h = dynamic_cast<UiPointerHandler*>(c.get());
+      if (h && h->Enabled() && pred(*h)) out.push_back(h);
+    }
+    if (n->GetComponent<Canvas>()) break;
+  }
 }
 
 template <class Pred>
@@ -125,6 +142,7 @@ UiPointerHandler::~UiPointerHandler() {
     if (s.press == this) s.press = nullptr;
     if (s.drag == this) s.drag = nullptr;
     if (s.hover == this) s.hover = nullptr;
+    std::erase(s.drags, this);
   }
   if (Focused() == this) Focused() = nullptr;
 }
@@ -137,6 +155,7 @@ void UiBeginFrame() {
         if (*h == s.press) s.press->OnPressCancelled();
         *h = nullptr;
       }
+    std::erase_if(s.drags, [](UiPointerHandler* h) { return !h->GetNode()->ActiveInHierarchy(); });
   }
 }
 
@@ -154,10 +173,12 @@ void UiHandlePointer(PointerPhase phase, const PointerEvent& e) {
       s = PointerState{};
       if (!hit) return;
       s.press = HandlerAbove(hit, [](UiPointerHandler& h) { return h.TakesPress(); });
-      s.drag = HandlerAbove(hit, [](UiPointerHandler& h) { return h.TakesDrag(); });
+      HandlersAbove(
+          hit, [](UiPointerHandler& h) { return h.TakesDrag() && h.Interactable(); }, s.drags);
       if (s.press && !s.press->Interactable()) s.press = nullptr;  // blocks, but does nothing
-      if (s.drag && !s.drag->Interactable()) s.drag = nullptr;
       s.hover = s.press;
+      // Copies: a handler may hide what it sits on.
+      for (UiPointerHandler* h : std::vector<UiPointerHandler*>(s.drags)) h->OnPressWithin(e);
       if (s.press) s.press->OnPointerDown(e);
       return;
     }
@@ -173,9 +194,17 @@ void UiHandlePointer(PointerPhase phase, const PointerEvent& e) {
           s.hover = nullptr;
         }
       }
-      if (!s.drag) return;
       if (!s.dragging) {
-        if ((e.position - e.pressPosition).Length() < kDragThreshold) return;
+        if (s.drags.empty()) return;
+        const Vec2 motion = e.position - e.pressPosition;
+        if (motion.Length() < kDragThreshold) return;
+        s.drag = s.drags.front();  // the nearest, when none wants this direction
+        for (UiPointerHandler* h : s.drags)
+          if (h->TakesDragAlong(motion)) {
+            s.drag = h;
+            break;
+          }
+        s.drags.clear();
         s.dragging = true;
         if (s.press && s.press != s.drag) {
           s.press->OnPressCancelled();

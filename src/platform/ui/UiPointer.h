@@ -2,8 +2,11 @@
 // How a pointer reaches a widget. The canvas finds the topmost raycast target under the pointer
 // (an image or text with hit-testing on, in an active node, inside every clipping scroll view);
 // the press goes to the nearest widget on the way up from that node. Drags go to the nearest
-// widget that takes drags (a button inside a scroll view hands the drag to the scroll view,
-// which cancels the button's press). The wheel goes to the nearest scroll view.
+// widget that takes a drag in the direction the pointer first moved (a button inside a scroll
+// view hands the drag to the scroll view, which cancels the button's press; a slider takes only
+// a sideways drag, so an upward drag that starts on it scrolls its list). A scroll view is itself
+// a target over its whole viewport, so a drag or the wheel over a label or empty space inside it
+// scrolls it. The wheel goes to the nearest scroll view.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
@@ -23,6 +26,15 @@ class UiPointerHandler : public Component {
   virtual bool TakesPress() const { return true; }
   virtual bool TakesDrag() const { return false; }
   virtual bool TakesWheel() const { return false; }
+  // Whether a drag whose first movement is `motion` (canvas units) is this widget's. When no
+  // widget on the way up wants it, the nearest one that takes drags gets it all the same.
+  virtual bool TakesDragAlong(Vec2 motion) const {
+    (void)motion;
+    return TakesDrag();
+  }
+  // A press went down on something inside this widget (sent to every widget on the way up that
+  // takes drags, before any of them knows whether a drag follows).
+  virtual void OnPressWithin(const PointerEvent&) {}
   virtual void OnPointerDown(const PointerEvent&) {}
   virtual void OnPointerUp(const PointerEvent&, bool inside) { (void)inside; }
   virtual void OnPointerEnter(const PointerEvent&) {}

@@ -48,10 +48,18 @@ void UiSlider::SetFromPointer(Vec2 p) {
   SetValue((l.x - r->LocalMin().x) / r->Size().x);
 }
 
-void UiSlider::OnPointerDown(const PointerEvent& e) {
-  if (interactable_) SetFromPointer(e.position);
+// The value waits for the finger to show what it means: a tap sets it where the finger lifts,
+// a sideways drag as it moves; a drag taken by the list around it changes nothing.
+void UiSlider::OnPointerDown(const PointerEvent&) {
+  pressed_ = interactable_;
+  dragged_ = false;
+}
+void UiSlider::OnPointerUp(const PointerEvent& e, bool inside) {
+  if (pressed_ && !dragged_ && inside && interactable_) SetFromPointer(e.position);
+  pressed_ = dragged_ = false;
 }
 void UiSlider::OnBeginDrag(const PointerEvent& e) {
+  dragged_ = true;
   if (interactable_) SetFromPointer(e.position);
 }
 void UiSlider::OnDrag(const PointerEvent& e) {
