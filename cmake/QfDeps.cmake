@@ -1,7 +1,7 @@
 # Every outside library the project uses, found once, as imported targets:
 #   PkgConfig::SDL2 PkgConfig::SDL2_mixer PkgConfig::FREETYPE (the asset tools' fonts)
 #   QF_STB_INCLUDE_DIR (stb_image), and with tests PkgConfig::SDL2_ttf (the text reference)
-#   nlohmann_json::nlohmann_json PkgConfig::HTTPLIB SQLite::SQLite3 PostgreSQL::PostgreSQL
+#   nlohmann_json::nlohmann_json PkgConfig::HTTPLIB Boost::headers SQLite::SQLite3 PostgreSQL::PostgreSQL
 #   OpenSSL::SSL OpenSSL::Crypto Threads::Threads, and with tests GTest::gtest_main, GTest::gmock,
 #   benchmark::benchmark.
 find_package(PkgConfig REQUIRED)
@@ -15,6 +15,8 @@ if(NOT QF_STB_INCLUDE_DIR)
 endif()
 find_package(nlohmann_json 3 REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# Boost.Beast and Asio (header-only): the ranking server's connections
+find_package(Boost 1.74 REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(PostgreSQL REQUIRED)
 find_package(OpenSSL REQUIRED)

@@ -1,5 +1,7 @@
 #include "ClassConfig.h"
 
+#include <arpa/inet.h>
+
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -134,7 +136,7 @@ ServerConfig ServerConfig::FromJson(const nlohmann::json& j) {
   if (!j.is_object()) Fail("the top level must be an object");
   CheckKeys(j, "",
             {"applicationKey", "clientKey", "timestampWindowSeconds", "maxBodyBytes", "maxLimit",
-             "rateLimit", "classes"});
+             "rateLimit", "trustedProxies", "classes"});
   ServerConfig cfg;
   cfg.applicationKey = Text(j, "", "applicationKey", "");
   cfg.clientKey = Text(j, "", "clientKey", "");
@@ -150,6 +152,18 @@ ServerConfig ServerConfig::FromJson(const nlohmann::json& j) {
     cfg.rateLimit.perSecond =
         Positive(jr, "rateLimit.", "requestsPerSecond", cfg.rateLimit.perSecond, 1e-3);
     cfg.rateLimit.burst = Positive(jr, "rateLimit.", "burst", cfg.rateLimit.burst, 1);
+  }
+  if (j.contains("trustedProxies")) {
+    const auto& tp = j["trustedProxies"];
+    if (!tp.is_array()) Fail("\"trustedProxies\" must be an array of IP addresses");
+    for (const auto& a : tp) {
+      unsigned char raw[16];
+      if (!a.is_string() ||
+          (inet_pton(AF_INET, a.get_ref<const std::string&>().c_str(), raw) != 1 &&
+           inet_pton(AF_INET6, a.get_ref<const std::string&>().c_str(), raw) != 1))
+        Fail("\"trustedProxies\" must be an array of IP addresses, like \"127.0.0.1\"");
+      cfg.trustedProxies.push_back(a.get<std::string>());
+    }
   }
   if (!j.contains("classes") || !j["classes"].is_array()) Fail("\"classes\" must be an array");
   for (const auto& jc : j["classes"]) {

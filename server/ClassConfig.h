@@ -61,6 +61,9 @@ struct ServerConfig {
   size_t maxBodyBytes = 16 * 1024;
   int maxLimit = 100;
   RateLimit rateLimit;
+  // Reverse proxies (their addresses) whose X-Forwarded-For names the client; nobody else's is
+  // believed.
+  std::vector<std::string> trustedProxies;
   std::vector<ClassDef> classes;
 
   const ClassDef* Class(const std::string& name) const;

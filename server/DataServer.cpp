@@ -1,6 +1,5 @@
 #include "DataServer.h"
 
-#include <httplib.h>
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
@@ -16,15 +15,14 @@ namespace qf::server {
 
 namespace {
 
-thread_local std::chrono::steady_clock::time_point tRequestStart;
-
-void SendJson(httplib::Response& res, int status, const nlohmann::json& j) {
+void SendJson(HttpResponse& res, int status, const nlohmann::json& j) {
   res.status = status;
-  res.set_content(j.dump(), "application/json");
+  // a message may quote what the client sent, which need not be UTF-8
+  res.set_content(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                  "application/json");
 }
 
-void SendError(httplib::Response& res, int status, const std::string& code,
-               const std::string& message) {
+void SendError(HttpResponse& res, int status, const std::string& code, const std::string& message) {
   SendJson(res, status, {{"code", code}, {"error", message}});
 }
 
@@ -219,6 +217,14 @@ void DataServer::Log(const std::string& line) {
 }
 
 void DataServer::Start(const std::string& host, int port) {
+  // the port first: a taken one ends the start before any work
+  HttpServer::Limits limits = mOptions.http;
+  limits.threads = mOptions.threads;
+  limits.bodyBytes = mConfig.maxBodyBytes;
+  limits.trustedProxies = mConfig.trustedProxies;
+  mHttp = std::make_unique<HttpServer>(limits);
+  Route();
+  mPort = mHttp->Listen(host, port);
   for (auto& [name, cs] : mClasses) mStore->EnsureClass(*cs->def);
   bool anyIndex = false;
   for (auto& [name, cs] : mClasses) anyIndex = anyIndex || cs->index;
@@ -239,38 +245,21 @@ void DataServer::Start(const std::string& host, int port) {
           std::to_string(ms) + " ms");
     }
   }
-  mHttp = std::make_unique<httplib::Server>();
-  const int threads = mOptions.threads;
-  mHttp->new_task_queue = [threads] {
-    return new httplib::ThreadPool(static_cast<size_t>(threads));
-  };
-  mHttp->set_payload_max_length(mConfig.maxBodyBytes);
-  mHttp->set_keep_alive_max_count(1000);
-  // a player's requests come a frame apart and then stop for minutes: a short keep-alive frees
-  // the thread an idle game holds soon after its last request
-  mHttp->set_keep_alive_timeout(2);
-  mHttp->set_tcp_nodelay(true);  // small answers must not wait for the peer's delayed ACK
-  mHttp->set_read_timeout(10, 0);
-  mHttp->set_write_timeout(10, 0);
-  Route();
-  if (port == 0) mPort = mHttp->bind_to_any_port(host);
-  else mPort = mHttp->bind_to_port(host, port) ? port : -1;
-  if (mPort <= 0) throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
-  mRunning = true;
-  mThread = std::thread([this] {
-    mHttp->listen_after_bind();
+  {
     std::lock_guard lock(mRunMutex);
-    mRunning = false;
-    mRunCv.notify_all();
-  });
+    mRunning = true;
+  }
+  mHttp->Start();
   Log("quilbyfardon-server listening on " + host + ":" + std::to_string(mPort) + " with " +
       mStore->Kind());
 }
 
 void DataServer::Stop() {
-  if (mHttp) mHttp->stop();
-  if (mThread.joinable()) mThread.join();
+  if (mHttp) mHttp->Stop();
   if (mStore) mStore->StopWatching();
+  std::lock_guard lock(mRunMutex);
+  mRunning = false;
+  mRunCv.notify_all();
 }
 
 void DataServer::Wait() {
@@ -279,58 +268,58 @@ void DataServer::Wait() {
 }
 
 void DataServer::Route() {
-  httplib::Server& s = *mHttp;
-  s.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-    tRequestStart = std::chrono::steady_clock::now();
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
-  s.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+  HttpServer& s = *mHttp;
+  s.SetLogger([this](const HttpRequest& req, const HttpResponse& res,
+                     std::chrono::steady_clock::duration took) {
     // the path only: keys and signatures travel in headers and are never written down
-    auto us = std::chrono::duration_cast<std::chrono::microseconds>(
-                  std::chrono::steady_clock::now() - tRequestStart)
-                  .count();
+    auto us = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
     char buf[96];
     std::snprintf(buf, sizeof buf, " %d %.2fms ", res.status, static_cast<double>(us) / 1000.0);
     Log(req.method + " " + req.path + buf + req.remote_addr);
   });
-  s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (!res.body.empty()) return;
-    switch (res.status) {
+  s.SetErrorAnswer([](int status, HttpResponse& res) {
+    switch (status) {
       case 404: SendError(res, 404, "NOT_FOUND", "no such resource"); break;
+      case 405: SendError(res, 405, "METHOD_NOT_ALLOWED", "no such method here"); break;
+      case 408: SendError(res, 408, "TIMEOUT", "the request came too slowly"); break;
       case 413:
         SendError(res, 413, "BODY_TOO_LARGE", "the body is larger than the server takes");
         break;
+      case 431: SendError(res, 431, "HEADER_TOO_LARGE", "the header is too large"); break;
       case 400: SendError(res, 400, "BAD_REQUEST", "the request could not be read"); break;
       default:
-        if (res.status >= 500) SendError(res, res.status, "INTERNAL", "the server failed");
-        else SendError(res, res.status, "BAD_REQUEST", "the request was refused");
+        if (status >= 500) SendError(res, status, "INTERNAL", "the server failed");
+        else SendError(res, status, "BAD_REQUEST", "the request was refused");
     }
   });
-  s.set_exception_handler(
-      [this](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
-        try {
-          std::rethrow_exception(ep);
-        } catch (const std::exception& e) {
-          Log(std::string("internal error: ") + e.what());
-        } catch (...) {
-        }
-        SendError(res, 500, "INTERNAL", "the server failed");
-      });
-  s.Get("/v1/health", [](const httplib::Request&, httplib::Response& res) {
+  // nobody gets a body read before showing the application key and a fresh timestamp
+  s.SetHeaderCheck([this](const HttpRequest& req, HttpResponse& res) {
+    if (req.path == "/v1/health") return true;
+    try {
+      AuthenticateHeaders(req);
+      return true;
+    } catch (const ApiError& e) {
+      if (e.retryAfterSeconds > 0)
+        res.set_header("Retry-After", std::to_string(e.retryAfterSeconds));
+      SendError(res, e.status, e.code, e.what());
+      return false;
+    }
+  });
+  s.Get("/v1/health", [](const HttpRequest&, HttpResponse& res) {
     SendJson(res, 200, {{"status", "ok"}});
   });
-  s.Post(R"(/v1/classes/([^/]+))", [this](const httplib::Request& q, httplib::Response& r) {
-    Handle(q, r, [this](const httplib::Request& a, httplib::Response& b) { Create(a, b); });
+  s.Post("/v1/classes/*", [this](const HttpRequest& q, HttpResponse& r) {
+    Handle(q, r, [this](const HttpRequest& a, HttpResponse& b) { Create(a, b); });
   });
-  s.Put(R"(/v1/classes/([^/]+)/([^/]+))", [this](const httplib::Request& q, httplib::Response& r) {
-    Handle(q, r, [this](const httplib::Request& a, httplib::Response& b) { Update(a, b); });
+  s.Put("/v1/classes/*/*", [this](const HttpRequest& q, HttpResponse& r) {
+    Handle(q, r, [this](const HttpRequest& a, HttpResponse& b) { Update(a, b); });
   });
-  s.Get(R"(/v1/classes/([^/]+))", [this](const httplib::Request& q, httplib::Response& r) {
-    Handle(q, r, [this](const httplib::Request& a, httplib::Response& b) { Find(a, b); });
+  s.Get("/v1/classes/*", [this](const HttpRequest& q, HttpResponse& r) {
+    Handle(q, r, [this](const HttpRequest& a, HttpResponse& b) { Find(a, b); });
   });
 }
 
-void DataServer::Authenticate(const httplib::Request& req) {
+void DataServer::AuthenticateHeaders(const HttpRequest& req) {
   const int64_t now = BackendSignature::NowMillis();
   // Every request counts, signed or not: a client that floods us with bad signatures is slowed
   // like any other, before a signature costs us a hash, and a flood slowed here never fills the
@@ -358,6 +347,15 @@ void DataServer::Authenticate(const httplib::Request& req) {
                    "X-Timestamp must be ISO 8601 in UTC, like 2026-12-23T06:30:00.000Z");
   if (*when < now - window || *when > now + window)
     throw ApiError(401, "STALE_TIMESTAMP", "X-Timestamp is too far from the server's clock");
+}
+
+// After AuthenticateHeaders, which the connection layer ran before it read the body.
+void DataServer::Authenticate(const HttpRequest& req) {
+  const std::string ts = req.get_header_value("X-Timestamp");
+  const std::string sig = req.get_header_value("X-Signature");
+  const auto when = BackendSignature::ParseIsoMillis(ts);
+  if (!when) throw ApiError(401, "BAD_TIMESTAMP", "X-Timestamp must be ISO 8601 in UTC");
+  const int64_t now = BackendSignature::NowMillis();
   const std::string& target = req.target;
   const size_t q = target.find('?');
   const std::string path = target.substr(0, q);
@@ -375,9 +373,8 @@ void DataServer::Authenticate(const httplib::Request& req) {
   }
 }
 
-void DataServer::Handle(
-    const httplib::Request& req, httplib::Response& res,
-    const std::function<void(const httplib::Request&, httplib::Response&)>& body) {
+void DataServer::Handle(const HttpRequest& req, HttpResponse& res,
+                        const std::function<void(const HttpRequest&, HttpResponse&)>& body) {
   try {
     Authenticate(req);
     body(req, res);
@@ -396,7 +393,7 @@ DataServer::ClassState& DataServer::ClassOf(const std::string& name) {
   return *it->second;
 }
 
-void DataServer::Create(const httplib::Request& req, httplib::Response& res) {
+void DataServer::Create(const HttpRequest& req, HttpResponse& res) {
   ClassState& cs = ClassOf(req.matches[1]);
   RowValues row = ParseWrite(*cs.def, ParseBody(req.body), true);
   StoredObject obj = mStore->Insert(*cs.def, row, NewObjectId(), BackendSignature::NowMillis());
@@ -407,7 +404,7 @@ void DataServer::Create(const httplib::Request& req, httplib::Response& res) {
             {"createDate", BackendSignature::FormatIsoMillis(obj.createDate)}});
 }
 
-void DataServer::Update(const httplib::Request& req, httplib::Response& res) {
+void DataServer::Update(const HttpRequest& req, HttpResponse& res) {
   ClassState& cs = ClassOf(req.matches[1]);
   const std::string objectId = req.matches[2];
   RowValues row = ParseWrite(*cs.def, ParseBody(req.body), false);
@@ -418,7 +415,7 @@ void DataServer::Update(const httplib::Request& req, httplib::Response& res) {
   SendJson(res, 200, {{"updateDate", BackendSignature::FormatIsoMillis(obj->updateDate)}});
 }
 
-void DataServer::Find(const httplib::Request& req, httplib::Response& res) {
+void DataServer::Find(const HttpRequest& req, HttpResponse& res) {
   ClassState& cs = ClassOf(req.matches[1]);
   static const char* known[] = {"where", "order", "skip", "limit", "count"};
   std::string values[5];

@@ -13,27 +13,24 @@
 #include <vector>
 
 #include "ClassConfig.h"
+#include "HttpServer.h"
 #include "RankIndex.h"
 #include "RateLimiter.h"
 #include "ReplayGuard.h"
 #include "RowCache.h"
 #include "Store.h"
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
-
 namespace qf::server {
 
 class DataServer {
  public:
   struct Options {
-    int threads = 32;       // one per open connection: an idle keep-alive client holds its thread
-    bool rankIndex = true;  // off: every query goes to SQL (for comparisons)
+    int threads = 32;             // run the handlers; an open connection, busy or idle, holds none
+    bool rankIndex = true;        // off: every query goes to SQL (for comparisons)
     size_t rowCacheRows = 50000;  // answers' text of recently read ranked rows; 0: none
     std::function<void(const std::string&)> log;  // one line per request; stderr when empty
+    // the connection layer's deadlines and caps; threads and the body limit come from above
+    HttpServer::Limits http;
   };
 
   DataServer(ServerConfig config, std::unique_ptr<Store> store, Options options);
@@ -63,12 +60,14 @@ class DataServer {
   };
 
   void Route();
-  void Authenticate(const httplib::Request& req);
-  void Handle(const httplib::Request& req, httplib::Response& res,
-              const std::function<void(const httplib::Request&, httplib::Response&)>& body);
-  void Create(const httplib::Request& req, httplib::Response& res);
-  void Update(const httplib::Request& req, httplib::Response& res);
-  void Find(const httplib::Request& req, httplib::Response& res);
+  // What can be checked before the body is read: the application key and the timestamp.
+  void AuthenticateHeaders(const HttpRequest& req);
+  void Authenticate(const HttpRequest& req);
+  void Handle(const HttpRequest& req, HttpResponse& res,
+              const std::function<void(const HttpRequest&, HttpResponse&)>& body);
+  void Create(const HttpRequest& req, HttpResponse& res);
+  void Update(const HttpRequest& req, HttpResponse& res);
+  void Find(const HttpRequest& req, HttpResponse& res);
   // The rows of a page of the rank index, as answered, from the row cache or the store.
   std::vector<std::string> PageRows(ClassState& cs, const std::vector<int64_t>& rowIds);
   ClassState& ClassOf(const std::string& name);
@@ -80,8 +79,7 @@ class DataServer {
   std::unique_ptr<Store> mStore;
   Options mOptions;
   std::map<std::string, std::unique_ptr<ClassState>> mClasses;
-  std::unique_ptr<httplib::Server> mHttp;
-  std::thread mThread;
+  std::unique_ptr<HttpServer> mHttp;
   std::mutex mRunMutex;
   std::condition_variable mRunCv;
   bool mRunning = false;

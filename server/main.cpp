@@ -1,5 +1,6 @@
 // quilbyfardon-server: the game's backend data service, and its admin commands for operators.
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cctype>
@@ -22,7 +23,7 @@ namespace {
 const char* USAGE =
     "usage:\n"
     "  quilbyfardon-server --listen HOST:PORT --db sqlite:PATH|postgresql://... --config FILE\n"
-    "                      [--threads N] [--port-file FILE] [--no-rank-index]\n"
+    "                      [--threads N] [--backlog N] [--port-file FILE] [--no-rank-index]\n"
     "  quilbyfardon-server admin --db URL --config FILE [--class NAME] COMMAND\n"
     "    set-ng OBJECT_ID true|false    hide a row from every list (or show it again)\n"
     "    set-penalty OBJECT_ID N        set a row's penalty level\n"
@@ -49,6 +50,7 @@ bool ParseWhole(const std::string& s, long long lo, long long hi, long long& out
 struct Args {
   std::string listen = "127.0.0.1:8080", db, config, portFile, className;
   int threads = 32;
+  int backlog = 1024;
   bool rankIndex = true;
   bool help = false;
   std::vector<std::string> rest;
@@ -84,6 +86,14 @@ bool ParseArgs(int argc, char** argv, int first, Args& a, std::string& error) {
         return false;
       }
       a.threads = static_cast<int>(n);
+    } else if (s == "--backlog") {
+      if (!next(v)) return false;
+      long long n = 0;
+      if (!ParseWhole(v, 1, 65535, n)) {
+        error = "--backlog takes a whole number from 1 to 65535 (is \"" + v + "\")";
+        return false;
+      }
+      a.backlog = static_cast<int>(n);
     } else if (s == "--no-rank-index") a.rankIndex = false;
     else if (s == "--help" || s == "-h") {
       a.help = true;
@@ -193,10 +203,18 @@ int Serve(const Args& a) {
   sigaddset(&set, SIGINT);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 
+  // every open connection is a descriptor: take all the system allows this process
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
+
   DataServer::Options opt;
   opt.threads = a.threads;
+  opt.http.backlog = a.backlog;
   opt.rankIndex = a.rankIndex;
-  // every open keep-alive connection holds an HTTP thread; the database needs far fewer sessions
+  // the database needs far fewer sessions than there are request threads
   DataServer server(cfg, OpenStore(a.db, std::min(a.threads, 8)), opt);
   server.Start(host, static_cast<int>(port));
   if (!a.portFile.empty()) {
