@@ -114,10 +114,46 @@ struct Encoder {
 struct Decoder {
   const NrbfObject& object;
   std::string error;
+  std::string missing;                    // the first member it lacks that it must hold
+  std::vector<std::string_view> visited;  // every member of the class, in order
+  struct MissingArray {
+    const char* name;
+    NrbfBinaryType type;
+    NrbfPrimitive primitive;
+  };
+  std::vector<MissingArray> missingArrays;
 
+  // A number or a name the object lacks makes it unreadable: a blank in its place would pass
+  // for the player's own value (no coins, no best score) and be saved over the backup.
   const NrbfValue* Get(const char* name) {
+    visited.emplace_back(name);
     const NrbfMember* m = object.Find(name);
+    if (!m && missing.empty()) missing = std::string("member ") + name + " is missing";
     return m && error.empty() ? &m->value : nullptr;
+  }
+  // Arrays may be missing (an older file, a list never filled); their repair makes them whole.
+  const NrbfValue* GetArray(const char* name, NrbfBinaryType type, NrbfPrimitive primitive) {
+    visited.emplace_back(name);
+    const NrbfMember* m = object.Find(name);
+    if (!m) missingArrays.push_back({name, type, primitive});
+    return m && error.empty() ? &m->value : nullptr;
+  }
+  // After the visit: the first error of a member's type or kind, else the first missing member.
+  // A missing array beside a member we do not know of the array's own type is that array under
+  // a damaged name, not an older file: reading it as missing would drop all it held.
+  std::string Verdict() const {
+    if (!error.empty()) return error;
+    if (!missing.empty()) return missing;
+    for (const MissingArray& a : missingArrays) {
+      for (const NrbfMember& m : object.members) {
+        const bool sameType = m.type == a.type && (a.type != NrbfBinaryType::PrimitiveArray ||
+                                                   m.primitive == a.primitive);
+        if (sameType && std::find(visited.begin(), visited.end(), m.name) == visited.end())
+          return std::string("member ") + a.name + " is missing, and " + m.name +
+                 " of its type is no member we know";
+      }
+    }
+    return {};
   }
   void Bad(const char* name, const char* what) {
     error = std::string("member ") + name + " is not " + what;
@@ -148,7 +184,7 @@ struct Decoder {
     }
   }
   void BoolArray(const char* name, std::optional<std::vector<bool>>& out) {
-    const NrbfValue* v = Get(name);
+    const NrbfValue* v = GetArray(name, NrbfBinaryType::PrimitiveArray, NrbfPrimitive::Boolean);
     if (!v) return;
     if (v->IsNull()) {
       out.reset();
@@ -167,7 +203,7 @@ struct Decoder {
     out = std::move(flags);
   }
   void IntArray(const char* name, std::optional<std::vector<int>>& out) {
-    const NrbfValue* v = Get(name);
+    const NrbfValue* v = GetArray(name, NrbfBinaryType::PrimitiveArray, NrbfPrimitive::Int32);
     if (!v) return;
     if (v->IsNull()) {
       out.reset();
@@ -187,7 +223,7 @@ struct Decoder {
     out = std::move(numbers);
   }
   void StringArray(const char* name, std::optional<std::vector<std::string>>& out) {
-    const NrbfValue* v = Get(name);
+    const NrbfValue* v = GetArray(name, NrbfBinaryType::StringArray, NrbfPrimitive::None);
     if (!v) return;
     if (v->IsNull()) {
       out.reset();
@@ -230,10 +266,10 @@ bool DecodeObject(const NrbfValue& root, const char* className, T& out, std::str
     return false;
   }
   T data{};
-  Decoder d{*root.object, {}};
+  Decoder d{*root.object};
   VisitMembers(data, d);
-  if (!d.error.empty()) {
-    error = d.error;
+  if (std::string verdict = d.Verdict(); !verdict.empty()) {
+    error = std::move(verdict);
     return false;
   }
   out = std::move(data);

@@ -12,8 +12,10 @@
 namespace qf {
 
 // Turns the two stored classes into binary object streams and back. Members are matched by
-// name: their order in a file does not matter, members we do not know are skipped and missing
-// ones stay blank. A member of the wrong type, or a root of another class, is an error.
+// name: their order in a file does not matter and members we do not know are skipped. A missing
+// number or string, a member of the wrong type, or a root of another class, is an error; a
+// missing array is allowed (it is repaired on first use) unless the object also holds a member
+// we do not know, which is then that array under a damaged name.
 class SaveDataCodec {
  public:
   // Full name of our code module, written as the library of both classes.

@@ -285,10 +285,11 @@ TEST(SaveStream, InvalidUtf8BecomesReplacementCharacters) {
       .U8(1)
       .I32(2);
   s.U8(6).I32(3).U8(4).U8('a').U8(0xFF).U8(0xC3).U8('b').End();
-  SystemSaveData d;
-  std::string error;
-  ASSERT_TRUE(SaveDataCodec::Decode(s.bytes, d, error)) << error;
-  EXPECT_EQ(d.mPlayerName,
+  NrbfReader::Result r = NrbfReader::Read(s.bytes);
+  ASSERT_TRUE(r.root) << r.error;
+  const NrbfMember* name = r.root->object->Find("mPlayerName");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->value.text,
             "a\xEF\xBF\xBD\xEF\xBF\xBD"
             "b");
 }
