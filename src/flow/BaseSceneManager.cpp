@@ -26,7 +26,7 @@ void BaseSceneManager::Update(float deltaTime) {
     SubUpdateBySec();
     // A long frame yields one tick only; the excess is dropped.
     mTimeMeter = 0;
-    Global::Instance().GetSystemSD().mTotalPlayTime += 1;
+    Global::Instance().GetSystemSD().AddTotalPlayTime();
   }
   SubUpdate(deltaTime);
 

@@ -40,6 +40,9 @@ constexpr std::array<std::array<Command, 3>, InputPanelManager::LAYOUT_NUM> kLay
     {Command::FRONT, Command::BACK, Command::HOP},
 }};
 
+// The record keeps its layout index within the same table.
+static_assert(SystemSaveData::INPUT_TYPE_NUM == InputPanelManager::LAYOUT_NUM);
+
 bool InTable(int typeIndex) { return typeIndex >= 0 && typeIndex < InputPanelManager::LAYOUT_NUM; }
 
 InputPanelManager::TouchProcess ProcessOf(Command c) {

@@ -21,6 +21,8 @@ constexpr const char* SYSTEM_KEY = "system";
 constexpr const char* TOP10_KEY = "top10";
 constexpr const char* AROUND_KEY = "around";
 constexpr const char* TEMP_SUFFIX = ".tmp";
+constexpr int TOP10_ROWS = 10;
+constexpr int AROUND_ROWS = 30;
 
 void Replace(std::string& s, const std::string& token, const std::string& value) {
   const size_t at = s.find(token);
@@ -32,6 +34,12 @@ bool Decode(const NrbfValue& root, SystemSaveData& out, std::string& error) {
 }
 bool Decode(const NrbfValue& root, RankingSaveData& out, std::string& error) {
   return SaveDataCodec::FromObject(root, out, error);
+}
+bool Decode(std::span<const uint8_t> bytes, SystemSaveData& out, std::string& error) {
+  return SaveDataCodec::Decode(bytes, out, error);
+}
+bool Decode(std::span<const uint8_t> bytes, RankingSaveData& out, std::string& error) {
+  return SaveDataCodec::Decode(bytes, out, error);
 }
 
 // The tower reads the worn skins' leanings and the magma guards from the record, loading it on
@@ -84,7 +92,9 @@ Global::Global() {
 
   mShareData = ShareData{};
 
-  if (!LoadWithBackup(mSystemSavePath, mSystemSaveBkPath, mSystemSaveData)) {
+  if (LoadWithBackup(mSystemSavePath, mSystemSaveBkPath, mSystemSaveData)) {
+    mSystemSaveData.ClampLoadedValues();
+  } else {
     mSystemSaveData = SystemSaveData{};
     mSystemSaveData.InitSystemSaveData();
     mSystemSaveData.mPlayerName.clear();
@@ -99,13 +109,17 @@ Global::Global() {
   mShareData.mHateMonsterId = WeaponId::GetHateMonster(mSystemSaveData.GetSkinWeaponId());
   mShareData.mFavariteMonsterId = ArmorId::GetFavoriteMonster(mSystemSaveData.GetSkinArmorId());
 
-  if (!LoadWithBackup(mRankingTop10SavePath, mRankingTop10SaveBkPath, mRankingTop10SaveData)) {
+  if (LoadWithBackup(mRankingTop10SavePath, mRankingTop10SaveBkPath, mRankingTop10SaveData)) {
+    mRankingTop10SaveData.FitToRecordNum(TOP10_ROWS);
+  } else {
     mRankingTop10SaveData = RankingSaveData{};
-    mRankingTop10SaveData.InitRankingSaveData(10);
+    mRankingTop10SaveData.InitRankingSaveData(TOP10_ROWS);
   }
-  if (!LoadWithBackup(mRankingAroundSavePath, mRankingAroundSaveBkPath, mRankingAroundSaveData)) {
+  if (LoadWithBackup(mRankingAroundSavePath, mRankingAroundSaveBkPath, mRankingAroundSaveData)) {
+    mRankingAroundSaveData.FitToRecordNum(AROUND_ROWS);
+  } else {
     mRankingAroundSaveData = RankingSaveData{};
-    mRankingAroundSaveData.InitRankingSaveData(30);
+    mRankingAroundSaveData.InitRankingSaveData(AROUND_ROWS);
   }
 }
 
@@ -159,6 +173,14 @@ bool Global::SaveSaveData(const std::string& filePath, std::span<const uint8_t> 
 template <class T>
 void Global::SaveWithBackup(const std::string& mainPath, const std::string& bkPath, const T& data) {
   const std::vector<uint8_t> bytes = SaveDataCodec::Encode(data);
+  // Never a file that the next start would refuse: that would throw away every later session.
+  T readBack{};
+  std::string why;
+  if (bytes.empty() || !Decode(bytes, readBack, why)) {
+    Log::Debug("Global: ", mainPath, " not saved, the game could not read it back: ",
+               bytes.empty() ? "nothing to write" : why);
+    return;
+  }
   // The new state is complete and on the disk before anything is renamed.
   const std::string temp = mainPath + TEMP_SUFFIX;
   if (!SaveSaveData(temp, bytes)) return;
@@ -184,7 +206,11 @@ void Global::SaveWithBackup(const std::string& mainPath, const std::string& bkPa
   }
 }
 
-void Global::SaveSystemSD() { SaveWithBackup(mSystemSavePath, mSystemSaveBkPath, mSystemSaveData); }
+void Global::SaveSystemSD() {
+  // A name longer than the ranking server takes is cut here as when it is read.
+  mSystemSaveData.mPlayerName = SystemSaveData::CutPlayerName(mSystemSaveData.mPlayerName);
+  SaveWithBackup(mSystemSavePath, mSystemSaveBkPath, mSystemSaveData);
+}
 
 void Global::SaveRankingTop10SD() {
   SaveWithBackup(mRankingTop10SavePath, mRankingTop10SaveBkPath, mRankingTop10SaveData);

@@ -20,7 +20,11 @@ namespace qf {
 // Every save goes through a temporary file that is flushed to disk and then renamed over the
 // main file, after the old main file has been renamed to the backup. So at every instant the
 // main file or the backup holds a complete state, and a main file that cannot be read is never
-// rotated over a good backup.
+// rotated over a good backup. A state that would not read back (too large for the reader) is
+// not written at all: the files keep the previous one.
+//
+// What is read is brought into the game's ranges: the record's numbers, identity, skins and
+// layout (SystemSaveData::ClampLoadedValues), and the lists to their 10 and 30 rows.
 class Global {
  public:
   // The persistent data folder followed by "/quilbyfardon{0}_{1}{2}.bytes": {0} is always

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "persistence/SystemSaveData.h"
+
 namespace qf {
 
 namespace {
@@ -13,7 +15,27 @@ void Grow(std::optional<std::vector<T>>& array, size_t size) {
     array->resize(size, T{});  // a shorter list keeps its rows and gains empty ones
   }
 }
+template <class T>
+void Shrink(std::optional<std::vector<T>>& array, size_t size) {
+  if (array && array->size() > size) array->resize(size);
+}
 }  // namespace
+
+void RankingSaveData::FitToRecordNum(int maxRecordNum) {
+  mMaxRecordNum = std::max(maxRecordNum, 0);
+  const auto size = static_cast<size_t>(mMaxRecordNum);
+  Shrink(mUuid1Array, size);
+  Shrink(mUuid2Array, size);
+  Shrink(mRankArray, size);
+  Shrink(mNameArray, size);
+  Shrink(mScoreArray, size);
+  Shrink(mTimeArray, size);
+  Shrink(mCoinArray, size);
+  Shrink(mPlayerInfoArray, size);
+  if (mNameArray) {
+    for (std::string& name : *mNameArray) name = SystemSaveData::CutPlayerName(name);
+  }
+}
 
 void RankingSaveData::InitRankingSaveData(int maxRecordNum) {
   mMaxRecordNum = maxRecordNum;

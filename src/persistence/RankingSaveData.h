@@ -28,6 +28,9 @@ class RankingSaveData {
 
   // Sets the row count and drops every array.
   void InitRankingSaveData(int maxRecordNum);
+  // A list read from a file made to hold `maxRecordNum` rows: rows past them are dropped, and
+  // names are cut to the longest the ranking server takes. Shorter arrays stay for the repair.
+  void FitToRecordNum(int maxRecordNum);
   // The three row operations ignore an index outside 0..mMaxRecordNum-1.
   void ResetRecordData(int index);  // all numbers 0 (player info too), name empty
   void SetRecordData(int index, const RankingRecordData& srcData);

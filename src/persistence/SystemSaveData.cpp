@@ -13,6 +13,10 @@ constexpr int DEFAULT_SE_VOLUME = 50;
 constexpr int DEFAULT_FLASH_TIME = 75;
 constexpr int DEFAULT_FLASH_BRIGHTNESS = 75;
 constexpr int UNLOCK_ARRAY_SIZE = 37;  // WeaponId::NUM == ArmorId::NUM
+constexpr int MAX_VOLUME_VALUE = 100;
+constexpr int MAX_FLASH_VALUE = 100;
+static_assert(static_cast<int>(WeaponId::NUM) == UNLOCK_ARRAY_SIZE);
+static_assert(static_cast<int>(ArmorId::NUM) == UNLOCK_ARRAY_SIZE);
 
 // A record from a file may carry any ad-guard count; never let the interval reach 0.
 int AdInterval(int adGuardNum) {
@@ -83,9 +87,66 @@ void SystemSaveData::InitSystemSaveData() {
   mAdGuardNum = 0;
 }
 
+void SystemSaveData::AddTotalPlayTime() {
+  mTotalPlayTime = std::clamp(mTotalPlayTime, 0, GameConst::MAX_INT_VALUE - 1) + 1;
+}
+
 void SystemSaveData::AddTotalPlayNum() {
   const int64_t next = static_cast<int64_t>(mTotalPlayNum) + 1;
   mTotalPlayNum = next > GameConst::MAX_INT_VALUE ? 0 : static_cast<int>(next);
+}
+
+std::string SystemSaveData::CutPlayerName(const std::string& name) {
+  int chars = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    // A character starts at every byte that is not a continuation byte (10xxxxxx).
+    if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80 && ++chars > MAX_PLAYER_NAME_LENGTH)
+      return name.substr(0, i);
+  }
+  return name;
+}
+
+void SystemSaveData::ClampLoadedValues() {
+  const auto count = [](int& v) { v = std::clamp(v, 0, GameConst::MAX_INT_VALUE); };
+  const auto within = [](int& v, int lo, int hi, int initial) {
+    if (v < lo || v > hi) v = initial;
+  };
+
+  // An identity the ranking service could not have given is dropped, never turned into another
+  // player's: the record registers afresh at its next send.
+  constexpr int UUID_MIN = 1000000000;
+  constexpr int UUID_MAX = 1999999999;
+  const bool uuid1Ok =
+      mBackendUuid1 == 0 || (mBackendUuid1 >= UUID_MIN && mBackendUuid1 <= UUID_MAX);
+  const bool uuid2Ok = mBackendUuid2 >= UUID_MIN && mBackendUuid2 <= UUID_MAX;
+  if (!uuid1Ok || !uuid2Ok) mBackendUuid1 = 0;
+  if (!uuid2Ok) {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    mBackendUuid2 = CalcBackendUuid2(utc);
+  }
+  count(mPenaltyLevel);
+  within(mLanguage, 0, 2, 0);
+  mPlayerName = CutPlayerName(mPlayerName);
+  count(mTotalPlayTime);
+  count(mTotalPlayNum);
+  mBgmVolume = std::clamp(mBgmVolume, 0, MAX_VOLUME_VALUE);
+  mSeVolume = std::clamp(mSeVolume, 0, MAX_VOLUME_VALUE);
+  count(mBestScore);
+  count(mSentScore);
+  within(mInputTypeIndex, 0, INPUT_TYPE_NUM - 1, 0);
+  mFlashTime = std::clamp(mFlashTime, 0, MAX_FLASH_VALUE);
+  mFlashBrightness = std::clamp(mFlashBrightness, 0, MAX_FLASH_VALUE);
+  constexpr int LAST_SKIN = UNLOCK_ARRAY_SIZE - 1;
+  within(mSkinWeaponId, 1, LAST_SKIN, static_cast<int>(WeaponId::BRONZESWORD));
+  within(mSkinArmorId, 1, LAST_SKIN, static_cast<int>(ArmorId::BRONZEARMOR));
+  within(mNewWeaponId, 0, LAST_SKIN, static_cast<int>(WeaponId::ZERO));
+  within(mNewArmorId, 0, LAST_SKIN, static_cast<int>(ArmorId::ZERO));
+  count(mCoinNum);
+  count(mTotalCoinNum);
+  mMagmaGuardNum = std::clamp(mMagmaGuardNum, 0, GameConst::MAX_MAGMA_GUARD_NUM);
+  mAdGuardNum = std::clamp(mAdGuardNum, 0, GameConst::MAX_AD_GUARD_NUM);
 }
 
 bool SystemSaveData::IsShowAdPlayNum() const {

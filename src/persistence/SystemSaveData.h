@@ -43,6 +43,19 @@ class SystemSaveData {
   int mMagmaGuardNum = 0;  // 0..10
   int mAdGuardNum = 0;     // 0..2
 
+  // Input layouts of the touch panels; mInputTypeIndex lies below this.
+  static constexpr int INPUT_TYPE_NUM = 18;
+  // Longest name the ranking server takes, in characters.
+  static constexpr int MAX_PLAYER_NAME_LENGTH = 32;
+
+  // Brings a record read from a file into the ranges the game works in: counts and totals to
+  // 0..999999999, volumes and flash values to 0..100, guards to their caps, an identity out of
+  // range to a fresh unregistered one, skins and layouts outside their catalogues and an unknown
+  // language back to their first values, and the name cut to its longest.
+  void ClampLoadedValues();
+  // `name` cut to MAX_PLAYER_NAME_LENGTH characters, never inside a character.
+  static std::string CutPlayerName(const std::string& name);
+
   // A new player's record: fresh identity, default settings, no coins, one weapon and one armor.
   void InitSystemSaveData();
   // Second half of a new identity from a UTC time: 1YYYMMDDHH (5 March 2021, 07 h -> 1021030507).
@@ -50,6 +63,8 @@ class SystemSaveData {
 
   // Runs started; past 999999999 the counter starts again from 0.
   void AddTotalPlayNum();
+  // One more second in the game's scenes; the total stops at 999999999.
+  void AddTotalPlayTime();
   // True on every run whose play number is a multiple of the advert interval.
   bool IsShowAdPlayNum() const;
   // Runs left until the next advert run, 1..interval.
