@@ -136,7 +136,7 @@ ServerConfig ServerConfig::FromJson(const nlohmann::json& j) {
   if (!j.is_object()) Fail("the top level must be an object");
   CheckKeys(j, "",
             {"applicationKey", "clientKey", "timestampWindowSeconds", "maxBodyBytes", "maxLimit",
-             "rateLimit", "trustedProxies", "classes"});
+             "rateLimit", "trustedProxies", "costlyQueries", "classes"});
   ServerConfig cfg;
   cfg.applicationKey = Text(j, "", "applicationKey", "");
   cfg.clientKey = Text(j, "", "clientKey", "");
@@ -164,6 +164,21 @@ ServerConfig ServerConfig::FromJson(const nlohmann::json& j) {
         Fail("\"trustedProxies\" must be an array of IP addresses, like \"127.0.0.1\"");
       cfg.trustedProxies.push_back(a.get<std::string>());
     }
+  }
+  if (j.contains("costlyQueries")) {
+    const auto& jq = j["costlyQueries"];
+    const std::string at = "costlyQueries.";
+    if (!jq.is_object()) Fail("costlyQueries must be an object");
+    CheckKeys(jq, at,
+              {"connections", "waiting", "waitMs", "timeoutMs", "budgetMsPerSecond",
+               "budgetBurstMs"});
+    CostlyQueryConfig& q = cfg.costlyQueries;
+    q.connections = static_cast<int>(Whole(jq, at, "connections", q.connections, 1, 64));
+    q.waiting = static_cast<int>(Whole(jq, at, "waiting", q.waiting, 0, 1000));
+    q.waitMs = static_cast<int>(Whole(jq, at, "waitMs", q.waitMs, 0, 60000));
+    q.timeoutMs = static_cast<int>(Whole(jq, at, "timeoutMs", q.timeoutMs, 1, 600000));
+    q.budgetMsPerSecond = Positive(jq, at, "budgetMsPerSecond", q.budgetMsPerSecond, 1e-3);
+    q.budgetBurstMs = Positive(jq, at, "budgetBurstMs", q.budgetBurstMs, 1);
   }
   if (!j.contains("classes") || !j["classes"].is_array()) Fail("\"classes\" must be an array");
   for (const auto& jc : j["classes"]) {

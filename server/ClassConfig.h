@@ -54,6 +54,17 @@ struct RateLimit {
   double burst = 60;
 };
 
+// The queries the rank index cannot answer (see CostlyQueries): how many run at once, how many
+// wait, when a statement is cut off, and the database time each client address may spend.
+struct CostlyQueryConfig {
+  int connections = 2;
+  int waiting = 4;
+  int waitMs = 1000;
+  int timeoutMs = 2000;
+  double budgetMsPerSecond = 100;
+  double budgetBurstMs = 3000;
+};
+
 struct ServerConfig {
   std::string applicationKey;
   std::string clientKey;
@@ -64,6 +75,7 @@ struct ServerConfig {
   // Reverse proxies (their addresses) whose X-Forwarded-For names the client; nobody else's is
   // believed.
   std::vector<std::string> trustedProxies;
+  CostlyQueryConfig costlyQueries;
   std::vector<ClassDef> classes;
 
   const ClassDef* Class(const std::string& name) const;

@@ -3,6 +3,8 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -138,7 +140,12 @@ DataServer::DataServer(ServerConfig config, std::unique_ptr<Store> store, Option
       mStore(std::move(store)),
       mOptions(std::move(options)),
       mReplay(static_cast<int64_t>(mConfig.timestampWindowSeconds) * 1000),
-      mLimiter(mConfig.rateLimit.perSecond, mConfig.rateLimit.burst) {
+      mLimiter(mConfig.rateLimit.perSecond, mConfig.rateLimit.burst),
+      mCostly({mConfig.costlyQueries.connections, mConfig.costlyQueries.waiting,
+               std::chrono::milliseconds(mConfig.costlyQueries.waitMs),
+               mConfig.costlyQueries.budgetMsPerSecond, mConfig.costlyQueries.budgetBurstMs}) {
+  mStore->SetCostlyLane(mConfig.costlyQueries.connections,
+                        std::chrono::milliseconds(mConfig.costlyQueries.timeoutMs));
   for (const auto& cls : mConfig.classes) {
     auto cs = std::make_unique<ClassState>();
     cs->def = &cls;
@@ -169,13 +176,16 @@ void DataServer::RebuildIndex(const std::string& name) {
   }
   // build aside and swap, so queries keep a whole index meanwhile; rows written during the scan
   // are noted and read again afterwards
-  RankIndex fresh(*cs.def);
+  auto fresh = std::make_unique<RankIndex>(*cs.def);
+  std::exception_ptr failed;
   try {
-    mStore->ScanRank(*cs.def, [&](const RankRow& r) { fresh.Apply(r); });
-  } catch (const std::exception& e) {
-    Log(std::string("rank index of ") + name + " not rebuilt: " + e.what());
+    LoadIndex(cs, *fresh);
+    cs.index->TakeFrom(*fresh);
+    ++mFullLoads;
+  } catch (const std::exception&) {
+    failed = std::current_exception();
   }
-  cs.index->TakeFrom(fresh);
+  fresh.reset();  // the old contents go before the rows written meanwhile are read
   std::vector<int64_t> again;
   {
     std::lock_guard lock(cs.pendingMutex);
@@ -184,6 +194,47 @@ void DataServer::RebuildIndex(const std::string& name) {
   }
   for (int64_t id : again)
     if (auto r = mStore->ReadRank(*cs.def, id)) cs.index->Apply(*r);
+  if (failed) std::rethrow_exception(failed);
+}
+
+// The rows are read in slices of the row ids by several threads, each on a connection of its
+// own; each slice is sorted on its thread, and the sorted slices are laid out as the tree.
+void DataServer::LoadIndex(ClassState& cs, RankIndex& into) {
+  const auto [lo, hi] = mStore->RowIdRange(*cs.def);
+  if (hi <= 0) return;
+  constexpr int64_t MIN_SLICE = 1 << 16;
+  const int threads = std::max(1, mOptions.loadThreads);
+  const int64_t span = hi - lo + 1;
+  const auto slices = static_cast<int>(std::clamp<int64_t>(span / MIN_SLICE, 1, threads * 4));
+  RankIndex::Loader loader(into, hi, slices);
+  std::atomic<int> next{0};
+  std::mutex failMutex;
+  std::exception_ptr failed;
+  auto work = [&] {
+    for (int k; (k = next++) < slices;) {
+      const int64_t from = lo + span * k / slices;
+      const int64_t to = lo + span * (k + 1) / slices - 1;
+      try {
+        int64_t rows = 0;
+        mStore->ScanRank(*cs.def, from, to, [&](const RankRow& r) {
+          loader.Add(k, r);
+          ++rows;
+        });
+        loader.EndSlice(k);
+        mRowsLoaded += rows;
+      } catch (...) {
+        std::lock_guard lock(failMutex);
+        if (!failed) failed = std::current_exception();
+        next = slices;
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < std::min(threads, slices); ++t) helpers.emplace_back(work);
+  work();
+  for (auto& h : helpers) h.join();
+  if (failed) std::rethrow_exception(failed);
+  loader.Finish();
 }
 
 void DataServer::Track(ClassState& cs, const StoredObject& obj) {
@@ -232,7 +283,13 @@ void DataServer::Start(const std::string& host, int port) {
     // listen first, then load: a write in between is heard and read again
     mStore->WatchChanges([this](const std::string& cls, int64_t id) { OnChange(cls, id); },
                          [this] {
-                           for (auto& [name, cs] : mClasses) RebuildIndex(name);
+                           for (auto& [name, cs] : mClasses) {
+                             try {
+                               RebuildIndex(name);
+                             } catch (const std::exception& e) {
+                               Log("rank index of " + name + " not reloaded: " + e.what());
+                             }
+                           }
                          });
     for (auto& [name, cs] : mClasses) {
       if (!cs->index) continue;
@@ -245,6 +302,7 @@ void DataServer::Start(const std::string& host, int port) {
           std::to_string(ms) + " ms");
     }
   }
+  mReady = true;
   {
     std::lock_guard lock(mRunMutex);
     mRunning = true;
@@ -440,9 +498,7 @@ void DataServer::Find(const HttpRequest& req, HttpResponse& res) {
     if (q.limit > 0) rows = PageRows(cs, cs.index->Page(plan, q.skip, q.limit));
     if (q.count) count = cs.index->Count(plan);
   } else {
-    if (q.limit > 0)
-      for (const auto& r : mStore->Find(*cs.def, q)) rows.push_back(ObjectJson(*cs.def, r));
-    if (q.count) count = mStore->Count(*cs.def, q);
+    FindInSql(req.remote_addr, cs, q, rows, count);
   }
   // written straight out: a page of thirty rows is the answer the game asks for most
   std::string out = "{\"results\":[";
@@ -458,6 +514,43 @@ void DataServer::Find(const HttpRequest& req, HttpResponse& res) {
   out += '}';
   res.status = 200;
   res.set_content(std::move(out), "application/json");
+}
+
+void DataServer::FindInSql(const std::string& address, ClassState& cs, const Query& q,
+                           std::vector<std::string>& rows, std::optional<int64_t>& count) {
+  // Equality on every column of a declared SQL index (the player's look-up by identity) finds
+  // its few rows at once; anything else may step over the whole table.
+  bool keyed = false;
+  for (const auto& idx : cs.def->indexes) {
+    bool all = !idx.empty();
+    for (const auto& k : idx) {
+      bool found = false;
+      for (const auto& c : q.where) found = found || (c.column.name == k.column && c.op == Op::Eq);
+      all = all && found;
+    }
+    keyed = keyed || all;
+  }
+  if (keyed && q.skip <= mConfig.maxLimit) {
+    if (q.limit > 0)
+      for (const auto& r : mStore->Find(*cs.def, q)) rows.push_back(ObjectJson(*cs.def, r));
+    if (q.count) count = mStore->Count(*cs.def, q);
+    return;
+  }
+  CostlyQueries::Pass pass = mCostly.Enter(address);
+  try {
+    if (q.limit > 0)
+      for (const auto& r : mStore->Find(*cs.def, q, Lane::Costly))
+        rows.push_back(ObjectJson(*cs.def, r));
+    if (q.count) count = mStore->Count(*cs.def, q, Lane::Costly);
+  } catch (const QueryTimeout&) {
+    ApiError e(503, "QUERY_TIMEOUT",
+               "the query ran past its time limit of " +
+                   std::to_string(mConfig.costlyQueries.timeoutMs) +
+                   " ms; queries in the ranking order with the visibility filter are answered "
+                   "at once");
+    e.retryAfterSeconds = 1;
+    throw e;
+  }
 }
 
 std::vector<std::string> DataServer::PageRows(ClassState& cs, const std::vector<int64_t>& rowIds) {

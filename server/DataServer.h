@@ -8,11 +8,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ClassConfig.h"
+#include "CostlyQueries.h"
 #include "HttpServer.h"
 #include "RankIndex.h"
 #include "RateLimiter.h"
@@ -28,6 +30,7 @@ class DataServer {
     int threads = 32;             // run the handlers; an open connection, busy or idle, holds none
     bool rankIndex = true;        // off: every query goes to SQL (for comparisons)
     size_t rowCacheRows = 50000;  // answers' text of recently read ranked rows; 0: none
+    int loadThreads = 8;          // read the rank index's rows in this many slices at once
     std::function<void(const std::string&)> log;  // one line per request; stderr when empty
     // the connection layer's deadlines and caps; threads and the body limit come from above
     HttpServer::Limits http;
@@ -46,8 +49,16 @@ class DataServer {
 
   Store& GetStore() { return *mStore; }
   RankIndex* Index(const std::string& cls);
-  // Reloads one class's rank index from the store (at start, and when the store lost track).
+  // Reloads one class's rank index from the store (at start, and when the store lost track);
+  // throws when the store fails, and the index stays as it was.
   void RebuildIndex(const std::string& cls);
+  // Every rank index is loaded: the server answers as a player expects.
+  bool Ready() const { return mReady; }
+  // Rows read into rank indexes so far, by every load since the start.
+  int64_t RowsLoaded() const { return mRowsLoaded; }
+  // Loads of a whole index so far: one per indexed class at the start, more only when the store
+  // lost track of single changes.
+  int FullLoads() const { return mFullLoads; }
 
  private:
   struct ClassState {
@@ -73,6 +84,11 @@ class DataServer {
   ClassState& ClassOf(const std::string& name);
   void Track(ClassState& cs, const StoredObject& obj);
   void OnChange(const std::string& cls, int64_t rowId);
+  void LoadIndex(ClassState& cs, RankIndex& into);
+  // A query the rank index cannot answer, on the store's costly lane unless an SQL index finds
+  // its rows by their whole key.
+  void FindInSql(const std::string& address, ClassState& cs, const Query& q,
+                 std::vector<std::string>& rows, std::optional<int64_t>& count);
   void Log(const std::string& line);
 
   ServerConfig mConfig;
@@ -86,6 +102,10 @@ class DataServer {
   int mPort = 0;
   ReplayGuard mReplay;
   RateLimiter mLimiter;
+  CostlyQueries mCostly;
+  std::atomic<bool> mReady{false};
+  std::atomic<int64_t> mRowsLoaded{0};
+  std::atomic<int> mFullLoads{0};
   std::mutex mLogMutex;
 };
 

@@ -1,10 +1,14 @@
 // Objects in PostgreSQL through libpq. Every write also sends NOTIFY with "class:rowid" in the
-// same statement, so every server instance on the database hears it once it is committed.
+// same statement, so every server instance on the database hears it once it is committed. The
+// costly queries run on sessions of their own (opened when first needed) whose statement_timeout
+// cuts them off.
+#include <endian.h>
 #include <libpq-fe.h>
 #include <poll.h>
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -68,15 +72,21 @@ struct Conn {
   PGconn* c = nullptr;
   std::unordered_map<std::string, std::string> prepared;
   int named = 0;
+  std::string setup;  // run again on a fresh session (the costly lane's statement_timeout)
 };
 
 void Check(Conn& conn, Result& out) {
   ExecStatusType st = PQresultStatus(out.r);
   if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) return;
   std::string msg = PQresultErrorMessage(out.r);
+  const char* state = PQresultErrorField(out.r, PG_DIAG_SQLSTATE);
+  if (state && std::strcmp(state, "57014") == 0)  // query_canceled: the statement timeout
+    throw QueryTimeout("postgresql: the query ran past its time limit");
   if (PQstatus(conn.c) == CONNECTION_BAD) {
     PQreset(conn.c);  // the next request gets a fresh session, which has prepared nothing
     conn.prepared.clear();
+    if (!conn.setup.empty() && PQstatus(conn.c) == CONNECTION_OK)
+      PQclear(PQexec(conn.c, conn.setup.c_str()));
   }
   throw std::runtime_error("postgresql: " + msg);
 }
@@ -155,6 +165,7 @@ class PostgresStore final : public Store {
   ~PostgresStore() override {
     StopWatching();
     for (auto& conn : mFree) PQfinish(conn->c);
+    for (auto& conn : mCostly) PQfinish(conn->c);
   }
 
   std::string Kind() const override { return "postgresql"; }
@@ -211,10 +222,10 @@ class PostgresStore final : public Store {
     return ReadObject(cls, res, 0);
   }
 
-  std::vector<StoredObject> Find(const ClassDef& cls, const Query& q) override {
+  std::vector<StoredObject> Find(const ClassDef& cls, const Query& q, Lane lane) override {
     std::vector<BoundParam> params;
     std::string text = SqlText(cls, Dialect::Postgres).Find(q, params);
-    Lease l(*this);
+    Lease l(*this, lane);
     Result res;
     Run(l.c, text, params, res);
     std::vector<StoredObject> out;
@@ -222,10 +233,10 @@ class PostgresStore final : public Store {
     return out;
   }
 
-  int64_t Count(const ClassDef& cls, const Query& q) override {
+  int64_t Count(const ClassDef& cls, const Query& q, Lane lane) override {
     std::vector<BoundParam> params;
     std::string text = SqlText(cls, Dialect::Postgres).Count(q, params);
-    Lease l(*this);
+    Lease l(*this, lane);
     Result res;
     Run(l.c, text, params, res);
     return res.Int(0, 0);
@@ -259,23 +270,53 @@ class PostgresStore final : public Store {
     return out;
   }
 
-  void ScanRank(const ClassDef& cls, const std::function<void(const RankRow&)>& sink) override {
-    // in slices of the row id, so a million rows never sit in one result in memory
-    constexpr int SLICE = 50000;
-    const std::string text = SqlText(cls, Dialect::Postgres).RankSelect() +
-                             " WHERE _id > $1::int8 ORDER BY _id LIMIT " + std::to_string(SLICE);
+  void SetCostlyLane(int connections, std::chrono::milliseconds timeout) override {
+    std::lock_guard lock(mPoolMutex);
+    mCostlyWanted = std::max(1, connections);
+    mCostlyTimeout = timeout;
+  }
+
+  std::pair<int64_t, int64_t> RowIdRange(const ClassDef& cls) override {
     Lease l(*this);
-    int64_t last = 0;
-    for (;;) {
-      Result res;
-      Run(l.c, text, {{ColumnType::Int, last}}, res);
-      for (int i = 0; i < res.Rows(); ++i) {
-        RankRow r = ReadRankRow(res, i);
-        last = r.rowId;
-        sink(r);
-      }
-      if (res.Rows() < SLICE) break;
+    Result res;
+    Run(l.c, "SELECT COALESCE(MIN(_id), 0), COALESCE(MAX(_id), 0) FROM " + SqlText::Quote(cls.name),
+        {}, res);
+    return {res.Int(0, 0), res.Int(0, 1)};
+  }
+
+  // Streamed as binary COPY: no result of the whole slice sits in memory, and no number is
+  // parsed from text. The bounds are numbers of ours, written into the statement.
+  void ScanRank(const ClassDef& cls, int64_t from, int64_t to,
+                const std::function<void(const RankRow&)>& sink) override {
+    const std::string text =
+        "COPY (SELECT c0::int8, c1::int8, c2::int8, c3::int8, c4::boolean, c5::int8, c6::int8 "
+        "FROM (" +
+        SqlText(cls, Dialect::Postgres).RankSelect() + " WHERE _id BETWEEN " +
+        std::to_string(from) + " AND " + std::to_string(to) +
+        ") AS s (c0, c1, c2, c3, c4, c5, c6)) TO STDOUT (FORMAT binary)";
+    Lease l(*this);
+    PGconn* c = l.c.c;
+    {
+      Result start;
+      start.r = PQexec(c, text.c_str());
+      if (PQresultStatus(start.r) != PGRES_COPY_OUT) Check(l.c, start);
     }
+    CopyReader reader;
+    char* buf = nullptr;
+    int n;
+    std::string error;
+    while ((n = PQgetCopyData(c, &buf, 0)) > 0) {
+      if (error.empty() && !reader.Feed(buf, static_cast<size_t>(n), sink)) error = "bad COPY data";
+      PQfreemem(buf);
+    }
+    for (;;) {
+      Result done;
+      done.r = PQgetResult(c);
+      if (!done.r) break;
+      if (PQresultStatus(done.r) != PGRES_COMMAND_OK) Check(l.c, done);
+    }
+    if (n == -2) throw std::runtime_error(std::string("postgresql: ") + PQerrorMessage(c));
+    if (!error.empty()) throw std::runtime_error("postgresql: " + error);
   }
 
   std::optional<RankRow> ReadRank(const ClassDef& cls, int64_t rowId) override {
@@ -371,20 +412,114 @@ class PostgresStore final : public Store {
 
   struct Lease {
     PostgresStore& s;
+    Lane lane;
     std::unique_ptr<Conn> owned;
     Conn& c;
-    explicit Lease(PostgresStore& store) : s(store), owned(Take(store)), c(*owned) {}
+    explicit Lease(PostgresStore& store, Lane l = Lane::Quick)
+        : s(store), lane(l), owned(Take(store, l)), c(*owned) {}
     ~Lease() {
       std::lock_guard lock(s.mPoolMutex);
-      s.mFree.push_back(std::move(owned));
-      s.mPoolCv.notify_one();
+      (lane == Lane::Costly ? s.mCostly : s.mFree).push_back(std::move(owned));
+      s.mPoolCv.notify_all();
     }
-    static std::unique_ptr<Conn> Take(PostgresStore& s) {
+    static std::unique_ptr<Conn> Take(PostgresStore& s, Lane lane) {
       std::unique_lock lock(s.mPoolMutex);
-      s.mPoolCv.wait(lock, [&] { return !s.mFree.empty(); });
-      auto conn = std::move(s.mFree.back());
-      s.mFree.pop_back();
+      auto& pool = lane == Lane::Costly ? s.mCostly : s.mFree;
+      if (lane == Lane::Costly && pool.empty() && s.mCostlyOpen < s.mCostlyWanted) {
+        ++s.mCostlyOpen;
+        const auto timeout = s.mCostlyTimeout;
+        lock.unlock();
+        try {
+          auto conn = std::make_unique<Conn>();
+          conn->c = Connect(s.mUrl);
+          conn->setup = "SET statement_timeout = " + std::to_string(timeout.count());
+          Exec(*conn, conn->setup, {});
+          return conn;
+        } catch (...) {
+          std::lock_guard again(s.mPoolMutex);
+          --s.mCostlyOpen;
+          throw;
+        }
+      }
+      s.mPoolCv.wait(lock, [&] { return !pool.empty(); });
+      auto conn = std::move(pool.back());
+      pool.pop_back();
       return conn;
+    }
+  };
+
+  // The rows of a binary COPY of (id, three order values, hidden, level, update time), fed in
+  // the pieces libpq hands out.
+  struct CopyReader {
+    std::string carry;
+    bool header = false;
+    bool Feed(const char* data, size_t size, const std::function<void(const RankRow&)>& sink) {
+      carry.append(data, size);
+      size_t at = 0;
+      auto need = [&](size_t k) { return carry.size() - at >= k; };
+      auto i16 = [&] {
+        uint16_t v;
+        std::memcpy(&v, carry.data() + at, 2);
+        return static_cast<int16_t>(be16toh(v));
+      };
+      auto i32 = [&](size_t p) {
+        uint32_t v;
+        std::memcpy(&v, carry.data() + p, 4);
+        return static_cast<int32_t>(be32toh(v));
+      };
+      if (!header) {
+        if (!need(19)) return true;
+        if (std::memcmp(carry.data(), "PGCOPY\n\377\r\n\0", 11) != 0) return false;
+        const int32_t ext = i32(15);
+        if (ext < 0 || !need(19 + static_cast<size_t>(ext))) return ext >= 0;
+        at = 19 + static_cast<size_t>(ext);
+        header = true;
+      }
+      while (need(2)) {
+        const int16_t fields = i16();
+        if (fields == -1) {
+          at += 2;
+          continue;
+        }
+        if (fields != 7) return false;
+        size_t p = at + 2;
+        int64_t v[7] = {};
+        bool whole = true;
+        for (int f = 0; f < 7 && whole; ++f) {
+          if (carry.size() - p < 4) {
+            whole = false;
+            break;
+          }
+          const int32_t len = i32(p);
+          p += 4;
+          if (len < 0) continue;  // NULL reads as 0, as SQLite reads it
+          if (carry.size() - p < static_cast<size_t>(len)) {
+            whole = false;
+            break;
+          }
+          if (len == 8) {
+            uint64_t x;
+            std::memcpy(&x, carry.data() + p, 8);
+            v[f] = static_cast<int64_t>(be64toh(x));
+          } else if (len == 1) {
+            v[f] = carry[p] != 0;
+          } else {
+            return false;
+          }
+          p += static_cast<size_t>(len);
+        }
+        if (!whole) break;
+        at = p;
+        RankRow r;
+        r.rowId = v[0];
+        r.order = {v[1], v[2], v[3]};
+        r.hidden = v[4] != 0;
+        r.level = v[5];
+        r.updateDate = v[6];
+        sink(r);
+      }
+      carry.erase(0, at);
+      return true;
     }
   };
 
@@ -392,6 +527,9 @@ class PostgresStore final : public Store {
   std::mutex mPoolMutex;
   std::condition_variable mPoolCv;
   std::vector<std::unique_ptr<Conn>> mFree;
+  std::vector<std::unique_ptr<Conn>> mCostly;
+  int mCostlyWanted = 2, mCostlyOpen = 0;
+  std::chrono::milliseconds mCostlyTimeout{2000};
 
   std::mutex mWatchMutex;
   std::condition_variable mWatchCv;

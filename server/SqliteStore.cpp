@@ -1,6 +1,12 @@
 // Objects in one SQLite file: WAL mode, every commit synced before it is acknowledged. One
 // connection writes (SQLite takes one writer at a time anyway), committing the writes that
-// arrive together in one transaction; a few more connections read in parallel.
+// arrive together in one transaction; a few more connections read in parallel, and two more of
+// their own (opened when first needed) run the costly queries, each cut off at its time limit.
+//
+// Every write also notes the row it changed in a small log table, in the same transaction, so
+// that another process's write (the admin tool's, another instance's) reaches the rank index as
+// that one row, not as "reload everything".
+#include <openssl/rand.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -27,6 +33,9 @@ struct Db {
   static constexpr size_t MAX_CACHED = 128;
   sqlite3* db = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> cache;
+  // a costly connection's statement stops when its deadline passes (the progress handler)
+  std::chrono::milliseconds timeout{0};
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
   ~Db() {
     Forget();
     if (db) sqlite3_close_v2(db);
@@ -100,6 +109,7 @@ class Stmt {
     int rc = sqlite3_step(mStmt);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
+    if (rc == SQLITE_INTERRUPT) throw QueryTimeout("sqlite: the query ran past its time limit");
     Fail(mDb, "step");
   }
   sqlite3_stmt* get() { return mStmt; }
@@ -109,6 +119,9 @@ class Stmt {
   sqlite3_stmt* mStmt = nullptr;
   bool mOwned = false;
 };
+
+constexpr const char* CHANGES = "_qf_changes";
+constexpr int64_t CHANGES_KEPT = 100000;  // the log keeps this many changes, the latest
 
 StoredObject ReadObject(const ClassDef& cls, sqlite3_stmt* st) {
   StoredObject o;
@@ -149,6 +162,11 @@ class SqliteStore final : public Store {
     mWriter = Open(false);
     Exec(mWriter->db, "PRAGMA journal_mode=WAL");
     Exec(mWriter->db, "PRAGMA synchronous=FULL");
+    Exec(mWriter->db, std::string("CREATE TABLE IF NOT EXISTS ") + CHANGES +
+                          " (seq INTEGER PRIMARY KEY, cls TEXT NOT NULL, row INTEGER NOT NULL,"
+                          " writer INTEGER NOT NULL)");
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(&mWriterId), sizeof mWriterId) != 1)
+      throw std::runtime_error("sqlite: no random bytes for the writer's id");
     // The log is copied back into the database by a thread of its own, not by whichever upload
     // happens to fill it: that copy and its sync took an upload from half a millisecond to 14.
     Exec(mWriter->db, "PRAGMA wal_autocheckpoint=0");
@@ -200,6 +218,9 @@ class SqliteStore final : public Store {
       st.Bind(params);
       if (!st.Step()) throw std::runtime_error("sqlite: insert returned no row");
       o = ReadObject(cls, st.get());
+      while (st.Step()) {
+      }
+      LogChange(cls, o.rowId);
     });
     return o;
   }
@@ -216,14 +237,15 @@ class SqliteStore final : public Store {
       o = ReadObject(cls, st.get());
       while (st.Step()) {
       }
+      LogChange(cls, o->rowId);
     });
     return o;
   }
 
-  std::vector<StoredObject> Find(const ClassDef& cls, const Query& q) override {
+  std::vector<StoredObject> Find(const ClassDef& cls, const Query& q, Lane lane) override {
     std::vector<BoundParam> params;
     std::string text = SqlText(cls, Dialect::Sqlite).Find(q, params);
-    Lease r(*this);
+    Lease r(*this, lane);
     Stmt st(*r.db, text);
     st.Bind(params);
     std::vector<StoredObject> out;
@@ -231,10 +253,10 @@ class SqliteStore final : public Store {
     return out;
   }
 
-  int64_t Count(const ClassDef& cls, const Query& q) override {
+  int64_t Count(const ClassDef& cls, const Query& q, Lane lane) override {
     std::vector<BoundParam> params;
     std::string text = SqlText(cls, Dialect::Sqlite).Count(q, params);
-    Lease r(*this);
+    Lease r(*this, lane);
     Stmt st(*r.db, text);
     st.Bind(params);
     return st.Step() ? sqlite3_column_int64(st.get(), 0) : 0;
@@ -258,9 +280,25 @@ class SqliteStore final : public Store {
     return out;
   }
 
-  void ScanRank(const ClassDef& cls, const std::function<void(const RankRow&)>& sink) override {
+  void SetCostlyLane(int connections, std::chrono::milliseconds timeout) override {
+    std::lock_guard lock(mPoolMutex);
+    mCostlyWanted = std::max(1, connections);
+    mCostlyTimeout = timeout;
+  }
+
+  std::pair<int64_t, int64_t> RowIdRange(const ClassDef& cls) override {
     Lease r(*this);
-    Stmt st(*r.db, SqlText(cls, Dialect::Sqlite).RankSelect());
+    Stmt st(*r.db, "SELECT MIN(_id), MAX(_id) FROM " + SqlText::Quote(cls.name));
+    if (!st.Step()) return {0, 0};
+    return {sqlite3_column_int64(st.get(), 0), sqlite3_column_int64(st.get(), 1)};
+  }
+
+  void ScanRank(const ClassDef& cls, int64_t from, int64_t to,
+                const std::function<void(const RankRow&)>& sink) override {
+    std::vector<BoundParam> params{{ColumnType::Int, from}, {ColumnType::Int, to}};
+    Lease r(*this);
+    Stmt st(*r.db, SqlText(cls, Dialect::Sqlite).RankSelect() + " WHERE _id BETWEEN ?1 AND ?2");
+    st.Bind(params);
     while (st.Step()) sink(ReadRankRow(st.get()));
   }
 
@@ -273,28 +311,46 @@ class SqliteStore final : public Store {
     return ReadRankRow(st.get());
   }
 
-  // Another process (the admin tool) wrote the file when the writer's data_version moves: our
-  // own writes do not move it. SQLite cannot say which rows changed, so the index is reloaded.
-  void WatchChanges(std::function<void(const std::string&, int64_t)>,
+  // Another process (the admin tool, another instance) wrote the file when the writer's
+  // data_version moves: our own writes do not move it. Its changes are then read from the log,
+  // row by row; only when the log no longer reaches back to the last change seen (more than
+  // CHANGES_KEPT writes in one look) is everything reloaded.
+  void WatchChanges(std::function<void(const std::string&, int64_t)> onChange,
                     std::function<void()> onReset) override {
     StopWatching();
+    {
+      std::lock_guard w(mWriteMutex);
+      mDataVersion = DataVersion();
+      mSeenChange = MaxChange();
+    }
     mWatching = true;
-    mWatcher = std::thread([this, onReset] {
+    mWatcher = std::thread([this, onChange, onReset] {
       std::unique_lock lock(mWatchMutex);
       while (mWatching) {
-        mWatchCv.wait_for(lock, std::chrono::milliseconds(250));
+        mWatchCv.wait_for(lock, std::chrono::milliseconds(100));
         if (!mWatching) break;
-        int64_t v;
-        {
+        std::vector<std::pair<std::string, int64_t>> changed;
+        bool lost = false;
+        try {
           std::lock_guard w(mWriteMutex);
-          v = DataVersion();
-        }
-        if (v != mDataVersion) {
+          // the newest change first, the version second: with the version unchanged, nobody
+          // else has written since the last look, so everything up to that change is our own
+          const int64_t newest = MaxChange();
+          const int64_t v = DataVersion();
+          if (v == mDataVersion) {
+            mSeenChange = std::max(mSeenChange, newest);
+            continue;
+          }
           mDataVersion = v;
-          lock.unlock();
-          onReset();
-          lock.lock();
+          lost = ForeignChanges(changed);
+        } catch (const std::exception&) {
+          continue;  // a busy or broken file: the next look tries again
         }
+        lock.unlock();
+        if (lost) onReset();
+        else
+          for (const auto& [cls, row] : changed) onChange(cls, row);
+        lock.lock();
       }
     });
   }
@@ -417,23 +473,93 @@ class SqliteStore final : public Store {
     return st.Step() ? sqlite3_column_int64(st.get(), 0) : 0;
   }
 
+  // On the writer, inside a write's savepoint; now and then the oldest changes are dropped.
+  void LogChange(const ClassDef& cls, int64_t rowId) {
+    std::vector<BoundParam> params{{ColumnType::String, cls.name},
+                                   {ColumnType::Int, rowId},
+                                   {ColumnType::Int, mWriterId}};
+    Stmt st(*mWriter,
+            std::string("INSERT INTO ") + CHANGES + " (cls, row, writer) VALUES (?1, ?2, ?3)");
+    st.Bind(params);
+    st.Step();
+    if (++mChangesLogged % 4096 == 0) {
+      std::vector<BoundParam> keep{{ColumnType::Int, CHANGES_KEPT}};
+      Stmt prune(*mWriter, std::string("DELETE FROM ") + CHANGES +
+                               " WHERE seq <= (SELECT MAX(seq) FROM " + CHANGES + ") - ?1");
+      prune.Bind(keep);
+      prune.Step();
+    }
+  }
+
+  int64_t MaxChange() {
+    Stmt st(*mWriter, std::string("SELECT MAX(seq) FROM ") + CHANGES);
+    return st.Step() ? sqlite3_column_int64(st.get(), 0) : 0;
+  }
+
+  // The changes of other writers since the last one seen; true when some were dropped from the
+  // log before we could read them.
+  bool ForeignChanges(std::vector<std::pair<std::string, int64_t>>& out) {
+    {
+      Stmt st(*mWriter, std::string("SELECT MIN(seq) FROM ") + CHANGES);
+      const int64_t oldest = st.Step() ? sqlite3_column_int64(st.get(), 0) : 0;
+      if (oldest > mSeenChange + 1) {
+        mSeenChange = MaxChange();
+        return true;
+      }
+    }
+    std::vector<BoundParam> params{{ColumnType::Int, mSeenChange}};
+    Stmt st(*mWriter, std::string("SELECT seq, cls, row, writer FROM ") + CHANGES +
+                          " WHERE seq > ?1 ORDER BY seq");
+    st.Bind(params);
+    while (st.Step()) {
+      mSeenChange = sqlite3_column_int64(st.get(), 0);
+      if (sqlite3_column_int64(st.get(), 3) == mWriterId) continue;
+      out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)),
+                       sqlite3_column_int64(st.get(), 2));
+    }
+    return false;
+  }
+
+  // A reader of the lane for one use. The costly lane opens its connections as it needs them,
+  // up to its number, and arms each statement's deadline.
   struct Lease {
     SqliteStore& s;
     Db* db;
-    explicit Lease(SqliteStore& store) : s(store) {
+    Lane lane;
+    explicit Lease(SqliteStore& store, Lane l = Lane::Quick) : s(store), lane(l) {
       std::unique_lock lock(s.mPoolMutex);
-      s.mPoolCv.wait(lock, [&] { return !s.mReaders.empty(); });
-      owned = std::move(s.mReaders.back());
-      s.mReaders.pop_back();
+      auto& pool = lane == Lane::Costly ? s.mCostly : s.mReaders;
+      if (lane == Lane::Costly && pool.empty() && s.mCostlyOpen < s.mCostlyWanted) {
+        ++s.mCostlyOpen;
+        lock.unlock();
+        try {
+          owned = s.Open(true);
+        } catch (...) {
+          std::lock_guard again(s.mPoolMutex);
+          --s.mCostlyOpen;
+          throw;
+        }
+        sqlite3_progress_handler(owned->db, 1000, &SqliteStore::PastDeadline, owned.get());
+        lock.lock();
+      } else {
+        s.mPoolCv.wait(lock, [&] { return !pool.empty(); });
+        owned = std::move(pool.back());
+        pool.pop_back();
+      }
       db = owned.get();
+      if (lane == Lane::Costly) db->deadline = std::chrono::steady_clock::now() + s.mCostlyTimeout;
     }
     ~Lease() {
       std::lock_guard lock(s.mPoolMutex);
-      s.mReaders.push_back(std::move(owned));
-      s.mPoolCv.notify_one();
+      (lane == Lane::Costly ? s.mCostly : s.mReaders).push_back(std::move(owned));
+      s.mPoolCv.notify_all();
     }
     std::unique_ptr<Db> owned;
   };
+
+  static int PastDeadline(void* p) {
+    return std::chrono::steady_clock::now() > static_cast<Db*>(p)->deadline ? 1 : 0;
+  }
 
   std::string mPath;
   std::mutex mQueueMutex;
@@ -445,6 +571,9 @@ class SqliteStore final : public Store {
   std::mutex mPoolMutex;
   std::condition_variable mPoolCv;
   std::vector<std::unique_ptr<Db>> mReaders;
+  std::vector<std::unique_ptr<Db>> mCostly;
+  int mCostlyWanted = 2, mCostlyOpen = 0;
+  std::chrono::milliseconds mCostlyTimeout{2000};
 
   std::unique_ptr<Db> mCheckpointDb;
   std::thread mCheckpointer;
@@ -457,6 +586,9 @@ class SqliteStore final : public Store {
   bool mWatching = false;
   std::thread mWatcher;
   int64_t mDataVersion = 0;
+  int64_t mSeenChange = 0;
+  int64_t mWriterId = 0;
+  uint64_t mChangesLogged = 0;
 };
 
 }  // namespace

@@ -1,12 +1,15 @@
 #pragma once
 // Storage of the objects behind one interface, with SQLite and PostgreSQL under it. The store
-// holds everything; the rank index is only a view of it, rebuilt from ScanRank at start and kept
-// in step with WatchChanges when other processes write.
+// holds everything; the rank index is only a view of it, loaded from ScanRank at start (in slices
+// of the row ids, several at once) and kept in step with WatchChanges when other processes write.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -30,6 +33,17 @@ struct StoredObject {
 void AppendObjectJson(std::string& out, const ClassDef& cls, const StoredObject& obj);
 std::string ObjectJson(const ClassDef& cls, const StoredObject& obj);
 
+// Which connections a query runs on. The rank index's own reads (rows of a page, a changed row)
+// and look-ups by a whole SQL index key are Quick; any other query may step over millions of rows
+// and is Costly: it runs on a few connections of its own, each statement cut off after a time
+// limit, so that however many arrive the quick path never waits for them.
+enum class Lane { Quick, Costly };
+
+// The query ran into the time limit of its lane.
+struct QueryTimeout : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 class Store {
  public:
   virtual ~Store() = default;
@@ -40,12 +54,21 @@ class Store {
                               const std::string& objectId, int64_t now) = 0;
   virtual std::optional<StoredObject> Update(const ClassDef& cls, const std::string& objectId,
                                              const RowValues& row, std::optional<int64_t> now) = 0;
-  virtual std::vector<StoredObject> Find(const ClassDef& cls, const Query& q) = 0;
-  virtual int64_t Count(const ClassDef& cls, const Query& q) = 0;
+  virtual std::vector<StoredObject> Find(const ClassDef& cls, const Query& q,
+                                         Lane lane = Lane::Quick) = 0;
+  virtual int64_t Count(const ClassDef& cls, const Query& q, Lane lane = Lane::Quick) = 0;
+  // The costly lane: how many connections it has and when a statement on it is cut off. Takes
+  // effect for connections opened afterwards (they open at the first costly query).
+  virtual void SetCostlyLane(int connections, std::chrono::milliseconds timeout) = 0;
   // Rows by their row ids, in the order given (missing ones are left out).
   virtual std::vector<StoredObject> FetchRows(const ClassDef& cls,
                                               const std::vector<int64_t>& rowIds) = 0;
-  virtual void ScanRank(const ClassDef& cls, const std::function<void(const RankRow&)>& sink) = 0;
+  // The lowest and the highest row id of a class; {0, 0} when it has no rows.
+  virtual std::pair<int64_t, int64_t> RowIdRange(const ClassDef& cls) = 0;
+  // The rank values of the rows with from <= row id <= to. Several threads may scan at once, each
+  // on a connection of its own.
+  virtual void ScanRank(const ClassDef& cls, int64_t from, int64_t to,
+                        const std::function<void(const RankRow&)>& sink) = 0;
   virtual std::optional<RankRow> ReadRank(const ClassDef& cls, int64_t rowId) = 0;
 
   // Writes of other processes (other server instances, the admin tool): onChange names one row,

@@ -142,6 +142,11 @@ int Admin(const Args& a) {
     char* end = nullptr;
     long long n = std::strtoll(a.rest[2].c_str(), &end, 10);
     if (a.rest[2].empty() || *end) return Usage("set-penalty takes a whole number");
+    if (n < 0 || n > RankIndex::MAX_LEVEL) {
+      std::cerr << "quilbyfardon-server: set-penalty takes a level from 0 to "
+                << RankIndex::MAX_LEVEL << ", not " << a.rest[2] << "\n";
+      return 2;
+    }
     return setColumn(cls->rankIndex->level, static_cast<int64_t>(n));
   }
   if (cmd == "top") {

@@ -57,55 +57,6 @@ Stats Time(int n, double budgetMs, F f) {
   return s;
 }
 
-void FillSqlite(const std::string& path, int rows) {
-  sqlite3* db = nullptr;
-  sqlite3_open(path.c_str(), &db);
-  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr,
-               nullptr);
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(
-      db,
-      "INSERT INTO \"RankingDataClass\" (\"objectId\", \"createDate\", \"updateDate\", uuid1, uuid2, "
-      "eng_flg, version_code, ng_flg, penalty_level, total_play_time, total_play_num, total_coin_num, "
-      "name, score, coin, time, info) VALUES (?1, ?2, ?2, ?3, 1026122306, 1, 2, ?4, ?5, 100, 10, 500, "
-      "?6, ?7, ?8, 60, 1010108301)",
-      -1, &st, nullptr);
-  std::mt19937_64 rng(1);
-  std::uniform_real_distribution<double> u(0, 1);
-  const int64_t base = BackendSignature::NowMillis() - 86400000LL * 30;
-  for (int i = 1; i <= rows; ++i) {
-    std::string id = "bench" + std::to_string(i);
-    std::string name = "player" + std::to_string(i % 5000);
-    const double x = u(rng);
-    sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int64(st, 2, base + static_cast<int64_t>(rng() % 2592000000ULL));
-    sqlite3_bind_int64(st, 3, 1000000000 + i);
-    sqlite3_bind_int(st, 4, i % 100 == 0);
-    sqlite3_bind_int(st, 5, i % 50 == 7 ? 1 : 0);
-    sqlite3_bind_text(st, 6, name.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(st, 7, static_cast<int>(x * x * x * 5000));  // few high scores, many low ones
-    sqlite3_bind_int(st, 8, static_cast<int>(rng() % 500));
-    sqlite3_step(st);
-    sqlite3_reset(st);
-  }
-  sqlite3_finalize(st);
-  sqlite3_exec(db, "COMMIT; ANALYZE", nullptr, nullptr, nullptr);
-  sqlite3_close(db);
-}
-
-void FillPostgres(const std::string& url, int rows) {
-  const std::string sql =
-      "INSERT INTO \"RankingDataClass\" (\"objectId\", \"createDate\", \"updateDate\", uuid1, uuid2, eng_flg, "
-      "version_code, ng_flg, penalty_level, total_play_time, total_play_num, total_coin_num, name, score, coin, time, "
-      "info) SELECT 'bench' || g, d, d, 1000000000 + g, 1026122306, true, 2, g % 100 = 0, CASE WHEN g % 50 = 7 THEN 1 "
-      "ELSE 0 END, 100, 10, 500, 'player' || (g % 5000), floor(power(random(), 3) * 5000)::int, "
-      "floor(random() * 500)::int, 60, 1010108301 FROM (SELECT g, now() - random() * interval '30 days' AS d FROM "
-      "generate_series(1, " +
-      std::to_string(rows) + ") g) s";
-  if (!PgExec(url, sql)) std::fprintf(stderr, "filling PostgreSQL failed\n");
-  PgExec(url, "VACUUM ANALYZE \"RankingDataClass\"");
-}
-
 const std::string RANK_ORDER = "-score,-coin,-updateDate";
 const std::string FILTER = R"({"ng_flg":false,"penalty_level":{"$lte":0}})";
 
@@ -245,8 +196,7 @@ void RunStore(const std::string& kind, const Options& o) {
     store->EnsureClass(*cfg.Class("RankingDataClass"));
   }
   auto t0 = Clock::now();
-  if (kind == "sqlite") FillSqlite(db.Url().substr(7), o.rows);
-  else FillPostgres(db.Url(), o.rows);
+  if (!FillRanking(db.Url(), o.rows)) std::fprintf(stderr, "filling the database failed\n");
   std::printf("filled in %.1f s\n", Since(t0) / 1000);
 
   t0 = Clock::now();

@@ -3,6 +3,7 @@
 // on a fresh database of the throw-away PostgreSQL cluster that CTest starts (see CMakeLists.txt).
 #include <httplib.h>
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
@@ -225,6 +226,62 @@ class TestClient {
   std::string mHost;
   httplib::Client mHttp;
 };
+
+// Fills the ranking class (made beforehand, EnsureClass) with `rows` rows straight through SQL,
+// as a live ranking looks: few high scores, many low ones, one row in a hundred hidden, one in
+// fifty at penalty level 1, objectIds "bench1", "bench2", ... False when the database refused.
+inline bool FillRanking(const std::string& url, int rows) {
+  if (url.rfind("sqlite:", 0) == 0) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(url.substr(7).c_str(), &db) != SQLITE_OK) {
+      sqlite3_close(db);
+      return false;
+    }
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr,
+                 nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO \"RankingDataClass\" (\"objectId\", \"createDate\", \"updateDate\", uuid1, "
+        "uuid2, eng_flg, version_code, ng_flg, penalty_level, total_play_time, total_play_num, "
+        "total_coin_num, name, score, coin, time, info) VALUES (?1, ?2, ?2, ?3, 1026122306, 1, 2, "
+        "?4, ?5, 100, 10, 500, ?6, ?7, ?8, 60, 1010108301)",
+        -1, &st, nullptr);
+    std::mt19937_64 rng(1);
+    std::uniform_real_distribution<double> u(0, 1);
+    const int64_t base = BackendSignature::NowMillis() - 86400000LL * 30;
+    bool ok = st != nullptr;
+    for (int i = 1; ok && i <= rows; ++i) {
+      const std::string id = "bench" + std::to_string(i);
+      const std::string name = "player" + std::to_string(i % 5000);
+      const double x = u(rng);
+      sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int64(st, 2, base + static_cast<int64_t>(rng() % 2592000000ULL));
+      sqlite3_bind_int64(st, 3, 1000000000 + i);
+      sqlite3_bind_int(st, 4, i % 100 == 0);
+      sqlite3_bind_int(st, 5, i % 50 == 7 ? 1 : 0);
+      sqlite3_bind_text(st, 6, name.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int(st, 7, static_cast<int>(x * x * x * 5000));
+      sqlite3_bind_int(st, 8, static_cast<int>(rng() % 500));
+      ok = sqlite3_step(st) == SQLITE_DONE;
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    ok = sqlite3_exec(db, "COMMIT; ANALYZE", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+    sqlite3_close(db);
+    return ok;
+  }
+  const std::string sql =
+      "INSERT INTO \"RankingDataClass\" (\"objectId\", \"createDate\", \"updateDate\", uuid1, "
+      "uuid2, eng_flg, version_code, ng_flg, penalty_level, total_play_time, total_play_num, "
+      "total_coin_num, name, score, coin, time, info) SELECT 'bench' || g, d, d, 1000000000 + g, "
+      "1026122306, true, 2, g % 100 = 0, CASE WHEN g % 50 = 7 THEN 1 ELSE 0 END, 100, 10, 500, "
+      "'player' || (g % 5000), floor(power(random(), 3) * 5000)::int, floor(random() * 500)::int, "
+      "60, 1010108301 FROM (SELECT g, now() - random() * interval '30 days' AS d FROM "
+      "generate_series(1, " +
+      std::to_string(rows) + ") g) s";
+  return PgExec(url, sql) && PgExec(url, "VACUUM ANALYZE \"RankingDataClass\"");
+}
 
 // A valid new ranking row.
 inline nlohmann::json RankingRow(int uuid1, int score, int coin,
