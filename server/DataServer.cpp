@@ -200,6 +200,7 @@ void DataServer::RebuildIndex(const std::string& name) {
 // The rows are read in slices of the row ids by several threads, each on a connection of its
 // own; each slice is sorted on its thread, and the sorted slices are laid out as the tree.
 void DataServer::LoadIndex(ClassState& cs, RankIndex& into) {
+  const auto started = std::chrono::steady_clock::now();
   const auto [lo, hi] = mStore->RowIdRange(*cs.def);
   if (hi <= 0) return;
   constexpr int64_t MIN_SLICE = 1 << 16;
@@ -234,7 +235,14 @@ void DataServer::LoadIndex(ClassState& cs, RankIndex& into) {
   work();
   for (auto& h : helpers) h.join();
   if (failed) std::rethrow_exception(failed);
+  const auto read = std::chrono::steady_clock::now();
   loader.Finish();
+  const auto ms = [](auto d) {
+    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+  };
+  Log("rank index of " + cs.def->name + ": read in " + std::to_string(slices) + " slices by " +
+      std::to_string(std::min(threads, slices)) + " threads in " + ms(read - started) +
+      " ms, laid out in " + ms(std::chrono::steady_clock::now() - read) + " ms");
 }
 
 void DataServer::Track(ClassState& cs, const StoredObject& obj) {

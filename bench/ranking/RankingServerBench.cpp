@@ -1,14 +1,15 @@
-// bench_ranking_server [--rows N] [--store sqlite|postgresql|both] [--seconds S] [--threads T]
-//
-// 1. fills a database with N ranking rows (default 1,000,000) and times the rank index's load;
-// 2. at ranks 10, 1,000 and 500,000 times the rank count and the page around the rank, from the
-//    index and in plain SQL, side by side;
-// 3. times the download chain (top ten, rank count, thirty around the rank) over HTTP from one
-//    client at those ranks, with the index and with SQL only;
-// 4. puts T clients on the server for S seconds, each running chains at random ranks plus one
-//    upload per chain: requests per second and p50/p99 of every request and of whole chains.
+// bench_ranking_server: the ranking server under load, on SQLite and on a throw-away PostgreSQL
+// cluster that syncs every commit as SQLite does. `--help` lists the options and the sections;
+// every section runs by default, `--sections a,b` picks some. Figures count answers in 2xx only.
 // Everything stays on 127.0.0.1 and every loop is bounded in count and in time.
-#include <sqlite3.h>
+//
+// To add a section: write a function `void Name(Bench& b)` that prints its table, and add a line
+// to SECTIONS with its name and a line of help. `b` holds the database, the configuration and the
+// servers in this process, each started when a section first asks for it.
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +21,8 @@
 #include <functional>
 #include <mutex>
 #include <random>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "ServerHarness.h"
@@ -116,32 +119,44 @@ std::string RawRequest(int port, const Signed& r) {
   return s + "\t" + r.body;
 }
 
+// Each thread counts its 2xx answers and stops when its signed requests run out: a request sent
+// twice would only be refused as a replay, cheaply, and inflate the rate.
 const char* WRK_SCRIPT = R"(local n = 0
-function setup(thread) thread:set("id", n); n = n + 1 end
+local threads = {}
+function setup(thread) thread:set("id", n); n = n + 1; table.insert(threads, thread) end
 function init(args)
   reqs = {}
   for line in io.lines(args[1] .. "/thread" .. id .. ".txt") do reqs[#reqs + 1] = (line:gsub("\t", "\r\n")) end
   i = 0
+  ok = 0
+  out = 0
 end
 function request()
-  if i < #reqs then i = i + 1 end
-  return reqs[i]
+  i = i + 1
+  return reqs[math.min(i, #reqs)]
+end
+function response(status, headers, body)
+  if status >= 200 and status < 300 then ok = ok + 1 end
+  if i >= #reqs then out = 1; wrk.thread:stop() end
 end
 function done(summary, latency, requests)
-  io.write(string.format("WRK %d %d %d %d %d %d\n", summary.requests, summary.duration, latency:percentile(50),
-                         latency:percentile(99), latency.max, summary.errors.status))
+  local good, ranOut = 0, 0
+  for _, t in ipairs(threads) do good = good + t:get("ok"); ranOut = ranOut + t:get("out") end
+  io.write(string.format("WRK %d %d %d %d %d %d %d\n", summary.requests, good, summary.duration,
+                         latency:percentile(50), latency:percentile(99), latency.max, ranOut))
 end
 )";
 
 bool HaveWrk() { return std::system("command -v wrk >/dev/null 2>&1") == 0; }
 
 // Runs wrk with `threads` threads and as many connections for `seconds`; make(thread, i) gives
-// the i-th request of a thread.
+// the i-th request of a thread. The rate counts 2xx answers only.
 void RunWrk(const char* what, int port, int threads, int seconds,
             const std::function<Signed(int, int)>& make) {
   const auto dir = std::filesystem::temp_directory_path() / ("qf-wrk-" + RandomSuffix());
   std::filesystem::create_directories(dir);
-  const int perThread = 12000 * seconds;  // more than one connection gets through in that time
+  // more than one connection gets through in that time, within a few hundred MB of requests
+  const int perThread = std::min(30000 * seconds, 600000 / threads);
   for (int t = 0; t < threads; ++t) {
     std::ofstream out(dir / ("thread" + std::to_string(t) + ".txt"), std::ios::binary);
     for (int i = 0; i < perThread; ++i) out << RawRequest(port, make(t, i)) << '\n';
@@ -151,7 +166,7 @@ void RunWrk(const char* what, int port, int threads, int seconds,
       "wrk -t" + std::to_string(threads) + " -c" + std::to_string(threads) + " -d" +
       std::to_string(seconds) + "s -s " + (dir / "replay.lua").string() +
       " http://127.0.0.1:" + std::to_string(port) + " -- " + dir.string() + " 2>&1";
-  std::string line, found;
+  std::string found;
   if (FILE* p = popen(cmd.c_str(), "r")) {
     char buf[512];
     while (std::fgets(buf, sizeof buf, p))
@@ -160,20 +175,18 @@ void RunWrk(const char* what, int port, int threads, int seconds,
   }
   std::filesystem::remove_all(dir);
   if (!what) return;
-  long long requests = 0, durationUs = 0, p50 = 0, p99 = 0, max = 0, bad = 0;
-  if (found.empty() || std::sscanf(found.c_str(), "WRK %lld %lld %lld %lld %lld %lld", &requests,
-                                   &durationUs, &p50, &p99, &max, &bad) != 6) {
+  long long requests = 0, good = 0, durationUs = 0, p50 = 0, p99 = 0, max = 0, ranOut = 0;
+  if (found.empty() || std::sscanf(found.c_str(), "WRK %lld %lld %lld %lld %lld %lld %lld",
+                                   &requests, &good, &durationUs, &p50, &p99, &max, &ranOut) != 7) {
     std::printf("%-34s | wrk gave no figures\n", what);
     return;
   }
+  std::string note = good == requests ? "all 2xx" : std::to_string(requests - good) + " not 2xx";
+  if (ranOut > 0) note += ", " + std::to_string(ranOut) + " thread(s) ran out of requests";
   std::printf("%-34s | %2d | %9.0f | %8.3f | %8.3f | %8.3f | %s\n", what, threads,
-              static_cast<double>(requests) / (static_cast<double>(durationUs) / 1e6),
+              static_cast<double>(good) / (static_cast<double>(durationUs) / 1e6),
               static_cast<double>(p50) / 1000, static_cast<double>(p99) / 1000,
-              static_cast<double>(max) / 1000,
-              bad == 0
-                  ? (requests >= static_cast<long long>(perThread) * threads ? "ran out of requests"
-                                                                             : "all 2xx")
-                  : (std::to_string(bad) + " not 2xx").c_str());
+              static_cast<double>(max) / 1000, note.c_str());
 }
 
 struct Options {
@@ -181,70 +194,123 @@ struct Options {
   std::string store = "both";
   double seconds = 5;
   int threads = 8;
+  std::vector<std::string> sections;  // empty: every one
+  std::string dbUrl;                  // a database to use as it is (filled when it is empty)
+  double pacedRate = 5000;            // chains a second in the paced load of "scale"
+  std::string serverCores = "0-3";    // taskset's list for the server process of "scale"
 };
 
-void RunStore(const std::string& kind, const Options& o) {
-  std::printf("\n=== %s, %d rows ===\n", kind.c_str(), o.rows);
-  TestDatabase db(kind);
-  if (!db.Ready()) {
-    std::printf("no database\n");
-    return;
-  }
-  auto cfg = TestConfig();
-  {
-    auto store = server::OpenStore(db.Url(), 1);
-    store->EnsureClass(*cfg.Class("RankingDataClass"));
-  }
-  auto t0 = Clock::now();
-  if (!FillRanking(db.Url(), o.rows)) std::fprintf(stderr, "filling the database failed\n");
-  std::printf("filled in %.1f s\n", Since(t0) / 1000);
+// One store's run: the database, the configuration, and the servers in this process.
+class Bench {
+ public:
+  Bench(std::string k, const Options& options, std::string u)
+      : kind(std::move(k)), o(options), url(std::move(u)), cfg(TestConfig()) {}
+  const std::string kind;
+  Options o;  // rows: as many as the database holds
+  const std::string url;
+  server::ServerConfig cfg;
 
-  t0 = Clock::now();
+  const server::ClassDef& Cls() const { return *cfg.Class("RankingDataClass"); }
   // as many HTTP threads and database sessions as the shipped server
-  auto shipped = TestServerOptions();
-  shipped.threads = server::DataServer::Options{}.threads;
-  ServerHarness srv(db.Url(), cfg, shipped, 8);
-  std::printf("server start with rank index load: %.0f ms (%zu rows in the index)\n", Since(t0),
-              srv.Server().Index("RankingDataClass")->Size());
-  ServerHarness sqlOnly(db.Url(), cfg, ServerHarness::SqlOnly());
-  auto uncachedOptions = TestServerOptions();
-  uncachedOptions.rowCacheRows = 0;
-  ServerHarness uncached(db.Url(), cfg, uncachedOptions);
+  ServerHarness& Srv() {
+    if (!mSrv) {
+      auto t0 = Clock::now();
+      auto shipped = TestServerOptions();
+      shipped.threads = server::DataServer::Options{}.threads;
+      mSrv = std::make_unique<ServerHarness>(url, cfg, shipped, 8);
+      std::printf("server start with rank index load: %.0f ms (%zu rows in the index)\n", Since(t0),
+                  mSrv->Server().Index("RankingDataClass")->Size());
+    }
+    return *mSrv;
+  }
+  ServerHarness& SqlOnly() {
+    if (!mSqlOnly) mSqlOnly = std::make_unique<ServerHarness>(url, cfg, ServerHarness::SqlOnly());
+    return *mSqlOnly;
+  }
+  ServerHarness& Uncached() {
+    if (!mUncached) {
+      auto options = TestServerOptions();
+      options.rowCacheRows = 0;
+      mUncached = std::make_unique<ServerHarness>(url, cfg, options);
+    }
+    return *mUncached;
+  }
+  server::RankIndex& Index() { return *Srv().Server().Index("RankingDataClass"); }
+  server::Store& Store() { return Srv().Server().GetStore(); }
+  // The score at ranks 10, 1,000 and 500,000 (those the ranking has), from the index.
+  std::map<int, int>& ScoreAt() {
+    if (mScoreAt.empty()) {
+      const auto& cls = Cls();
+      server::Query listQ =
+          server::ParseQuery(cls, &FILTER, &RANK_ORDER, nullptr, nullptr, nullptr, 100);
+      server::RankIndex::Plan plan = Index().PlanFor(listQ);
+      for (int rank : {10, 1000, 500000}) {
+        auto ids = Index().Page(plan, rank - 1, 1);
+        if (ids.empty()) continue;
+        mScoreAt[rank] = Store()
+                             .FetchRows(cls, ids)[0]
+                             .values[static_cast<size_t>(server::ResolveColumn(cls, "score").slot)];
+      }
+    }
+    return mScoreAt;
+  }
+  // Stops the servers of this process (the "scale" section runs its own).
+  void StopServers() {
+    mSrv.reset();
+    mSqlOnly.reset();
+    mUncached.reset();
+  }
 
-  const auto& cls = *cfg.Class("RankingDataClass");
-  server::RankIndex& index = *srv.Server().Index("RankingDataClass");
-  server::Store& store = srv.Server().GetStore();
+ private:
+  std::unique_ptr<ServerHarness> mSrv, mSqlOnly, mUncached;
+  std::map<int, int> mScoreAt;
+};
+
+const std::string AboveScore(int score, int level = 0) {
+  return R"({"ng_flg":false,"penalty_level":{"$lte":)" + std::to_string(level) +
+         R"(},"score":{"$gt":)" + std::to_string(score) + "}}";
+}
+
+void Compare(Bench& b) {
+  const auto& cls = b.Cls();
+  server::RankIndex& index = b.Index();
+  server::Store& store = b.Store();
   server::Query listQ =
       server::ParseQuery(cls, &FILTER, &RANK_ORDER, nullptr, nullptr, nullptr, 100);
   server::RankIndex::Plan plan = index.PlanFor(listQ);
-
   std::printf(
       "\nrank        | index count | SQL count   | index page  | SQL page    | (median ms)\n");
-  std::map<int, int> scoreAt;
-  for (int rank : {10, 1000, 500000}) {
-    if (rank > o.rows / 2 && rank != 10 && rank > o.rows) continue;
-    auto ids = index.Page(plan, rank - 1, 1);
-    if (ids.empty()) continue;
-    int score = store.FetchRows(cls, ids)[0]
-                    .values[static_cast<size_t>(server::ResolveColumn(cls, "score").slot)];
-    scoreAt[rank] = score;
-    const std::string above = R"({"ng_flg":false,"penalty_level":{"$lte":0},"score":{"$gt":)" +
-                              std::to_string(score) + "}}";
+  for (auto [rank, score] : b.ScoreAt()) {
+    const std::string above = AboveScore(score);
     const std::string zero = "0", one = "1", thirty = "30";
     server::Query countQ = server::ParseQuery(cls, &above, nullptr, nullptr, &zero, &one, 100);
     server::RankIndex::Plan countPlan = index.PlanFor(countQ);
     const std::string skip = std::to_string(std::max(rank - 16, 10));
     server::Query pageQ =
         server::ParseQuery(cls, &FILTER, &RANK_ORDER, &skip, &thirty, nullptr, 100);
-    int64_t a = 0, b = 0;
+    int64_t a = 0, c = 0;
     Stats ic = Time(2000, 2000, [&] { a = index.Count(countPlan); });
-    Stats sc = Time(30, 3000, [&] { b = store.Count(cls, countQ); });
+    Stats sc = Time(30, 3000, [&] { c = store.Count(cls, countQ); });
     Stats ip = Time(2000, 2000, [&] { store.FetchRows(cls, index.Page(plan, pageQ.skip, 30)); });
     Stats sp = Time(30, 3000, [&] { store.Find(cls, pageQ); });
     std::printf("%-11d | %11.4f | %11.3f | %11.3f | %11.3f | %s\n", rank, ic.Pct(0.5), sc.Pct(0.5),
-                ip.Pct(0.5), sp.Pct(0.5), a == b ? "same count" : "COUNTS DIFFER");
+                ip.Pct(0.5), sp.Pct(0.5), a == c ? "same count" : "COUNTS DIFFER");
   }
+}
 
+void OneClient(Bench& b) {
+  auto& srv = b.Srv();
+  const Options& o = b.o;
+  auto& scoreAt = b.ScoreAt();
+  const auto& cls = b.Cls();
+  server::RankIndex& index = b.Index();
+  (void)index;
+  (void)cls;
+  (void)o;
+  (void)scoreAt;
+  (void)srv;
+  auto& uncached = b.Uncached();
+  auto& sqlOnly = b.SqlOnly();
   // the same player asking again and again: after the first chain its rows come from the row
   // cache; "no cache" reads every row from the database
   std::printf(
@@ -273,7 +339,24 @@ void RunStore(const std::string& kind, const Options& o) {
     std::printf("%-27s | %9.3f | %9.3f | %12.3f | %12.3f |\n", "random ranks", withIndex.Pct(0.5),
                 withIndex.Pct(0.99), noCache.Pct(0.5), noCache.Pct(0.99));
   }
+}
 
+void EachRequest(Bench& b) {
+  auto& srv = b.Srv();
+  const Options& o = b.o;
+  auto& scoreAt = b.ScoreAt();
+  const auto& cls = b.Cls();
+  server::RankIndex& index = b.Index();
+  (void)index;
+  (void)cls;
+  (void)o;
+  (void)scoreAt;
+  (void)srv;
+  const auto& cfg = b.cfg;
+  struct {
+    std::string u;
+    const std::string& Url() const { return u; }
+  } db{b.url};
   // each request of the chain on its own, at the deepest rank measured, from one client: what the
   // client waits for against what the server spends between reading the request and answering
   if (!scoreAt.empty()) {
@@ -332,7 +415,19 @@ void RunStore(const std::string& kind, const Options& o) {
                   serverSide[static_cast<size_t>(k)].Pct(0.99));
     }
   }
+}
 
+void WrkLoad(Bench& b) {
+  auto& srv = b.Srv();
+  const Options& o = b.o;
+  auto& scoreAt = b.ScoreAt();
+  const auto& cls = b.Cls();
+  server::RankIndex& index = b.Index();
+  (void)index;
+  (void)cls;
+  (void)o;
+  (void)scoreAt;
+  (void)srv;
   if (HaveWrk() && !scoreAt.empty()) {
     const int score = scoreAt.rbegin()->second;
     const std::string above = R"({"ng_flg":false,"penalty_level":{"$lte":0},"score":{"$gt":)" +
@@ -422,7 +517,20 @@ void RunStore(const std::string& kind, const Options& o) {
   } else if (!HaveWrk()) {
     std::printf("\nwrk is not installed (make bench installs it): no wrk figures\n");
   }
+}
 
+void ClosedLoad(Bench& b) {
+  auto& srv = b.Srv();
+  const Options& o = b.o;
+  auto& scoreAt = b.ScoreAt();
+  const auto& cls = b.Cls();
+  server::RankIndex& index = b.Index();
+  (void)index;
+  (void)cls;
+  (void)o;
+  (void)scoreAt;
+  (void)srv;
+  Clock::time_point t0;
   // the load: chains at random ranks and one upload (an update of a random row) per chain
   std::atomic<bool> stop{false};
   std::atomic<int64_t> requests{0}, failures{0};
@@ -472,24 +580,542 @@ void RunStore(const std::string& kind, const Options& o) {
   std::printf("  whole chain      p50 %.3f ms  p99 %.3f ms\n", chains.Pct(0.5), chains.Pct(0.99));
 }
 
+// The figures of the process with this pid, from /proc: "VmRSS", "VmHWM", in bytes.
+int64_t ProcBytes(pid_t pid, const char* field) {
+  std::ifstream in("/proc/" + (pid ? std::to_string(pid) : std::string("self")) + "/status");
+  std::string line;
+  const std::string want = std::string(field) + ":";
+  while (std::getline(in, line))
+    if (line.rfind(want, 0) == 0) return std::atoll(line.c_str() + want.size()) * 1024;
+  return 0;
+}
+
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string a, b, c;
+  in >> a >> b >> c;
+  return a + " " + b + " " + c;
+}
+
+int RandomScore(std::mt19937& rng) {
+  return static_cast<int>(std::pow(std::uniform_real_distribution<double>(0, 1)(rng), 3) * 5000);
+}
+
+// Queries the rank index cannot answer, the shape that starved the ranking, about one a second
+// from each of eight clients: the chain of a player beside them, against the chain alone.
+void Costly(Bench& b) {
+  b.Srv();
+  const int port = b.Srv().Port();
+  auto chains = [&](double seconds) {
+    TestClient c(port);
+    std::mt19937 rng(5);
+    Stats s;
+    int failed = 0;
+    auto start = Clock::now();
+    for (int i = 0; i < 100000 && Since(start) < seconds * 1000; ++i) {
+      auto t0 = Clock::now();
+      if (!Chain(c, RandomScore(rng), nullptr)) ++failed;
+      s.Add(Since(t0));
+    }
+    return std::make_pair(s, failed);
+  };
+  auto [quiet, quietFailed] = chains(b.o.seconds);
+  std::atomic<bool> stop{false};
+  std::mutex seenMutex;
+  std::map<std::string, int> seen;
+  std::vector<std::thread> attackers;
+  const std::string skip = std::to_string(std::max(0, std::min(900000, b.o.rows - 100)));
+  for (int t = 0; t < 8; ++t)
+    attackers.emplace_back([&] {
+      TestClient c(port);
+      while (!stop) {
+        auto t0 = Clock::now();
+        Reply r = c.Find({{"order", RANK_ORDER}, {"skip", skip}, {"limit", "100"}});
+        {
+          std::lock_guard lock(seenMutex);
+          ++seen[std::to_string(r.status) + " " + r.body.value("code", "")];
+        }
+        while (!stop && Since(t0) < 1000)
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  auto [loaded, loadedFailed] = chains(b.o.seconds);
+  stop = true;
+  for (auto& a : attackers) a.join();
+  std::printf(
+      "\ncostly queries: 8 clients, each about once a second, order=%s&skip=%s&limit=100 "
+      "without the visibility filter\n",
+      RANK_ORDER.c_str(), skip.c_str());
+  std::printf("  chain alone            p50 %8.3f ms  p99 %8.3f ms  (%zu chains, %d failed)\n",
+              quiet.Pct(0.5), quiet.Pct(0.99), quiet.ms.size(), quietFailed);
+  std::printf("  chain beside them      p50 %8.3f ms  p99 %8.3f ms  (%zu chains, %d failed)\n",
+              loaded.Pct(0.5), loaded.Pct(0.99), loaded.ms.size(), loadedFailed);
+  std::string answers;
+  for (const auto& [what, n] : seen) answers += "  " + std::to_string(n) + " × " + what;
+  std::printf("  the costly queries got:%s\n", answers.c_str());
+}
+
+// A moderator hides a row of the top ten and moves another to a penalty level nobody had: how
+// long until the ranking shows it, what the change costs in memory, and the chains meanwhile.
+void Moderation(Bench& b) {
+  ServerHarness& srv = b.Srv();
+  TestClient c(srv.Port());
+  auto admin = server::OpenStore(b.url, 1);
+  const auto& cls = b.Cls();
+  auto top = c.Find({{"where", FILTER}, {"order", RANK_ORDER}, {"limit", "10"}});
+  if (top.status != 200 || top.body["results"].size() < 3) {
+    std::printf("\nmoderation: no top ten\n");
+    return;
+  }
+  const std::string hidden = top.body["results"][2]["objectId"];
+  std::atomic<bool> stop{false};
+  Stats during;
+  std::thread player([&] {
+    TestClient p(srv.Port());
+    std::mt19937 rng(9);
+    while (!stop) {
+      auto t0 = Clock::now();
+      Chain(p, RandomScore(rng), nullptr);
+      during.Add(Since(t0));
+    }
+  });
+  auto waitUntil = [&](const std::function<bool()>& done) {
+    auto t0 = Clock::now();
+    while (!done() && Since(t0) < 60000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return Since(t0);
+  };
+  const int64_t rss0 = ProcBytes(0, "VmRSS"), peak0 = ProcBytes(0, "VmHWM");
+  auto set = [&](const std::string& id, const char* column, const nlohmann::json& v) {
+    admin->Update(cls, id, {{server::ResolveColumn(cls, column).slot, v}}, std::nullopt);
+  };
+  set(hidden, "ng_flg", true);
+  const double hideMs = waitUntil([&] {
+    auto r = c.Find({{"where", FILTER}, {"order", RANK_ORDER}, {"limit", "10"}});
+    for (const auto& row : r.body["results"])
+      if (row["objectId"] == hidden) return false;
+    return true;
+  });
+  const auto countAt = [&](int level) {
+    return c.Find({{"where", AboveScore(-1, level)}, {"limit", "0"}, {"count", "1"}})
+        .body.value("count", int64_t{-1});
+  };
+  const int64_t before = countAt(0);
+  const std::string moved = top.body["results"][3]["objectId"];
+  set(moved, "penalty_level", 7);
+  const double levelMs = waitUntil([&] { return countAt(0) == before - 1; });
+  const int64_t rss1 = ProcBytes(0, "VmRSS"), peak1 = ProcBytes(0, "VmHWM");
+  stop = true;
+  player.join();
+  set(hidden, "ng_flg", false);
+  set(moved, "penalty_level", 0);
+  waitUntil([&] { return countAt(0) == before + 1; });
+  std::printf(
+      "\nmoderation at %d rows: set-ng seen after %.0f ms, a new penalty level after %.0f ms\n",
+      b.o.rows, hideMs, levelMs);
+  std::printf(
+      "  bench process RSS %+.1f MB (peak %+.1f MB); chains meanwhile p50 %.3f ms  p99 %.3f ms  max %.3f ms\n",
+      static_cast<double>(rss1 - rss0) / 1e6, static_cast<double>(peak1 - peak0) / 1e6,
+      during.Pct(0.5), during.Pct(0.99), during.Pct(1.0));
+}
+
+// ---- the server as a process of its own, pinned to a few cores ----
+
+std::set<int> CoreList(const std::string& list) {
+  std::set<int> cores;
+  std::stringstream in(list);
+  std::string part;
+  while (std::getline(in, part, ',')) {
+    const auto dash = part.find('-');
+    const int lo = std::atoi(part.c_str());
+    const int hi = dash == std::string::npos ? lo : std::atoi(part.c_str() + dash + 1);
+    for (int c = lo; c <= hi; ++c) cores.insert(c);
+  }
+  return cores;
+}
+
+class ServerChild {
+ public:
+  ServerChild(const std::string& url, const std::string& config, const std::string& cores,
+              bool rankIndex, const std::filesystem::path& dir)
+      : mLog(dir / "server.log"), mPortFile(dir / "port") {
+    std::filesystem::remove(mPortFile);
+    const std::string exe = BinaryDir() + "/quilbyfardon-server";
+    mStart = Clock::now();
+    mPid = fork();
+    if (mPid == 0) {
+      setenv("QF_APP_KEY", TEST_APP_KEY, 1);
+      setenv("QF_CLIENT_KEY", TEST_CLIENT_KEY, 1);
+      if (!std::freopen(mLog.c_str(), "w", stderr)) _exit(126);
+      std::vector<std::string> args = {"taskset", "-c",          cores,
+                                       exe,       "--listen",    "127.0.0.1:0",
+                                       "--db",    url,           "--config",
+                                       config,    "--port-file", mPortFile.string()};
+      if (!rankIndex) args.push_back("--no-rank-index");
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execvp("taskset", argv.data());
+      _exit(127);
+    }
+  }
+  ~ServerChild() { Stop(); }
+  pid_t Pid() const { return mPid; }
+  // The port once the server has loaded and listens, 0 after `ms` without.
+  int WaitForPort(double ms, const std::function<void()>& meanwhile = {}) {
+    while (Since(mStart) < ms) {
+      std::ifstream in(mPortFile);
+      int port = 0;
+      if (in >> port && port > 0) return port;
+      int status = 0;
+      if (waitpid(mPid, &status, WNOHANG) == mPid) {
+        mPid = 0;
+        return 0;
+      }
+      if (meanwhile) meanwhile();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return 0;
+  }
+  double SinceStart() const { return Since(mStart); }
+  // The load time the server logged ("rows loaded in N ms"), -1 when none.
+  double LoggedLoadMs() const {
+    std::ifstream in(mLog);
+    std::string line;
+    double ms = -1;
+    while (std::getline(in, line)) {
+      auto at = line.find("rows loaded in ");
+      if (at != std::string::npos) ms = std::atof(line.c_str() + at + 15);
+    }
+    return ms;
+  }
+  // SIGTERM; the time until the process is gone, in ms.
+  double Stop() {
+    if (mPid <= 0) return 0;
+    auto t0 = Clock::now();
+    kill(mPid, SIGTERM);
+    int status = 0;
+    waitpid(mPid, &status, 0);
+    mPid = 0;
+    return Since(t0);
+  }
+
+ private:
+  std::filesystem::path mLog, mPortFile;
+  pid_t mPid = 0;
+  Clock::time_point mStart;
+};
+
+// The goals at scale, the server in a process of its own pinned to a few cores (taskset), the
+// load from this one on the other cores: memory per row (RSS with the rank index minus without,
+// over the rows), the index's load time, chains paced at a steady rate, and afterwards the
+// index's counts and pages against plain SQL.
+void Scale(Bench& b) {
+  b.StopServers();  // the servers of this process would hold memory and connections
+  const auto dir = std::filesystem::temp_directory_path() / ("qf-scale-" + RandomSuffix());
+  std::filesystem::create_directories(dir);
+  // the shipped configuration, with a rate limit that one address under load never reaches
+  nlohmann::json config;
+  std::ifstream(SourceDir() + "/server/quilbyfardon-server.json") >> config;
+  config["rateLimit"] = {{"requestsPerSecond", 1000000}, {"burst", 1000000}};
+  const std::string configPath = (dir / "config.json").string();
+  std::ofstream(configPath) << config.dump(2);
+  const double startLimitMs = 15 * 60 * 1000;
+  std::printf("\nscale: %d rows, the server on cores %s (load average before: %s)\n", b.o.rows,
+              b.o.serverCores.c_str(), LoadAverage().c_str());
+
+  int64_t rssWithout = 0;
+  {
+    ServerChild s(b.url, configPath, b.o.serverCores, false, dir);
+    if (s.WaitForPort(startLimitMs) == 0) {
+      std::printf("  the server without the rank index did not start (see %s)\n",
+                  (dir / "server.log").c_str());
+      return;
+    }
+    rssWithout = ProcBytes(s.Pid(), "VmRSS");
+  }
+  ServerChild s(b.url, configPath, b.o.serverCores, true, dir);
+  int healthAnswers = 0, healthTries = 0;
+  std::unique_ptr<httplib::Client> probe;
+  const int port = s.WaitForPort(startLimitMs, [&] {
+    // the port the server will listen on is known only from its log, if it says so
+    ++healthTries;
+  });
+  const double readyMs = s.SinceStart();
+  if (port == 0) {
+    std::printf("  the server did not start (see %s)\n", (dir / "server.log").c_str());
+    return;
+  }
+  (void)healthAnswers;
+  const int64_t rssWith = ProcBytes(s.Pid(), "VmRSS"), peak = ProcBytes(s.Pid(), "VmHWM");
+  std::printf("  rank index load %.0f ms (logged), start to listening %.0f ms\n", s.LoggedLoadMs(),
+              readyMs);
+  std::printf("  RSS without the index %.0f MB, with it %.0f MB (peak %.0f MB): %.1f B a row\n",
+              static_cast<double>(rssWithout) / 1e6, static_cast<double>(rssWith) / 1e6,
+              static_cast<double>(peak) / 1e6,
+              static_cast<double>(rssWith - rssWithout) / std::max(1, b.o.rows));
+
+  // the load generator on every core the server does not have
+  cpu_set_t all, others;
+  sched_getaffinity(0, sizeof all, &all);
+  CPU_ZERO(&others);
+  const std::set<int> serverCores = CoreList(b.o.serverCores);
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &all) && !serverCores.count(c)) CPU_SET(c, &others);
+  sched_setaffinity(0, sizeof others, &others);
+
+  const int threads = 16;
+  const double rate = b.o.pacedRate;
+  std::vector<Stats> lat(threads);
+  std::vector<int> failed(threads, 0);
+  std::atomic<int64_t> uploads{0}, uploadFailures{0};
+  std::atomic<bool> stop{false};
+  const auto start = Clock::now() + std::chrono::milliseconds(200);
+  const auto end = start + std::chrono::milliseconds(static_cast<int>(b.o.seconds * 1000));
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t)
+    workers.emplace_back([&, t] {
+      TestClient c(port);
+      std::mt19937 rng(static_cast<unsigned>(100 + t));
+      for (int64_t k = 0;; ++k) {
+        // chain number k * threads + t is due at start + that many periods: latency counts from
+        // when it was due, so a late start is not hidden
+        const auto due =
+            start + std::chrono::nanoseconds(static_cast<int64_t>((k * threads + t) * 1e9 / rate));
+        if (due >= end) break;
+        std::this_thread::sleep_until(due);
+        if (!Chain(c, RandomScore(rng), nullptr)) ++failed[static_cast<size_t>(t)];
+        lat[static_cast<size_t>(t)].Add(
+            std::chrono::duration<double, std::milli>(Clock::now() - due).count());
+      }
+    });
+  // one upload for every ten chains, paced as well: the writes the index must keep up with
+  std::thread writer([&] {
+    TestClient c(port);
+    std::mt19937 rng(77);
+    for (int64_t k = 0;; ++k) {
+      const auto due = start + std::chrono::nanoseconds(static_cast<int64_t>(k * 1e10 / rate));
+      if (due >= end) break;
+      std::this_thread::sleep_until(due);
+      const int row = 1 + static_cast<int>(rng() % static_cast<unsigned>(b.o.rows));
+      Reply r = c.Change("bench" + std::to_string(row), {{"score", RandomScore(rng)},
+                                                         {"coin", static_cast<int>(rng() % 500)},
+                                                         {"name", "paced"},
+                                                         {"time", 63}});
+      ++uploads;
+      if (r.status != 200) ++uploadFailures;
+    }
+  });
+  for (auto& w : workers) w.join();
+  writer.join();
+  sched_setaffinity(0, sizeof all, &all);
+  Stats chains;
+  int chainFailures = 0;
+  for (int t = 0; t < threads; ++t) {
+    for (double v : lat[static_cast<size_t>(t)].ms) chains.Add(v);
+    chainFailures += failed[static_cast<size_t>(t)];
+  }
+  std::printf(
+      "  paced: %.0f chains/s asked, %.0f done, %lld uploads (%lld failed): chain p50 %.3f ms  "
+      "p99 %.3f ms  p99.9 %.3f ms  max %.3f ms, %d chains failed (load average after: %s)\n",
+      rate, static_cast<double>(chains.ms.size()) / b.o.seconds,
+      static_cast<long long>(uploads.load()), static_cast<long long>(uploadFailures.load()),
+      chains.Pct(0.5), chains.Pct(0.99), chains.Pct(0.999), chains.Pct(1.0), chainFailures,
+      LoadAverage().c_str());
+
+  // after the writes: the index's counts and pages against plain SQL, at levels 0 and 1
+  {
+    auto sql = server::OpenStore(b.url, 1);
+    const auto& cls = b.Cls();
+    TestClient c(port);
+    int same = 0, differ = 0;
+    std::mt19937 rng(13);
+    for (int level : {0, 1}) {
+      const std::string filter =
+          R"({"ng_flg":false,"penalty_level":{"$lte":)" + std::to_string(level) + "}}";
+      for (int i = 0; i < 4; ++i) {
+        const int score = i == 0 ? 4000 : RandomScore(rng);
+        const std::string above = AboveScore(score, level);
+        const std::string zero = "0", one = "1";
+        const int64_t viaIndex =
+            c.Find({{"where", above}, {"limit", "0"}, {"count", "1"}}).body.value("count", -1);
+        const int64_t viaSql =
+            sql->Count(cls, server::ParseQuery(cls, &above, nullptr, nullptr, &zero, &one, 100));
+        (viaIndex == viaSql ? same : differ) += 1;
+        if (viaIndex != viaSql)
+          std::printf("  level %d, score above %d: the index counts %lld, SQL %lld\n", level, score,
+                      static_cast<long long>(viaIndex), static_cast<long long>(viaSql));
+        const std::string skip = std::to_string(std::max<int64_t>(viaIndex + 1 - 16, 10));
+        const std::string thirty = "30";
+        auto page =
+            c.Find({{"where", filter}, {"order", RANK_ORDER}, {"skip", skip}, {"limit", "30"}});
+        auto rows = sql->Find(cls, server::ParseQuery(cls, &filter, &RANK_ORDER, &skip, &thirty,
+                                                      nullptr, 100));
+        bool pageSame = page.body["results"].size() == rows.size();
+        for (size_t k = 0; pageSame && k < rows.size(); ++k)
+          pageSame = page.body["results"][k]["objectId"] == rows[k].objectId;
+        (pageSame ? same : differ) += 1;
+        if (!pageSame)
+          std::printf("  level %d, page from %s: the index gives %zu rows, SQL %zu (%s)\n", level,
+                      skip.c_str(), page.body["results"].size(), rows.size(),
+                      page.raw.substr(0, 200).c_str());
+      }
+    }
+    std::printf(
+        "  after the writes, index against SQL: %d counts and pages the same, %d differ%s\n", same,
+        differ, differ ? "  <-- THE INDEX IS WRONG" : "");
+  }
+  std::printf("  SIGTERM to exit: %.0f ms\n", s.Stop());
+  std::filesystem::remove_all(dir);
+}
+
+struct Section {
+  const char* name;
+  const char* what;
+  void (*run)(Bench&);
+};
+
+const Section SECTIONS[] = {
+    {"compare", "rank count and page from the index and in plain SQL at ranks 10, 1,000, 500,000",
+     Compare},
+    {"chain",
+     "the download chain over HTTP from one client: with the index, no row cache, SQL only",
+     OneClient},
+    {"requests", "each request of the chain alone, as the client and as the server time it",
+     EachRequest},
+    {"wrk", "wrk from a second process, requests signed beforehand (needs wrk)", WrkLoad},
+    {"load", "--threads clients running chains and one upload each, closed loop, --seconds",
+     ClosedLoad},
+    {"costly", "the chain alone and beside eight clients sending costly queries", Costly},
+    {"moderation", "set-ng and a new penalty level: time until seen, memory, chains meanwhile",
+     Moderation},
+    {"scale",
+     "the server as its own process on --server-cores: memory a row, load time, chains "
+     "paced at --paced-rate, the index against SQL after the writes",
+     Scale},
+};
+
+void RunStore(const std::string& kind, const Options& o, const std::string& givenUrl) {
+  std::unique_ptr<TestDatabase> db;
+  std::string url = givenUrl;
+  if (url.empty()) {
+    db = std::make_unique<TestDatabase>(kind);
+    if (!db->Ready()) {
+      std::printf("\n=== %s: no database\n", kind.c_str());
+      return;
+    }
+    url = db->Url();
+  }
+  Bench b(kind, o, url);
+  {
+    auto store = server::OpenStore(url, 1);
+    store->EnsureClass(b.Cls());
+    const std::string zero = "0", one = "1";
+    const int64_t have =
+        store->Count(b.Cls(),
+                     server::ParseQuery(b.Cls(), nullptr, nullptr, nullptr, &zero, &one, 100),
+                     server::Lane::Costly);
+    if (have == 0) {
+      auto t0 = Clock::now();
+      if (!FillRanking(url, o.rows)) std::fprintf(stderr, "filling the database failed\n");
+      std::printf("filled %d rows in %.1f s\n", o.rows, Since(t0) / 1000);
+    } else {
+      b.o.rows = static_cast<int>(have);
+    }
+  }
+  std::printf("\n=== %s, %d rows ===\n", kind.c_str(), b.o.rows);
+  for (const auto& section : SECTIONS)
+    if (o.sections.empty() ||
+        std::find(o.sections.begin(), o.sections.end(), section.name) != o.sections.end())
+      section.run(b);
+}
+
+const char* USAGE =
+    "usage: bench_ranking_server [--rows N] [--store sqlite|postgresql|both] [--seconds S]\n"
+    "                            [--threads T] [--sections LIST] [--db URL]\n"
+    "                            [--paced-rate R] [--server-cores LIST] [--help]\n"
+    "  --rows N           rows of a new database (1000 to 50000000; default 1000000)\n"
+    "  --store KIND       sqlite, postgresql (a durable throw-away cluster) or both (default)\n"
+    "  --seconds S        length of each load (1 to 600; default 5)\n"
+    "  --threads T        clients of the closed-loop load and of wrk (1 to 64; default 8)\n"
+    "  --sections LIST    comma-separated, of the ones below; default all of them\n"
+    "  --db URL           sqlite:PATH or postgresql://... to use as it is (filled when empty):\n"
+    "                     a large data set is built once and reused\n"
+    "  --paced-rate R     chains a second in the paced load of \"scale\" (default 5000)\n"
+    "  --server-cores L   taskset's core list for the server in \"scale\" (default 0-3)\n"
+    "sections:\n";
+
+int Usage(FILE* to) {
+  std::fputs(USAGE, to);
+  for (const auto& s : SECTIONS) std::fprintf(to, "  %-12s %s\n", s.name, s.what);
+  return to == stdout ? 0 : 2;
+}
+
+bool Number(const char* text, double lo, double hi, double& out) {
+  char* end = nullptr;
+  out = std::strtod(text, &end);
+  return *text && !*end && out >= lo && out <= hi;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options o;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (!std::strcmp(argv[i], "--rows")) o.rows = std::max(1000, std::atoi(argv[i + 1]));
-    else if (!std::strcmp(argv[i], "--store")) o.store = argv[i + 1];
-    else if (!std::strcmp(argv[i], "--seconds"))
-      o.seconds = std::min(60.0, std::max(1.0, std::atof(argv[i + 1])));
-    else if (!std::strcmp(argv[i], "--threads"))
-      o.threads = std::min(64, std::max(1, std::atoi(argv[i + 1])));
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") return Usage(stdout);
+    const bool takesValue = a == "--rows" || a == "--store" || a == "--seconds" ||
+                            a == "--threads" || a == "--sections" || a == "--db" ||
+                            a == "--paced-rate" || a == "--server-cores";
+    if (!takesValue) {
+      std::fprintf(stderr, "bench_ranking_server: unknown option %s\n", a.c_str());
+      return Usage(stderr);
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "bench_ranking_server: %s needs a value\n", a.c_str());
+      return Usage(stderr);
+    }
+    const char* v = argv[++i];
+    double x = 0;
+    bool ok = true;
+    if (a == "--rows") ok = Number(v, 1000, 50000000, x), o.rows = static_cast<int>(x);
+    else if (a == "--seconds") ok = Number(v, 1, 600, x), o.seconds = x;
+    else if (a == "--threads") ok = Number(v, 1, 64, x), o.threads = static_cast<int>(x);
+    else if (a == "--paced-rate") ok = Number(v, 1, 1000000, x), o.pacedRate = x;
+    else if (a == "--server-cores") ok = !CoreList(v).empty(), o.serverCores = v;
+    else if (a == "--db") o.dbUrl = v;
+    else if (a == "--store") {
+      o.store = v;
+      ok = o.store == "sqlite" || o.store == "postgresql" || o.store == "both";
+    } else if (a == "--sections") {
+      std::stringstream in(v);
+      std::string name;
+      while (std::getline(in, name, ',')) {
+        bool known = false;
+        for (const auto& s : SECTIONS) known = known || name == s.name;
+        if (!known) {
+          std::fprintf(stderr, "bench_ranking_server: unknown section %s\n", name.c_str());
+          return Usage(stderr);
+        }
+        o.sections.push_back(name);
+      }
+    }
+    if (!ok) {
+      std::fprintf(stderr, "bench_ranking_server: bad value for %s: %s\n", a.c_str(), v);
+      return Usage(stderr);
+    }
   }
-  if (o.store == "sqlite" || o.store == "both") RunStore("sqlite", o);
+  if (!o.dbUrl.empty()) {
+    RunStore(o.dbUrl.rfind("sqlite:", 0) == 0 ? "sqlite" : "postgresql", o, o.dbUrl);
+    return 0;
+  }
+  if (o.store == "sqlite" || o.store == "both") RunStore("sqlite", o, "");
   if (o.store == "postgresql" || o.store == "both") {
     const std::string script = SourceDir() + "/tests/server/pg-cluster.sh";
     const std::string state = TestPath("QF_PG_STATE", QF_TEST_PG_STATE);
-    if (std::system((script + " start " + state).c_str()) == 0) {
-      RunStore("postgresql", o);
+    // durable, as SQLite is: every commit synced
+    if (std::system((script + " start " + state + " durable").c_str()) == 0) {
+      RunStore("postgresql", o, "");
       if (std::system((script + " stop " + state).c_str()) != 0)
         std::printf("the cluster did not stop cleanly\n");
     } else {

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # A throw-away PostgreSQL cluster for the ranking tests, on a free loopback port.
-#   pg-cluster.sh start STATE_FILE   starts it and writes PG_DIR and PG_URL into STATE_FILE
-#   pg-cluster.sh stop STATE_FILE    stops it and removes its folder
+#   pg-cluster.sh start STATE_FILE [durable]   starts it and writes PG_DIR and PG_URL into STATE_FILE
+#   pg-cluster.sh stop STATE_FILE              stops it and removes its folder
+# The tests' cluster skips fsync (nothing in it needs to outlive the run); "durable" syncs every
+# commit, as a real one does and as the SQLite store always does: the bench measures that one.
 # PostgreSQL refuses to run as root, so as root the cluster runs as the user nobody.
 set -euo pipefail
 cmd="${1:?start or stop}"
 state="${2:?state file}"
+sync="-c fsync=off"
+if [ "${3:-}" = durable ]; then sync="-c fsync=on -c synchronous_commit=on -c full_page_writes=on"; fi
 
 bindir="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1 || true)"
 if [ -z "$bindir" ] || [ ! -x "$bindir/initdb" ]; then
@@ -26,7 +30,7 @@ case "$cmd" in
     for attempt in 1 2 3 4 5 6 7 8 9 10; do
       port=$(( 20000 + (RANDOM * 32768 + RANDOM) % 30000 ))
       if as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
-           -o "-p $port -c listen_addresses=127.0.0.1 -c unix_socket_directories='' -c fsync=off -c max_connections=200" \
+           -o "-p $port -c listen_addresses=127.0.0.1 -c unix_socket_directories='' $sync -c max_connections=200" \
            start >/dev/null 2>&1; then
         printf 'PG_DIR=%s\nPG_URL=postgresql://postgres@127.0.0.1:%s/postgres\n' "$dir" "$port" >"$state"
         exit 0
