@@ -1,5 +1,6 @@
 #include "services/AdNetworkManager.h"
 
+#include "persistence/Global.h"
 #include "platform/core/App.h"
 #include "platform/core/Component.h"
 #include "platform/core/Log.h"
@@ -85,6 +86,9 @@ const char* AdNetworkManager::TestDeviceId() {
 void AdNetworkManager::LoadBanner(bool isAdaptive) { RequestBanner(isAdaptive); }
 
 void AdNetworkManager::RequestBanner(bool isAdaptive) {
+  // Every boot asks for the banner, also the one after a language switch or a data reset: the
+  // adverts speak the game's language from here on.
+  AdNetwork::SetLanguage(Global::Instance().IsEnglish() ? "en" : "ja");
   // Only the newest banner is kept; the one of an earlier boot goes off the screen with it.
   mBannerView =
       std::make_unique<BannerView>(BannerId(), isAdaptive ? AdSize::AdaptiveBanner : AdSize::Banner,

@@ -11,8 +11,10 @@
 #include "platform/core/Events.h"
 #include "platform/services/Files.h"
 #include "platform/services/RewardedVideo.h"
+#include "platform/ui/UiText.h"
 #include "support/Screens.h"
 #include "support/ShopFixture.h"
+#include "ui/OptionBoard.h"
 
 namespace qf::test {
 namespace {
@@ -174,6 +176,35 @@ TEST_F(AdsTest, RewardedVideoAnswers) {
   ASSERT_TRUE(got);
   EXPECT_EQ(*got, Result::Failed);
   EXPECT_EQ(AdCalls("rewarded", "result"), 3);
+}
+
+// The banner speaks the game's language: after the player switches it, and after a data reset
+// (which keeps the language the game shows), whatever the system's.
+TEST_F(AdsTest, TheBannerFollowsTheGamesLanguage) {
+  AdNetwork::SetOverlayEnabled(true);
+  Record().mTotalPlayNum = 2;
+  app->LoadScene("PreTitleScene");
+  app->StepSeconds(Load() + 0.1);
+  auto bannerText = []() -> std::string {
+    Node* text = Scenes::PersistentRoot().Find("HouseAds/AdBanner/Text");
+    return text ? text->GetComponent<UiText>()->Text() : "(no banner)";
+  };
+  const std::string english = bannerText();
+  EXPECT_EQ(english, "Quilby Fardon: how high can you climb?");
+  auto* options = Scenes::Root().GetComponentInChildren<OptionBoard>(true);
+  ASSERT_NE(options, nullptr);
+  options->BtnLanguage();
+  app->StepSeconds(Load() + 0.1);
+  ASSERT_FALSE(Global::Instance().IsEnglish());
+  EXPECT_EQ(bannerText(), "どこまで登れる？クイルビーファードン") << "after the switch";
+  ASSERT_TRUE(app->SavePng(ScreenshotPath("ad_banner_after_switch_ja.png")));
+  options = Scenes::Root().GetComponentInChildren<OptionBoard>(true);
+  ASSERT_NE(options, nullptr);
+  options->BtnDataReset();
+  app->StepSeconds(Load() + 0.1);
+  EXPECT_EQ(bannerText(),
+            Global::Instance().IsEnglish() ? english : "どこまで登れる？クイルビーファードン")
+      << "after the reset";
 }
 
 TEST_F(AdsTest, TheBannerShowsOnceLoadedUntilHidden) {

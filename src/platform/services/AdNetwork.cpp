@@ -20,6 +20,8 @@ void AdNetwork::Initialize(const std::string& appId) {
 
 bool AdNetwork::IsInitialized() { return S().initialized; }
 const std::string& AdNetwork::AppId() { return S().appId; }
+void AdNetwork::SetLanguage(std::string lang) { S().language = std::move(lang); }
+const std::string& AdNetwork::Language() { return S().language; }
 HouseAdSettings& AdNetwork::Settings() { return S().settings; }
 void AdNetwork::ReloadSettings() { LoadSettingsFile(); }
 
@@ -72,6 +74,7 @@ void AdNetwork::Reset() {
   DestroyNode(s.root);
   s.initialized = false;
   s.appId.clear();
+  s.language.clear();
   s.settings = HouseAdSettings{};
   s.calls.clear();
   s.listener = nullptr;

@@ -49,6 +49,10 @@ class AdNetwork {
   static void Initialize(const std::string& appId);
   static bool IsInitialized();
   static const std::string& AppId();
+  // The language the house adverts speak ("ja…" Japanese, anything else English): the game's
+  // own, which the player may switch; empty (as at the start) for the system's.
+  static void SetLanguage(std::string lang);
+  static const std::string& Language();
 
   // The settings in force (from the file at the last Initialize); tests may change them.
   static HouseAdSettings& Settings();

@@ -21,7 +21,10 @@ State& S() {
 
 double Now() { return Engine::Exists() ? Engine::Get().gameTime : 0.0; }
 
-bool English() { return System::Language().rfind("ja", 0) != 0; }
+bool English() {
+  const std::string& lang = S().language.empty() ? System::Language() : S().language;
+  return lang.rfind("ja", 0) != 0;
+}
 
 const Sprite* UiSprite(const char* path) {
   auto sprites = Resources::LoadAllSprites(path);

@@ -52,6 +52,7 @@ struct RewardedState {
 struct State {
   bool initialized = false;
   std::string appId;
+  std::string language;  // empty: the system's
   HouseAdSettings settings;
   std::vector<nlohmann::json> calls;
   AdNetwork::Listener listener;
