@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/SceneList.h"
+#include "core/GameConst.h"
 #include "flow/TutorialSceneManager.h"
 #include "platform/core/Input.h"
 #include "platform/core/Scenes.h"
@@ -13,6 +14,8 @@
 #include "platform/services/AudioLog.h"
 #include "platform/services/ShareSheet.h"
 #include "platform/ui/UiButton.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiText.h"
 #include "services/SoundId.h"
 #include "support/GameFixture.h"
 #include "support/Picture.h"
@@ -193,6 +196,39 @@ TEST(TutorialScreens, JapaneseTexts) {
   EXPECT_NE(Scenes::Root().Find("Canvas/start"), nullptr);
   EXPECT_TRUE(game.App().SavePng(test::ScreenshotPath("tutorial_ja.png")));
   EXPECT_TRUE(test::Shows(test::Picture::Of(game.App()), test::Screen::Tutorial));
+}
+
+}  // namespace
+}  // namespace qf
+
+namespace qf {
+namespace {
+
+// The tutorial says how to climb, in both languages, inside its text box.
+TEST(TutorialScreens, SaysHowToClimb) {
+  RegisterGameScenes();
+  for (const char* lang : {"en", "ja"}) {
+    test::GameFixture game(lang, 0.1f);
+    game.App().LoadScene("TutorialScene");
+    game.App().Step(3);
+    Node* hint = Scenes::Root().Find("Canvas/TopGroup/TxtHint");
+    ASSERT_NE(hint, nullptr);
+    const UiText& t = *hint->GetComponent<UiText>();
+    const std::string climb =
+        std::string(lang) == "en" ? GameConst::CLIMB_HINT_ENG : GameConst::CLIMB_HINT_JPN;
+    EXPECT_TRUE(t.Text().ends_with(climb)) << t.Text();
+    const Vec2 box = hint->GetComponent<UiRect>()->Size();
+    EXPECT_LE(t.PreferredSize().x, box.x) << lang;
+    EXPECT_LE(t.PreferredSize().y, box.y) << lang;
+    // The lines, from the top of the box down, end above the start button.
+    Vec2 hintCorners[4], startCorners[4];
+    hint->GetComponent<UiRect>()->WorldCorners(hintCorners);
+    Scenes::Root().Find("Canvas/start")->GetComponent<UiRect>()->WorldCorners(startCorners);
+    const float textBottom = hintCorners[1].y - t.PreferredSize().y;
+    EXPECT_GT(textBottom, startCorners[1].y) << lang;
+    EXPECT_TRUE(
+        game.App().SavePng(test::ScreenshotPath(std::string("tutorial_climb_") + lang + ".png")));
+  }
 }
 
 }  // namespace

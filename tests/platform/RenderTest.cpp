@@ -10,6 +10,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Resources.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/TextLayout.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
@@ -153,6 +154,38 @@ TEST_F(Render, TextIsCrispInBothLanguages) {
   t->SetText("A\r\nB");
   t->SetFontSize(8);
   EXPECT_FLOAT_EQ(t->PreferredSize().y, 16);
+}
+
+// Wrapping breaks at a space or after a slash, never inside a word or a link's part: the
+// wrapped picture is the picture of the text broken by hand where it should break.
+TEST_F(Render, WrappingBreaksAtSpacesAndAfterSlashes) {
+  struct Case {
+    const char* text;
+    int wrapPx;
+    const char* lines;  // as it must wrap
+  };
+  const Case cases[] = {
+      {"https://quilbyfardon.example/dl", 108, "https://\nquilbyfardon.example/dl"},
+      {"see https://a.example/x/y", 60, "see https://\na.example/x/y"},
+      {"The magma rises faster", 60, "The magma rises\nfaster"},
+      {"ランキング/TOP", 44, "ランキング/\nTOP"},
+  };
+  Node* n = Node::Create("text");
+  auto* t = n->AddComponent<UiText>();
+  t->SetAlign(TextAlign::UpperLeft);
+  for (const Case& c : cases) {
+    t->SetWrap(true);
+    t->SetText(c.text);
+    const TextCache got = TextLayout(*t, 1, c.wrapPx);
+    t->SetWrap(false);
+    t->SetText(c.lines);
+    const TextCache& want = TextLayout(*t, 1, 0);
+    EXPECT_EQ(got.fontPxW, want.fontPxW) << c.text << " in " << c.wrapPx;
+    EXPECT_EQ(got.fontPxH, want.fontPxH) << c.text << " in " << c.wrapPx;
+    EXPECT_TRUE(got.mask.pixels == want.mask.pixels) << c.text << " in " << c.wrapPx;
+    EXPECT_LE(got.fontPxW, c.wrapPx) << c.text;
+  }
+  n->Destroy();
 }
 
 TEST_F(Render, RunawayTransformsDrawNothingWrongAndNeverCrash) {

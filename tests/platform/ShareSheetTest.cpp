@@ -11,8 +11,10 @@
 #include "platform/core/Sprite.h"
 #include "platform/core/System.h"
 #include "platform/headless/HeadlessApp.h"
+#include "platform/render/TextLayout.h"
 #include "platform/services/ShareSheet.h"
 #include "platform/ui/UiImage.h"
+#include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
 
 namespace qf {
@@ -98,6 +100,26 @@ TEST(ShareSheet, OverlayShowsPictureAndTextAndOpensTheFolder) {
 
 namespace qf {
 namespace {
+
+// The game's link fits its box on the sheet, broken only after a slash.
+TEST(ShareSheet, TheLinkFitsItsBox) {
+  HeadlessApp app;
+  ShareSheet::SetOverlayEnabled(true);
+  ASSERT_TRUE(
+      ShareSheet::Share("#QuilbyFardon\r\n\r\n[DL]", "https://quilbyfardon.example/dl", ""));
+  app.Step();
+  Node* link = Scenes::PersistentRoot().Find("ShareSheetOverlay/Panel/Link");
+  ASSERT_NE(link, nullptr);
+  const Vec2 box = link->GetComponent<UiRect>()->Size();
+  // Laid out in the box's width, as the renderer draws it.
+  const TextCache& laid = TextLayout(*link->GetComponent<UiText>(), 1, static_cast<int>(box.x));
+  EXPECT_LE(laid.fontPxW, box.x);
+  EXPECT_LE(laid.fontPxH, box.y);
+  EXPECT_EQ(laid.fontPxH, 16) << "two lines: https:// and the rest";
+  ShareSheet::CloseOverlay();
+  app.Step();
+  ShareSheet::SetOverlayEnabled(false);
+}
 
 TEST(ShareSheet, TheCloseButtonTakesTheSheetAway) {
   HeadlessApp app;
