@@ -239,50 +239,59 @@ class TiltedGlyphs : public BoardsTest {
 };
 
 TEST_F(TiltedGlyphs, RankDigitsAndLabelsOnLeaningRowsMatchTheirUprightGlyphs) {
-  StartApp("en");
-  OpenMainScene();
-  for (int i = 0; i < 10; ++i) {
-    RankingRecordData r;
-    // "17F.9step (24G)" and no name, so the label has one line of ink
-    r.InitRankingRecordData(100 + i, 1, i + 1, "", 179, 30, 24,
-                            RankingRecordData::CreatePlayerInfo(WeaponId::ID(2), ArmorId::ID(2),
-                                                                MonsterId::SLIME, 0, 0));
-    Global::Instance().GetRankingTop10SD().SetRecordData(i, r);
-  }
-  ResultData result;
-  ranking->OpenRankingBoard(result);
-  app->Step(2);
-  ASSERT_TRUE(app->SavePng(ScreenshotPath("board_tilted_rows_en.png")));
+  for (const std::string lang : {"en", "ja"}) {
+    const bool eng = lang == "en";
+    StartApp(lang);
+    OpenMainScene();
+    for (int i = 0; i < 10; ++i) {
+      RankingRecordData r;
+      // "17F.9step (24G)" and no name, so the label has one line of ink
+      r.InitRankingRecordData(100 + i, 1, i + 1, "", 179, 30, 24,
+                              RankingRecordData::CreatePlayerInfo(WeaponId::ID(2), ArmorId::ID(2),
+                                                                  MonsterId::SLIME, 0, 0));
+      Global::Instance().GetRankingTop10SD().SetRecordData(i, r);
+    }
+    ResultData result;
+    ranking->OpenRankingBoard(result);
+    app->Step(2);
+    ASSERT_TRUE(app->SavePng(ScreenshotPath("board_tilted_rows_" + lang + ".png")));
 
-  // The rows fully inside the viewport: ranks 1 to 8.
-  std::vector<Node*> rows, ranks, labels;
-  for (int i = 0; i < 8; ++i) {
-    RankingRecordPanel* p = ranking->LIST_RANKING_RECORD.at(size_t(i));
-    rows.push_back(p->GetNode());
-    ranks.push_back(p->TXT_RANK->GetNode());
-    labels.push_back(p->TXT_LABEL->GetNode());
-  }
-  std::vector<Node*> headings = {ranking->TITLE_BAR_TOP_10};
-  const uint32_t gold = InkOf(UiPalette::TEXT_GOLD), white = InkOf({1, 1, 1, 1}),
-                 dark = InkOf(UiPalette::TITLE_BAR_TEXT);
-  const auto rankTilted = Read(ranks, gold), labelTilted = Read(labels, white, true),
-             headTilted = Read(headings, dark);
-  Upright(rows);
-  Upright(headings);
-  app->Step(1);
-  ASSERT_TRUE(app->SavePng(ScreenshotPath("board_upright_rows_en.png")));
-  const auto rankUpright = Read(ranks, gold), labelUpright = Read(labels, white, true),
-             headUpright = Read(headings, dark);
+    // The rows fully inside the viewport: ranks 1 to 8.
+    std::vector<Node*> rows, ranks, labels;
+    for (int i = 0; i < 8; ++i) {
+      RankingRecordPanel* p = ranking->LIST_RANKING_RECORD.at(size_t(i));
+      rows.push_back(p->GetNode());
+      ranks.push_back(p->TXT_RANK->GetNode());
+      labels.push_back(p->TXT_LABEL->GetNode());
+    }
+    std::vector<Node*> headings = {ranking->TITLE_BAR_TOP_10, ranking->TITLE_BAR_MY_RANK};
+    const uint32_t gold = InkOf(UiPalette::TEXT_GOLD), white = InkOf({1, 1, 1, 1}),
+                   dark = InkOf(UiPalette::TITLE_BAR_TEXT);
+    const auto rankTilted = Read(ranks, gold), labelTilted = Read(labels, white, true),
+               headTilted = Read(headings, dark);
+    Upright(rows);
+    Upright(headings);
+    app->Step(1);
+    ASSERT_TRUE(app->SavePng(ScreenshotPath("board_upright_rows_" + lang + ".png")));
+    const auto rankUpright = Read(ranks, gold), labelUpright = Read(labels, white, true),
+               headUpright = Read(headings, dark);
 
-  for (size_t i = 0; i < ranks.size(); ++i) {
-    ASSERT_EQ(rankUpright[i].size(), 1u) << "rank " << i + 1 << " is one digit";
-    EXPECT_EQ(rankTilted[i], rankUpright[i]) << "rank " << i + 1;
-    // "17F.9step (24G)": 15 characters, 14 glyphs with ink
-    EXPECT_EQ(labelUpright[i].size(), 14u) << "label of row " << i + 1;
-    EXPECT_EQ(labelTilted[i], labelUpright[i]) << "label of row " << i + 1;
+    for (size_t i = 0; i < ranks.size(); ++i) {
+      // "1" in English; "1位" in Japanese
+      if (eng) {
+        ASSERT_EQ(rankUpright[i].size(), 1u) << "rank " << i + 1 << " is one digit";
+        // "17F.9step (24G)": 15 characters, 14 glyphs with ink
+        EXPECT_EQ(labelUpright[i].size(), 14u) << "label of row " << i + 1;
+      }
+      ASSERT_GE(rankUpright[i].size(), 1u) << lang << " rank " << i + 1;
+      EXPECT_EQ(rankTilted[i], rankUpright[i]) << lang << " rank " << i + 1;
+      EXPECT_EQ(labelTilted[i], labelUpright[i]) << lang << " label of row " << i + 1;
+    }
+    if (eng) {
+      ASSERT_EQ(headUpright[0].size(), 5u);  // T O P 1 0
+    }
+    EXPECT_EQ(headTilted, headUpright) << lang;
   }
-  ASSERT_EQ(headUpright[0].size(), 5u);  // T O P 1 0
-  EXPECT_EQ(headTilted[0], headUpright[0]);
 }
 
 TEST_F(TiltedGlyphs, OptionSectionTitlesMatchTheirUprightGlyphs) {
