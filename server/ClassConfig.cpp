@@ -136,7 +136,7 @@ ServerConfig ServerConfig::FromJson(const nlohmann::json& j) {
   if (!j.is_object()) Fail("the top level must be an object");
   CheckKeys(j, "",
             {"applicationKey", "clientKey", "timestampWindowSeconds", "maxBodyBytes", "maxLimit",
-             "rateLimit", "trustedProxies", "costlyQueries", "classes"});
+             "replayMemoryMegabytes", "rateLimit", "trustedProxies", "costlyQueries", "classes"});
   ServerConfig cfg;
   cfg.applicationKey = Text(j, "", "applicationKey", "");
   cfg.clientKey = Text(j, "", "clientKey", "");
@@ -145,6 +145,8 @@ ServerConfig ServerConfig::FromJson(const nlohmann::json& j) {
       static_cast<int>(Whole(j, "", "timestampWindowSeconds", 900, 1, 86400));
   cfg.maxBodyBytes = static_cast<size_t>(Whole(j, "", "maxBodyBytes", 16 * 1024, 1, 64 << 20));
   cfg.maxLimit = static_cast<int>(Whole(j, "", "maxLimit", 100, 1, 10000));
+  cfg.replayMemoryMegabytes =
+      static_cast<size_t>(Whole(j, "", "replayMemoryMegabytes", 256, 1, 1 << 16));
   if (j.contains("rateLimit")) {
     const auto& jr = j["rateLimit"];
     if (!jr.is_object()) Fail("rateLimit must be an object {requestsPerSecond, burst}");

@@ -71,6 +71,7 @@ struct ServerConfig {
   int timestampWindowSeconds = 900;
   size_t maxBodyBytes = 16 * 1024;
   int maxLimit = 100;
+  size_t replayMemoryMegabytes = 256;  // the memory of signatures seen in the window
   RateLimit rateLimit;
   // Reverse proxies (their addresses) whose X-Forwarded-For names the client; nobody else's is
   // believed.
@@ -91,6 +92,9 @@ struct ServerConfig {
 inline constexpr const char* OBJECT_ID = "objectId";
 inline constexpr const char* CREATE_DATE = "createDate";
 inline constexpr const char* UPDATE_DATE = "updateDate";
+// Kept beside the columns and never answered: the SHA-256 of the row's write secret, NULL for a
+// row made before rows had owners. Declared columns cannot begin with '_'.
+inline constexpr const char* OWNER_COLUMN = "_owner";
 
 bool IsValidIdentifier(const std::string& s);
 std::vector<OrderKey> ParseOrder(const std::string& text);  // "-score,-coin" ; empty on a bad entry

@@ -139,7 +139,12 @@ DataServer::DataServer(ServerConfig config, std::unique_ptr<Store> store, Option
     : mConfig(std::move(config)),
       mStore(std::move(store)),
       mOptions(std::move(options)),
-      mReplay(static_cast<int64_t>(mConfig.timestampWindowSeconds) * 1000),
+      mReplay(static_cast<int64_t>(mConfig.timestampWindowSeconds) * 1000,
+              mOptions.replayLimits ? *mOptions.replayLimits : [&] {
+                ReplayGuard::Limits l;
+                l.memoryBytes = mConfig.replayMemoryMegabytes << 20;
+                return l;
+              }()),
       mLimiter(mConfig.rateLimit.perSecond, mConfig.rateLimit.burst),
       mCostly({mConfig.costlyQueries.connections, mConfig.costlyQueries.waiting,
                std::chrono::milliseconds(mConfig.costlyQueries.waitMs),
@@ -328,6 +333,12 @@ void DataServer::Stop() {
   mRunCv.notify_all();
 }
 
+std::vector<std::string> DataServer::DegradedReasons() {
+  std::vector<std::string> reasons;
+  if (mReplay.Saturated(BackendSignature::NowMillis())) reasons.emplace_back("replay filter full");
+  return reasons;
+}
+
 void DataServer::Wait() {
   std::unique_lock lock(mRunMutex);
   mRunCv.wait(lock, [&] { return !mRunning; });
@@ -371,8 +382,10 @@ void DataServer::Route() {
       return false;
     }
   });
-  s.Get("/v1/health", [](const HttpRequest&, HttpResponse& res) {
-    SendJson(res, 200, {{"status", "ok"}});
+  s.Get("/v1/health", [this](const HttpRequest&, HttpResponse& res) {
+    const std::vector<std::string> reasons = DegradedReasons();
+    if (reasons.empty()) SendJson(res, 200, {{"status", "ok"}});
+    else SendJson(res, 503, {{"status", "degraded"}, {"reasons", reasons}});
   });
   s.Post("/v1/classes/*", [this](const HttpRequest& q, HttpResponse& r) {
     Handle(q, r, [this](const HttpRequest& a, HttpResponse& b) { Create(a, b); });
@@ -435,7 +448,9 @@ void DataServer::Authenticate(const HttpRequest& req) {
     case ReplayGuard::Verdict::Fresh: break;
     case ReplayGuard::Verdict::Replayed:
       throw ApiError(401, "REPLAYED", "this request was already received");
-    case ReplayGuard::Verdict::Full: throw ApiError(503, "BUSY", "too many requests in the window");
+    // the memory is full: served all the same (health says so), since refusing would turn a
+    // flood into an outage for everyone
+    case ReplayGuard::Verdict::Unremembered: break;
   }
 }
 
@@ -462,18 +477,39 @@ DataServer::ClassState& DataServer::ClassOf(const std::string& name) {
 void DataServer::Create(const HttpRequest& req, HttpResponse& res) {
   ClassState& cs = ClassOf(req.matches[1]);
   RowValues row = ParseWrite(*cs.def, ParseBody(req.body), true);
-  StoredObject obj = mStore->Insert(*cs.def, row, NewObjectId(), BackendSignature::NowMillis());
+  // the row's write secret goes to its creator alone, once; we keep only its hash
+  const std::string secret = BackendSignature::RandomKey(32);
+  StoredObject obj = mStore->Insert(*cs.def, row, NewObjectId(), BackendSignature::NowMillis(),
+                                    BackendSignature::Sha256Hex(secret));
   Track(cs, obj);
   res.set_header("Location", "/v1/classes/" + cs.def->name + "/" + obj.objectId);
   SendJson(res, 201,
            {{"objectId", obj.objectId},
-            {"createDate", BackendSignature::FormatIsoMillis(obj.createDate)}});
+            {"createDate", BackendSignature::FormatIsoMillis(obj.createDate)},
+            {"writeSecret", secret}});
+}
+
+void DataServer::CheckOwner(const ClassDef& cls, const std::string& objectId,
+                            const httplib::Request& req) {
+  auto owner = mStore->ReadOwner(cls, objectId);
+  if (!owner) throw ApiError(404, "OBJECT_NOT_FOUND", "no object " + objectId + " in " + cls.name);
+  if (owner->hidden)
+    throw ApiError(403, "OBJECT_HIDDEN", "object " + objectId + " is hidden and takes no update");
+  if (owner->hash.empty()) return;  // made before rows had owners
+  const std::string given = req.get_header_value("X-Write-Secret");
+  if (given.empty())
+    throw ApiError(403, "NOT_OWNER", "X-Write-Secret is required to update " + objectId);
+  const std::string hash = BackendSignature::Sha256Hex(given);
+  if (hash.size() != owner->hash.size() ||
+      CRYPTO_memcmp(hash.data(), owner->hash.data(), hash.size()) != 0)
+    throw ApiError(403, "NOT_OWNER", "X-Write-Secret is not the secret of " + objectId);
 }
 
 void DataServer::Update(const HttpRequest& req, HttpResponse& res) {
   ClassState& cs = ClassOf(req.matches[1]);
   const std::string objectId = req.matches[2];
   RowValues row = ParseWrite(*cs.def, ParseBody(req.body), false);
+  CheckOwner(*cs.def, objectId, req);
   auto obj = mStore->Update(*cs.def, objectId, row, BackendSignature::NowMillis());
   if (!obj)
     throw ApiError(404, "OBJECT_NOT_FOUND", "no object " + objectId + " in " + cs.def->name);

@@ -31,6 +31,8 @@ class DataServer {
     bool rankIndex = true;        // off: every query goes to SQL (for comparisons)
     size_t rowCacheRows = 50000;  // answers' text of recently read ranked rows; 0: none
     int loadThreads = 8;          // read the rank index's rows in this many slices at once
+    // the memory of signatures; when unset, the config's replayMemoryMegabytes with the defaults
+    std::optional<ReplayGuard::Limits> replayLimits;
     std::function<void(const std::string&)> log;  // one line per request; stderr when empty
     // the connection layer's deadlines and caps; threads and the body limit come from above
     HttpServer::Limits http;
@@ -46,6 +48,8 @@ class DataServer {
   int Port() const { return mPort; }
   void Stop();
   void Wait();  // until Stop
+  // Why a player would not get the full service now (empty when all is well), as health says.
+  std::vector<std::string> DegradedReasons();
 
   Store& GetStore() { return *mStore; }
   RankIndex* Index(const std::string& cls);
@@ -78,6 +82,8 @@ class DataServer {
               const std::function<void(const HttpRequest&, HttpResponse&)>& body);
   void Create(const HttpRequest& req, HttpResponse& res);
   void Update(const HttpRequest& req, HttpResponse& res);
+  // 404 for no such object, 403 for a hidden one or a secret that is missing or not the row's.
+  void CheckOwner(const ClassDef& cls, const std::string& objectId, const HttpRequest& req);
   void Find(const HttpRequest& req, HttpResponse& res);
   // The rows of a page of the rank index, as answered, from the row cache or the store.
   std::vector<std::string> PageRows(ClassState& cs, const std::vector<int64_t>& rowIds);

@@ -189,6 +189,11 @@ class PostgresStore final : public Store {
                "ALTER TABLE " + sql.Table() + " ADD COLUMN " + SqlText::Quote(c.name) + " " +
                    sql.ColumnSqlType(c.type),
                {});
+      // a table from before rows had owners: its rows keep no secret and stay open to updates
+      if (std::find(names.begin(), names.end(), OWNER_COLUMN) == names.end())
+        Exec(l.c,
+             "ALTER TABLE " + sql.Table() + " ADD COLUMN " + SqlText::Quote(OWNER_COLUMN) + " TEXT",
+             {});
       for (size_t i = 1; i < statements.size(); ++i) Exec(l.c, statements[i], {});
       Exec(l.c, "ANALYZE " + sql.Table(), {});
     } catch (...) {
@@ -199,10 +204,12 @@ class PostgresStore final : public Store {
   }
 
   StoredObject Insert(const ClassDef& cls, const RowValues& row, const std::string& objectId,
-                      int64_t now) override {
+                      int64_t now, const std::string& ownerHash) override {
     std::vector<BoundParam> params;
     std::string text =
-        Notifying(cls, SqlText(cls, Dialect::Postgres).Insert(row, objectId, now, params), params);
+        Notifying(cls,
+                  SqlText(cls, Dialect::Postgres).Insert(row, objectId, now, ownerHash, params),
+                  params);
     Lease l(*this);
     Result res;
     RunPrepared(l.c, text, params, res);
@@ -220,6 +227,19 @@ class PostgresStore final : public Store {
     RunPrepared(l.c, text, params, res);
     if (res.Rows() < 1) return std::nullopt;
     return ReadObject(cls, res, 0);
+  }
+
+  std::optional<RowOwner> ReadOwner(const ClassDef& cls, const std::string& objectId) override {
+    std::vector<BoundParam> params;
+    std::string text = SqlText(cls, Dialect::Postgres).OwnerSelect(objectId, params);
+    Lease l(*this);
+    Result res;
+    RunPrepared(l.c, text, params, res);
+    if (res.Rows() < 1) return std::nullopt;
+    RowOwner o;
+    if (!res.Null(0, 0)) o.hash = res.Text(0, 0);
+    o.hidden = !res.Null(0, 1) && res.Text(0, 1)[0] == 't';
+    return o;
   }
 
   std::vector<StoredObject> Find(const ClassDef& cls, const Query& q, Lane lane) override {

@@ -73,11 +73,15 @@ std::string SqlText::OrderBy(const Query& q) const {
 }
 
 std::string SqlText::Insert(const RowValues& row, const std::string& objectId, int64_t now,
-                            std::vector<BoundParam>& params) const {
+                            const std::string& ownerHash, std::vector<BoundParam>& params) const {
   std::string cols = "\"objectId\", \"createDate\", \"updateDate\"";
   std::string vals = Placeholder(params, ColumnType::String, objectId) + ", " +
                      Placeholder(params, ColumnType::Date, now) + ", " +
                      Placeholder(params, ColumnType::Date, now);
+  if (!ownerHash.empty()) {
+    cols += ", \"" + std::string(OWNER_COLUMN) + "\"";
+    vals += ", " + Placeholder(params, ColumnType::String, ownerHash);
+  }
   for (const auto& cv : row) {
     const ColumnDef& def = mCls.columns[static_cast<size_t>(cv.slot)];
     cols += ", " + Quote(def.name);
@@ -100,6 +104,13 @@ std::string SqlText::Update(const RowValues& row, const std::string& objectId,
   return "UPDATE " + Table() + " SET " + set +
          " WHERE \"objectId\" = " + Placeholder(params, ColumnType::String, objectId) +
          " RETURNING " + SelectList();
+}
+
+std::string SqlText::OwnerSelect(const std::string& objectId,
+                                 std::vector<BoundParam>& params) const {
+  const std::string hidden = mCls.rankIndex ? Quote(mCls.rankIndex->hidden) : "NULL";
+  return "SELECT " + Quote(OWNER_COLUMN) + ", " + hidden + " FROM " + Table() +
+         " WHERE \"objectId\" = " + Placeholder(params, ColumnType::String, objectId);
 }
 
 std::string SqlText::Find(const Query& q, std::vector<BoundParam>& params) const {
@@ -134,7 +145,8 @@ std::vector<std::string> SqlText::CreateStatements() const {
   std::string s = "CREATE TABLE IF NOT EXISTS " + Table() + " (";
   s += pg ? "_id BIGSERIAL PRIMARY KEY" : "_id INTEGER PRIMARY KEY";
   s += ", \"objectId\" TEXT NOT NULL UNIQUE, \"createDate\" " + ColumnSqlType(ColumnType::Date) +
-       " NOT NULL, \"updateDate\" " + ColumnSqlType(ColumnType::Date) + " NOT NULL";
+       " NOT NULL, \"updateDate\" " + ColumnSqlType(ColumnType::Date) + " NOT NULL, " +
+       Quote(OWNER_COLUMN) + " TEXT";
   for (const auto& c : mCls.columns) {
     s += ", " + Quote(c.name) + " " + ColumnSqlType(c.type);
     if (c.required || c.write == WriteRule::Server) s += " NOT NULL";

@@ -31,8 +31,12 @@ class SqlText {
   std::string Where(const Query& q, std::vector<BoundParam>& params) const;
   std::string OrderBy(const Query& q) const;
 
+  // ownerHash: the hash of the row's write secret, or empty for none.
   std::string Insert(const RowValues& row, const std::string& objectId, int64_t now,
-                     std::vector<BoundParam>& params) const;
+                     const std::string& ownerHash, std::vector<BoundParam>& params) const;
+  // The owner's hash (NULL for a row made before rows had owners) and the hidden flag (false
+  // without a rank index) of one object.
+  std::string OwnerSelect(const std::string& objectId, std::vector<BoundParam>& params) const;
   std::string Update(const RowValues& row, const std::string& objectId,
                      const std::optional<int64_t>& now, std::vector<BoundParam>& params) const;
   std::string Find(const Query& q, std::vector<BoundParam>& params) const;

@@ -203,15 +203,19 @@ class SqliteStore final : public Store {
       if (std::find(have.begin(), have.end(), c.name) == have.end())
         Exec(mWriter->db, "ALTER TABLE " + sql.Table() + " ADD COLUMN " + SqlText::Quote(c.name) +
                               " " + sql.ColumnSqlType(c.type));
+    // a table from before rows had owners: its rows keep no secret and stay open to updates
+    if (std::find(have.begin(), have.end(), OWNER_COLUMN) == have.end())
+      Exec(mWriter->db,
+           "ALTER TABLE " + sql.Table() + " ADD COLUMN " + SqlText::Quote(OWNER_COLUMN) + " TEXT");
     for (size_t i = 1; i < statements.size(); ++i) Exec(mWriter->db, statements[i]);
     Exec(mWriter->db, "ANALYZE");
     mDataVersion = DataVersion();
   }
 
   StoredObject Insert(const ClassDef& cls, const RowValues& row, const std::string& objectId,
-                      int64_t now) override {
+                      int64_t now, const std::string& ownerHash) override {
     std::vector<BoundParam> params;
-    std::string text = SqlText(cls, Dialect::Sqlite).Insert(row, objectId, now, params);
+    std::string text = SqlText(cls, Dialect::Sqlite).Insert(row, objectId, now, ownerHash, params);
     StoredObject o;
     Write([&] {
       Stmt st(*mWriter, text);
@@ -239,6 +243,20 @@ class SqliteStore final : public Store {
       }
       LogChange(cls, o->rowId);
     });
+    return o;
+  }
+
+  std::optional<RowOwner> ReadOwner(const ClassDef& cls, const std::string& objectId) override {
+    std::vector<BoundParam> params;
+    std::string text = SqlText(cls, Dialect::Sqlite).OwnerSelect(objectId, params);
+    Lease r(*this);
+    Stmt st(*r.db, text);
+    st.Bind(params);
+    if (!st.Step()) return std::nullopt;
+    RowOwner o;
+    if (sqlite3_column_type(st.get(), 0) != SQLITE_NULL)
+      o.hash = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+    o.hidden = sqlite3_column_int64(st.get(), 1) != 0;
     return o;
   }
 

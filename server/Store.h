@@ -50,8 +50,15 @@ class Store {
   virtual std::string Kind() const = 0;
   // Creates the table and indexes of a class if missing, and adds columns the table lacks.
   virtual void EnsureClass(const ClassDef& cls) = 0;
+  // ownerHash: the SHA-256 (hex) of the new row's write secret; empty for a row without one.
   virtual StoredObject Insert(const ClassDef& cls, const RowValues& row,
-                              const std::string& objectId, int64_t now) = 0;
+                              const std::string& objectId, int64_t now,
+                              const std::string& ownerHash = {}) = 0;
+  struct RowOwner {
+    std::string hash;  // empty: a row made before rows had owners, which anybody may update
+    bool hidden = false;
+  };
+  virtual std::optional<RowOwner> ReadOwner(const ClassDef& cls, const std::string& objectId) = 0;
   virtual std::optional<StoredObject> Update(const ClassDef& cls, const std::string& objectId,
                                              const RowValues& row, std::optional<int64_t> now) = 0;
   virtual std::vector<StoredObject> Find(const ClassDef& cls, const Query& q,

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <random>
 
+#include <sqlite3.h>
+
 #include "support/ServerHarness.h"
 
 namespace qf::test {
@@ -128,8 +130,9 @@ TEST_P(ServerTest, RankIndexAnswersLikeSql) {
   for (int i = 0; i < 120; i += 7) Moderate(ids[static_cast<size_t>(i)], "ng_flg", true);
   for (int i = 3; i < 120; i += 11)
     Moderate(ids[static_cast<size_t>(i)], "penalty_level", 1 + i % 3);
-  for (int i = 5; i < 120; i += 13)
-    ASSERT_EQ(client->Change(ids[static_cast<size_t>(i)], {{"score", 14}}).status, 200);
+  for (int i = 5; i < 120; i += 13)  // a hidden row takes no update
+    ASSERT_EQ(client->Change(ids[static_cast<size_t>(i)], {{"score", 14}}).status,
+              i % 7 == 0 ? 403 : 200);
   // moderation went around the server: a restart (or the change watch) brings the index in step
   server.reset();
   server = std::make_unique<ServerHarness>(db->Url());
@@ -387,6 +390,124 @@ TEST_P(ServerTest, AFloodIsSlowedWith429PerApplicationAndAddress) {
   EXPECT_EQ(ok, 3);  // the burst, then the steady rate of one a second
   EXPECT_GE(limited, 2);
   EXPECT_FALSE(retry.empty());
+}
+
+// Raw SQL on the test's database, around the server: what an older server left behind.
+void ExecSql(const TestDatabase& db, const std::string& kind, const std::string& sql) {
+  if (kind == "postgresql") {
+    ASSERT_TRUE(PgExec(db.Url(), sql)) << sql;
+    return;
+  }
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(db.Url().substr(7).c_str(), &h), SQLITE_OK);
+  char* err = nullptr;
+  const int rc = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err);
+  const std::string msg = err ? err : "";
+  sqlite3_free(err);
+  sqlite3_close(h);
+  ASSERT_EQ(rc, SQLITE_OK) << sql << ": " << msg;
+}
+
+// A row belongs to the client that made it: only the write secret of its creation updates it,
+// the server keeps only the secret's hash and never shows or logs the secret, and a hidden row
+// takes no update at all. Rows made before rows had owners stay open, as they were.
+TEST_P(ServerTest, OnlyTheRowsCreatorUpdatesIt) {
+  std::mutex logMutex;
+  std::vector<std::string> lines;
+  auto opt = TestServerOptions();
+  opt.log = [&](const std::string& line) {
+    std::lock_guard lock(logMutex);
+    lines.push_back(line);
+  };
+  auto logged = std::make_unique<ServerHarness>(db->Url(), TestConfig(), opt);
+  TestClient owner(logged->Port()), other(logged->Port());
+  Reply made = owner.Create(RankingRow(1800000001, 50, 5, "Owner"));
+  ASSERT_EQ(made.status, 201) << made.raw;
+  const std::string id = made.body["objectId"];
+  const std::string secret = made.body.value("writeSecret", "");
+  ASSERT_GE(secret.size(), 32u) << made.raw;
+  Reply theirs = other.Create(RankingRow(1800000002, 10, 1, "Other"));
+  ASSERT_EQ(theirs.status, 201);
+  EXPECT_NE(theirs.body.value("writeSecret", ""), secret);
+
+  struct Attempt {
+    const char* what;
+    std::optional<std::string> secret;
+  };
+  int attempt = 0;
+  for (const Attempt& a : {Attempt{"no secret", std::nullopt},
+                           Attempt{"another row's secret", theirs.body["writeSecret"]},
+                           Attempt{"a guess", std::string(secret.size(), 'A')},
+                           Attempt{"the hash kept", BackendSignature::Sha256Hex(secret)},
+                           Attempt{"a prefix", secret.substr(0, 10)}}) {
+    // a body of its own each, so that no attempt is a copy of the one before
+    const json change = {{"name", "Hijacked"}, {"score", 0}, {"time", ++attempt}};
+    Reply r = a.secret ? other.ChangeWithSecret(id, change, *a.secret)
+                       : other.Send("PUT", "/v1/classes/RankingDataClass/" + id, "", change.dump());
+    EXPECT_EQ(r.status, 403) << a.what << ": " << r.raw;
+    EXPECT_EQ(r.body.value("code", ""), "NOT_OWNER") << a.what;
+  }
+  Reply ok = owner.Change(id, {{"name", "Renamed"}, {"score", 60}});
+  EXPECT_EQ(ok.status, 200) << ok.raw;
+  Reply rows = owner.Find({{"where", R"({"uuid1":1800000001})"}});
+  ASSERT_EQ(rows.body["results"].size(), 1u);
+  EXPECT_EQ(rows.body["results"][0]["name"], "Renamed");
+  EXPECT_EQ(rows.body["results"][0]["score"], 60);
+  EXPECT_FALSE(rows.body["results"][0].contains("_owner")) << rows.raw;
+  EXPECT_EQ(rows.raw.find(BackendSignature::Sha256Hex(secret)), std::string::npos);
+
+  // a hidden row takes no update, not even from its owner
+  Moderate(id, "ng_flg", true);
+  Reply hidden = owner.Change(id, {{"score", 70}});
+  EXPECT_EQ(hidden.status, 403) << hidden.raw;
+  EXPECT_EQ(hidden.body.value("code", ""), "OBJECT_HIDDEN");
+
+  {
+    std::lock_guard lock(logMutex);
+    ASSERT_FALSE(lines.empty());
+    for (const auto& line : lines) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+  }
+
+  // a table from before rows had owners: its rows have no secret and take updates as before
+  logged.reset();
+  server.reset();
+  const std::string legacyId = theirs.body["objectId"];
+  ExecSql(*db, GetParam(), "ALTER TABLE \"RankingDataClass\" DROP COLUMN \"_owner\"");
+  server = std::make_unique<ServerHarness>(db->Url());
+  TestClient anyone(server->Port());
+  EXPECT_EQ(anyone.Change(legacyId, {{"score", 11}}).status, 200);
+  Reply fresh = anyone.Create(RankingRow(1800000003, 1, 1, "New"));
+  ASSERT_EQ(fresh.status, 201);
+  TestClient stranger(server->Port());
+  const std::string freshId = fresh.body["objectId"];
+  EXPECT_EQ(
+      stranger.Send("PUT", "/v1/classes/RankingDataClass/" + freshId, "", R"({"score":2})").status,
+      403);
+}
+
+// A flood of signed reads fills the memory of signatures: everyone is still served (a replayed
+// read changes nothing), what was remembered is still refused, and health says the filter is full.
+TEST_P(ServerTest, AReadFloodFillsTheReplayMemoryWithoutRefusingAnyone) {
+  auto opt = TestServerOptions();
+  server::ReplayGuard::Limits small;
+  small.memoryBytes = 4096;  // three filters of 256 signatures
+  small.firstFilterEntries = small.largestFilterEntries = 256;
+  opt.replayLimits = small;
+  ServerHarness flooded(db->Url(), TestConfig(), opt);
+  TestClient c(flooded.Port());
+  const std::string path = "/v1/classes/RankingDataClass";
+  ASSERT_EQ(c.Send("GET", path, "limit=1&nonce=first").status, 200);
+  const httplib::Headers first = c.lastHeaders;
+  EXPECT_EQ(c.Send("GET", "/v1/health").status, 200);
+  std::map<int, int> statuses;
+  for (int i = 0; i < 1000; ++i) ++statuses[c.Find({{"limit", "1"}}).status];
+  EXPECT_EQ(statuses[200], 1000) << "503s: " << statuses[503];
+  Reply health = c.Send("GET", "/v1/health");
+  EXPECT_EQ(health.status, 503) << health.raw;
+  EXPECT_EQ(health.body.value("status", ""), "degraded");
+  EXPECT_NE(health.raw.find("replay filter full"), std::string::npos) << health.raw;
+  c.lastHeaders = first;
+  EXPECT_EQ(c.Resend("GET", path + "?limit=1&nonce=first", "").body.value("code", ""), "REPLAYED");
 }
 
 // Retry-After says how long the wait really is, and requests with a bad signature use up the

@@ -205,13 +205,25 @@ class TestClient {
     }
     return q;
   }
+  // Keeps the write secret of every row it made, and sends it with every change of that row.
   Reply Create(const nlohmann::json& row, const std::string& cls = "RankingDataClass") {
-    return Send("POST", "/v1/classes/" + cls, "", row.dump());
+    Reply r = Send("POST", "/v1/classes/" + cls, "", row.dump());
+    if (r.status == 201 && r.body.is_object())
+      secrets[r.body.value("objectId", "")] = r.body.value("writeSecret", "");
+    return r;
   }
   Reply Change(const std::string& id, const nlohmann::json& row,
                const std::string& cls = "RankingDataClass") {
-    return Send("PUT", "/v1/classes/" + cls + "/" + id, "", row.dump());
+    auto it = secrets.find(id);
+    if (it == secrets.end()) return Send("PUT", "/v1/classes/" + cls + "/" + id, "", row.dump());
+    return ChangeWithSecret(id, row, it->second, cls);
   }
+  Reply ChangeWithSecret(const std::string& id, const nlohmann::json& row,
+                         const std::string& secret, const std::string& cls = "RankingDataClass") {
+    return Send("PUT", "/v1/classes/" + cls + "/" + id, "", row.dump(),
+                [&](httplib::Headers& h) { h.emplace("X-Write-Secret", secret); });
+  }
+  std::map<std::string, std::string> secrets;  // objectId -> write secret
   // With a fresh nonce, so that polling the same query twice in a millisecond is no replay.
   Reply Find(std::map<std::string, std::string> params,
              const std::string& cls = "RankingDataClass") {
