@@ -490,7 +490,7 @@ void DataServer::Create(const HttpRequest& req, HttpResponse& res) {
 }
 
 void DataServer::CheckOwner(const ClassDef& cls, const std::string& objectId,
-                            const httplib::Request& req) {
+                            const HttpRequest& req) {
   auto owner = mStore->ReadOwner(cls, objectId);
   if (!owner) throw ApiError(404, "OBJECT_NOT_FOUND", "no object " + objectId + " in " + cls.name);
   if (owner->hidden)

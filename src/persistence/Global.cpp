@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "persistence/NrbfReader.h"
+#include "persistence/RankingWriteSecret.h"
 #include "persistence/SaveDataCodec.h"
 #include "platform/core/Log.h"
 #include "platform/core/System.h"
@@ -236,6 +237,8 @@ void Global::DeleteAllSaveData() {
   }
   DeleteSaveData(mRankingTop10SavePath + TEMP_SUFFIX);
   DeleteSaveData(mRankingAroundSavePath + TEMP_SUFFIX);
+  // the reset player registers anew: the old row's write secret goes with the identity
+  RankingWriteSecret::Delete();
 }
 
 }  // namespace qf

@@ -8,6 +8,7 @@
 #include "core/GameConst.h"
 #include "core/RandomManager.h"
 #include "persistence/Global.h"
+#include "persistence/RankingWriteSecret.h"
 #include "platform/core/Log.h"
 #include "platform/services/BackendService.h"
 
@@ -64,15 +65,23 @@ void MyBackendManager::UploadMyRankData(const RankingRecordData& rData) {
         if (!GetBoolValue(row, COL_BOOL_NG_FLG, false)) {
           BackendObject target(RANKING_DATA_CLASS);
           target.SetObjectId(row.ObjectId());
+          target.SetWriteSecret(RankingWriteSecret::Load(sd.mBackendUuid1));
           SetUpdateData(target, rData);
           Log::Debug("MyBackendManager: UploadMyRankData: save the player's row");
-          BackendService::Instance().SaveAsync(target,
-                                               [rData](const std::optional<BackendError>& saveError,
-                                                       const BackendObject&) {
-                                                 if (saveError)
-                                                   LogError("UploadMyRankData update", *saveError);
-                                                 FinishUpload(!saveError, rData);
-                                               });
+          BackendService::Instance().SaveAsync(
+              target, [rData](const std::optional<BackendError>& saveError, const BackendObject&) {
+                if (saveError) {
+                  LogError("UploadMyRankData update", *saveError);
+                  // the row takes no update from us (its creation's answer, with the secret, was
+                  // lost): register anew at the next upload
+                  if (saveError->status == 403 && saveError->code == "NOT_OWNER") {
+                    Global::Instance().GetSystemSD().mBackendUuid1 = 0;
+                    Global::Instance().SaveSystemSD();
+                    RankingWriteSecret::Delete();
+                  }
+                }
+                FinishUpload(!saveError, rData);
+              });
         } else {
           Log::Debug("MyBackendManager: UploadMyRankData: the player's row is moderated");
           FinishUpload(false, rData);
@@ -114,11 +123,15 @@ void MyBackendManager::UploadMyRankData(const RankingRecordData& rData) {
     row.Set(COL_INT_PENALTY_LEVEL, 0);
     SetUpdateData(row, rData);
     Log::Debug("MyBackendManager: UploadMyRankData: create the player's row");
-    BackendService::Instance().SaveAsync(row, [rData](const std::optional<BackendError>& saveError,
-                                                      const BackendObject&) {
-      if (saveError) LogError("UploadMyRankData creation", *saveError);
-      FinishUpload(!saveError, rData);
-    });
+    BackendService::Instance().SaveAsync(
+        row, [rData, candidate](const std::optional<BackendError>& saveError,
+                                const BackendObject& saved) {
+          if (saveError) LogError("UploadMyRankData creation", *saveError);
+          // only this client gets the new row's write secret: it is kept for every later update
+          else if (!saved.WriteSecret().empty())
+            RankingWriteSecret::Save(candidate, saved.WriteSecret());
+          FinishUpload(!saveError, rData);
+        });
     // the identity is kept at once, before the creation is answered
     sd.mBackendUuid1 = candidate;
     Global::Instance().SaveSystemSD();

@@ -9,6 +9,10 @@
 // with one of ShareData's two send flags, the finish flag when confirmed, the fail flag on
 // every other end (no answer, an error, a refusal, the row gone, the new identity taken, a
 // moderated row), so the board can offer the form again.
+//
+// The row's write secret, handed out by the server when the row is made, is kept in its own file
+// (RankingWriteSecret) and sent with every update; an update the server refuses for want of it
+// clears the identity, so that the next send registers anew.
 #include <memory>
 #include <string>
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "persistence/Global.h"
+#include "persistence/RankingWriteSecret.h"
 #include "platform/core/App.h"
 #include "platform/core/Log.h"
 #include "platform/headless/HeadlessApp.h"
@@ -188,6 +189,68 @@ TEST_P(BackendManagerTest, AModeratedRowIsNeverUpdatedButItsPenaltyReachesTheRec
   EXPECT_EQ(rows[0]["score"], 30);
   EXPECT_EQ(sd.mPenaltyLevel, 2);
   EXPECT_FALSE(Global::Instance().GetShareData().mRankingDataDownloadReserveFlg);
+}
+
+// The row's write secret: kept in a file of its own when the row is made and sent with every
+// update; without it (the creation's answer was lost) the server refuses the update and the
+// player registers anew; a data reset deletes it; a row from before secrets takes updates as ever.
+TEST_P(BackendManagerTest, TheRowsWriteSecretIsKeptSentAndItsLossRegistersAnew) {
+  SystemSaveData& sd = Global::Instance().GetSystemSD();
+  ShareData& share = Global::Instance().GetShareData();
+  MyBackendManager::Instance().UploadMyRankData(SentRow("Owner", 20));
+  game->Settle();
+  const int first = sd.mBackendUuid1;
+  ASSERT_NE(first, 0);
+  ASSERT_TRUE(game->FileExists("quilbyfardon_write_secret.json"));
+  const std::string secret = RankingWriteSecret::Load(first);
+  EXPECT_GE(secret.size(), 32u);
+  const std::string id = RowsOf(first)[0]["objectId"];
+  // nobody else may change the row
+  EXPECT_EQ(client->Change(id, {{"name", "Hijacked"}, {"score", 0}}).status, 403);
+  MyBackendManager::Instance().UploadMyRankData(SentRow("Owner", 25));
+  game->Settle();
+  EXPECT_EQ(RowsOf(first)[0]["score"], 25);
+  EXPECT_EQ(sd.mSentScore, 25);
+
+  // the secret is lost: the update is refused, the identity cleared, the score not taken as sent
+  RankingWriteSecret::Delete();
+  share.mRankingDataSendFailFlg = false;
+  MyBackendManager::Instance().UploadMyRankData(SentRow("Owner", 30));
+  game->Settle();
+  EXPECT_EQ(sd.mBackendUuid1, 0);
+  EXPECT_TRUE(share.mRankingDataSendFailFlg);
+  EXPECT_EQ(sd.mSentScore, 25);
+  EXPECT_EQ(RowsOf(first)[0]["score"], 25);
+  MyBackendManager::Instance().UploadMyRankData(SentRow("Owner", 30));
+  game->Settle();
+  ASSERT_NE(sd.mBackendUuid1, 0);
+  EXPECT_NE(sd.mBackendUuid1, first);
+  EXPECT_EQ(RowsOf(sd.mBackendUuid1)[0]["score"], 30);
+  EXPECT_FALSE(RankingWriteSecret::Load(sd.mBackendUuid1).empty());
+  EXPECT_TRUE(RankingWriteSecret::Load(first).empty());  // the file names its identity
+
+  // a broken file is no secret, and breaks nothing
+  ASSERT_TRUE(Files::WriteAll(RankingWriteSecret::Path(), std::string("{\"uuid1\":")));
+  EXPECT_TRUE(RankingWriteSecret::Load(sd.mBackendUuid1).empty());
+
+  // the data reset deletes it with the save files
+  Global::Instance().DeleteAllSaveData();
+  EXPECT_FALSE(game->FileExists("quilbyfardon_write_secret.json"));
+
+  // a row made before rows had owners, by a player of an older version: no file, and updates
+  // go through as before
+  const auto cfg = TestConfig();
+  const auto& cls = *cfg.Class("RankingDataClass");
+  server->Server().GetStore().Insert(cls,
+                                     server::ParseWrite(cls, RankingRow(1900000001, 5, 0, "Old"),
+                                                        true),
+                                     "oldrow", BackendSignature::NowMillis());
+  sd.mBackendUuid1 = 1900000001;
+  sd.mBackendUuid2 = 1026122306;
+  MyBackendManager::Instance().UploadMyRankData(SentRow("Old", 6));
+  game->Settle();
+  EXPECT_EQ(sd.mBackendUuid1, 1900000001);
+  EXPECT_EQ(RowsOf(1900000001)[0]["score"], 6);
 }
 
 // Rows of other players; rank k has score 10 x (121 - k): 1200, 1190, ... 10 for 120 rows.

@@ -21,9 +21,13 @@ class BackendObject {
   const nlohmann::json& Changes() const { return mChanges; }
   const nlohmann::json& Fields() const { return mFields; }
   static BackendObject FromJson(const std::string& className, const nlohmann::json& j);
+  // The row's write secret: handed out by the service when the object is created, and sent
+  // with every later save of it (empty: none, as for rows made by older versions).
+  const std::string& WriteSecret() const { return mWriteSecret; }
+  void SetWriteSecret(std::string secret) { mWriteSecret = std::move(secret); }
 
  private:
-  std::string mClassName, mObjectId;
+  std::string mClassName, mObjectId, mWriteSecret;
   nlohmann::json mFields = nlohmann::json::object();
   nlohmann::json mChanges = nlohmann::json::object();
 };

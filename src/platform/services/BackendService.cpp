@@ -26,6 +26,7 @@ struct BackendService::Impl {
   };
   struct Job {
     std::string method, path, query, body;
+    std::string writeSecret;  // sent as X-Write-Secret when not empty
     std::function<std::function<void()>(const Http&)>
         finish;  // on the worker; returns the main-thread part
   };
@@ -128,6 +129,7 @@ struct BackendService::Impl {
                              {"X-Application-Key", s.applicationKey},
                              {"X-Timestamp", ts},
                              {"X-Signature", BackendSignature::Sign(s.clientKey, canonical)}};
+    if (!job.writeSecret.empty()) headers.emplace("X-Write-Secret", job.writeSecret);
     const std::string target = query.empty() ? path : path + "?" + query;
     httplib::Result r = job.method == "GET" ? client->Get(target.c_str(), headers)
                         : job.method == "POST"
@@ -262,6 +264,7 @@ void BackendService::SaveAsync(const BackendObject& object, SaveCallback callbac
   job.path = "/v1/classes/" + BackendSignature::UrlEncode(object.ClassName()) +
              (create ? "" : "/" + BackendSignature::UrlEncode(object.ObjectId()));
   job.body = (create ? object.Fields() : object.Changes()).dump();
+  if (!create) job.writeSecret = object.WriteSecret();
   job.finish = [object, callback, create](const Impl::Http& h) -> std::function<void()> {
     auto err = Impl::ErrorOf(h, create ? 201 : 200);
     nlohmann::json j = Impl::BodyOf(h, err);
@@ -271,6 +274,8 @@ void BackendService::SaveAsync(const BackendObject& object, SaveCallback callbac
         saved.SetObjectId(j["objectId"].get<std::string>());
       for (const char* k : {"createDate", "updateDate"})
         if (j.contains(k)) saved.Set(k, j[k]);
+      if (create && j.contains("writeSecret") && j["writeSecret"].is_string())
+        saved.SetWriteSecret(j["writeSecret"].get<std::string>());
     }
     return [callback, err, saved] { callback(err, saved); };
   };
