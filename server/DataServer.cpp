@@ -222,6 +222,7 @@ void DataServer::LoadIndex(ClassState& cs, RankIndex& into) {
       const int64_t to = lo + span * (k + 1) / slices - 1;
       try {
         int64_t rows = 0;
+        loader.Reserve(k, static_cast<size_t>(to - from + 1));
         mStore->ScanRank(*cs.def, from, to, [&](const RankRow& r) {
           loader.Add(k, r);
           ++rows;
@@ -312,7 +313,7 @@ void DataServer::Start(const std::string& host, int port) {
                     std::chrono::steady_clock::now() - t0)
                     .count();
       Log("rank index of " + name + ": " + std::to_string(cs->index->Size()) + " rows loaded in " +
-          std::to_string(ms) + " ms");
+          std::to_string(ms) + " ms, " + std::to_string(cs->index->Bytes() / 1000000) + " MB");
     }
   }
   mReady = true;

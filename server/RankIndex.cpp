@@ -1,5 +1,7 @@
 #include "RankIndex.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -15,11 +17,12 @@ constexpr int64_t LOWEST = std::numeric_limits<int64_t>::min();
 constexpr int64_t HIGHEST = std::numeric_limits<int64_t>::max();
 constexpr uint32_t NONE = std::numeric_limits<uint32_t>::max();
 
-// A node holds up to 63 entries and splits when the 64th arrives; a load fills 56, so the first
-// writes after it split few leaves. Nodes below a quarter full merge with a neighbour.
+// A node holds up to 63 entries and splits when the 64th arrives; a load fills 62, as close to
+// full as leaves a write before the first split. Nodes below a quarter full merge with a
+// neighbour.
 constexpr int LEAF_MAX = 64;
 constexpr int INNER_MAX = 64;
-constexpr int LOAD_FILL = 56;
+constexpr int LOAD_FILL = 62;
 
 constexpr int CHUNK_BITS = 16;
 constexpr size_t CHUNK_ROWS = size_t{1} << CHUNK_BITS;
@@ -571,6 +574,10 @@ RankIndex::Loader::Loader(RankIndex& index, int64_t maxRowId, int slices)
 
 RankIndex::Loader::~Loader() = default;
 
+void RankIndex::Loader::Reserve(int slice, size_t rows) {
+  mParts[static_cast<size_t>(slice)]->items.reserve(rows);
+}
+
 void RankIndex::Loader::Add(int slice, const RankRow& row) {
   if (row.rowId <= 0 || row.rowId > mMaxRowId) return;  // the caller reads those again
   Part& part = *mParts[static_cast<size_t>(slice)];
@@ -668,6 +675,9 @@ void RankIndex::Loader::Finish() {
   }
   ix.mRoot = level.front().node;
   ix.mHeight = height;
+  // the sorted slices were large and made on other threads: give their memory back now, or the
+  // process keeps it as free space of those threads' heaps
+  malloc_trim(0);
 }
 
 }  // namespace qf::server

@@ -62,6 +62,8 @@ class RankIndex {
    public:
     Loader(RankIndex& index, int64_t maxRowId, int slices);
     ~Loader();
+    // Room for a slice's rows, asked before they come: no slice grows by copies.
+    void Reserve(int slice, size_t rows);
     void Add(int slice, const RankRow& row);
     void EndSlice(int slice);  // sorts what the slice added; on the slice's thread
     void Finish();             // after every slice has ended

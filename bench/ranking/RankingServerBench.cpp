@@ -198,6 +198,8 @@ struct Options {
   std::string dbUrl;                  // a database to use as it is (filled when it is empty)
   double pacedRate = 5000;            // chains a second in the paced load of "scale"
   std::string serverCores = "0-3";    // taskset's list for the server process of "scale"
+  int serverNice = 0;                 // its niceness (below 0: ahead of other work, as root)
+  int serverThreads = 0;              // its --threads; 0: one per core it has
 };
 
 // One store's run: the database, the configuration, and the servers in this process.
@@ -590,6 +592,20 @@ int64_t ProcBytes(pid_t pid, const char* field) {
   return 0;
 }
 
+// CPU time the process has used so far, user and system, in seconds.
+double CpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::stringstream fields(text.substr(close + 2));
+  std::string f;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && fields >> f; ++i)
+    if (i == 14 || i == 15) ticks += std::atof(f.c_str());
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 std::string LoadAverage() {
   std::ifstream in("/proc/loadavg");
   std::string a, b, c;
@@ -737,7 +753,7 @@ std::set<int> CoreList(const std::string& list) {
 class ServerChild {
  public:
   ServerChild(const std::string& url, const std::string& config, const std::string& cores,
-              bool rankIndex, const std::filesystem::path& dir)
+              int niceness, int threads, bool rankIndex, const std::filesystem::path& dir)
       : mLog(dir / "server.log"), mPortFile(dir / "port") {
     std::filesystem::remove(mPortFile);
     const std::string exe = BinaryDir() + "/quilbyfardon-server";
@@ -747,15 +763,19 @@ class ServerChild {
       setenv("QF_APP_KEY", TEST_APP_KEY, 1);
       setenv("QF_CLIENT_KEY", TEST_CLIENT_KEY, 1);
       if (!std::freopen(mLog.c_str(), "w", stderr)) _exit(126);
-      std::vector<std::string> args = {"taskset", "-c",          cores,
+      // nice first (ahead of the builds that share this machine, if asked), then taskset
+      std::vector<std::string> args = {"nice",    "-n",          std::to_string(niceness),
+                                       "taskset", "-c",          cores,
                                        exe,       "--listen",    "127.0.0.1:0",
                                        "--db",    url,           "--config",
                                        config,    "--port-file", mPortFile.string()};
+      args.push_back("--threads");
+      args.push_back(std::to_string(threads));
       if (!rankIndex) args.push_back("--no-rank-index");
       std::vector<char*> argv;
       for (auto& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
-      execvp("taskset", argv.data());
+      execvp("nice", argv.data());
       _exit(127);
     }
   }
@@ -821,12 +841,18 @@ void Scale(Bench& b) {
   const std::string configPath = (dir / "config.json").string();
   std::ofstream(configPath) << config.dump(2);
   const double startLimitMs = 15 * 60 * 1000;
-  std::printf("\nscale: %d rows, the server on cores %s (load average before: %s)\n", b.o.rows,
-              b.o.serverCores.c_str(), LoadAverage().c_str());
+  // as many threads as it has cores, unless asked otherwise
+  const int serverThreads = b.o.serverThreads > 0
+                                ? b.o.serverThreads
+                                : static_cast<int>(CoreList(b.o.serverCores).size());
+  std::printf(
+      "\nscale: %d rows, the server on cores %s with %d threads, nice %d (load average before: "
+      "%s)\n",
+      b.o.rows, b.o.serverCores.c_str(), serverThreads, b.o.serverNice, LoadAverage().c_str());
 
   int64_t rssWithout = 0;
   {
-    ServerChild s(b.url, configPath, b.o.serverCores, false, dir);
+    ServerChild s(b.url, configPath, b.o.serverCores, b.o.serverNice, serverThreads, false, dir);
     if (s.WaitForPort(startLimitMs) == 0) {
       std::printf("  the server without the rank index did not start (see %s)\n",
                   (dir / "server.log").c_str());
@@ -834,7 +860,7 @@ void Scale(Bench& b) {
     }
     rssWithout = ProcBytes(s.Pid(), "VmRSS");
   }
-  ServerChild s(b.url, configPath, b.o.serverCores, true, dir);
+  ServerChild s(b.url, configPath, b.o.serverCores, b.o.serverNice, serverThreads, true, dir);
   int healthAnswers = 0, healthTries = 0;
   std::unique_ptr<httplib::Client> probe;
   const int port = s.WaitForPort(startLimitMs, [&] {
@@ -864,64 +890,77 @@ void Scale(Bench& b) {
     if (CPU_ISSET(c, &all) && !serverCores.count(c)) CPU_SET(c, &others);
   sched_setaffinity(0, sizeof others, &others);
 
-  const int threads = 16;
-  const double rate = b.o.pacedRate;
-  std::vector<Stats> lat(threads);
-  std::vector<int> failed(threads, 0);
-  std::atomic<int64_t> uploads{0}, uploadFailures{0};
-  std::atomic<bool> stop{false};
-  const auto start = Clock::now() + std::chrono::milliseconds(200);
-  const auto end = start + std::chrono::milliseconds(static_cast<int>(b.o.seconds * 1000));
-  std::vector<std::thread> workers;
-  for (int t = 0; t < threads; ++t)
-    workers.emplace_back([&, t] {
+  auto paced = [&](double rate) {
+    const double cpu0 = CpuSeconds(s.Pid());
+    // enough clients that each has several times a chain's time between two of its chains
+    const int threads = std::clamp(static_cast<int>(rate / 80), 4, 128);
+    std::vector<Stats> lat(threads);
+    std::vector<int> failed(threads, 0);
+    std::atomic<int64_t> uploads{0}, uploadFailures{0};
+    std::atomic<int64_t> lastDone{0};
+    const auto start = Clock::now() + std::chrono::milliseconds(200);
+    const auto end = start + std::chrono::milliseconds(static_cast<int>(b.o.seconds * 1000));
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+      workers.emplace_back([&, t] {
+        TestClient c(port);
+        std::mt19937 rng(static_cast<unsigned>(100 + t));
+        for (int64_t k = 0;; ++k) {
+          // chain number k * threads + t is due at start + that many periods: latency counts from
+          // when it was due, so a late start is not hidden
+          const auto due = start + std::chrono::nanoseconds(
+                                       static_cast<int64_t>((k * threads + t) * 1e9 / rate));
+          if (due >= end) break;
+          std::this_thread::sleep_until(due);
+          if (!Chain(c, RandomScore(rng), nullptr)) ++failed[static_cast<size_t>(t)];
+          const auto now = Clock::now();
+          lat[static_cast<size_t>(t)].Add(
+              std::chrono::duration<double, std::milli>(now - due).count());
+          int64_t was = lastDone, at = (now - start).count();
+          while (at > was && !lastDone.compare_exchange_weak(was, at)) {
+          }
+        }
+      });
+    // one upload for every ten chains, paced as well: the writes the index must keep up with
+    std::thread writer([&] {
       TestClient c(port);
-      std::mt19937 rng(static_cast<unsigned>(100 + t));
+      std::mt19937 rng(77);
       for (int64_t k = 0;; ++k) {
-        // chain number k * threads + t is due at start + that many periods: latency counts from
-        // when it was due, so a late start is not hidden
-        const auto due =
-            start + std::chrono::nanoseconds(static_cast<int64_t>((k * threads + t) * 1e9 / rate));
+        const auto due = start + std::chrono::nanoseconds(static_cast<int64_t>(k * 1e10 / rate));
         if (due >= end) break;
         std::this_thread::sleep_until(due);
-        if (!Chain(c, RandomScore(rng), nullptr)) ++failed[static_cast<size_t>(t)];
-        lat[static_cast<size_t>(t)].Add(
-            std::chrono::duration<double, std::milli>(Clock::now() - due).count());
+        const int row = 1 + static_cast<int>(rng() % static_cast<unsigned>(b.o.rows));
+        Reply r = c.Change("bench" + std::to_string(row), {{"score", RandomScore(rng)},
+                                                           {"coin", static_cast<int>(rng() % 500)},
+                                                           {"name", "paced"},
+                                                           {"time", 63}});
+        ++uploads;
+        if (r.status != 200) ++uploadFailures;
       }
     });
-  // one upload for every ten chains, paced as well: the writes the index must keep up with
-  std::thread writer([&] {
-    TestClient c(port);
-    std::mt19937 rng(77);
-    for (int64_t k = 0;; ++k) {
-      const auto due = start + std::chrono::nanoseconds(static_cast<int64_t>(k * 1e10 / rate));
-      if (due >= end) break;
-      std::this_thread::sleep_until(due);
-      const int row = 1 + static_cast<int>(rng() % static_cast<unsigned>(b.o.rows));
-      Reply r = c.Change("bench" + std::to_string(row), {{"score", RandomScore(rng)},
-                                                         {"coin", static_cast<int>(rng() % 500)},
-                                                         {"name", "paced"},
-                                                         {"time", 63}});
-      ++uploads;
-      if (r.status != 200) ++uploadFailures;
+    for (auto& w : workers) w.join();
+    writer.join();
+    Stats chains;
+    int chainFailures = 0;
+    for (int t = 0; t < threads; ++t) {
+      for (double v : lat[static_cast<size_t>(t)].ms) chains.Add(v);
+      chainFailures += failed[static_cast<size_t>(t)];
     }
-  });
-  for (auto& w : workers) w.join();
-  writer.join();
-  sched_setaffinity(0, sizeof all, &all);
-  Stats chains;
-  int chainFailures = 0;
-  for (int t = 0; t < threads; ++t) {
-    for (double v : lat[static_cast<size_t>(t)].ms) chains.Add(v);
-    chainFailures += failed[static_cast<size_t>(t)];
-  }
+    const double took = std::max(b.o.seconds, static_cast<double>(lastDone.load()) / 1e9);
+    std::printf(
+        "  %6.0f chains/s asked from %3d clients, %6.0f done, the server on %.2f cores; %lld uploads (%lld "
+        "failed): chain p50 %.3f ms  p99 %.3f ms  p99.9 %.3f ms  max %.3f ms, %d chains failed (load "
+        "average after: %s)\n",
+        rate, threads, static_cast<double>(chains.ms.size()) / took,
+        (CpuSeconds(s.Pid()) - cpu0) / took, static_cast<long long>(uploads.load()),
+        static_cast<long long>(uploadFailures.load()), chains.Pct(0.5), chains.Pct(0.99),
+        chains.Pct(0.999), chains.Pct(1.0), chainFailures, LoadAverage().c_str());
+  };
   std::printf(
-      "  paced: %.0f chains/s asked, %.0f done, %lld uploads (%lld failed): chain p50 %.3f ms  "
-      "p99 %.3f ms  p99.9 %.3f ms  max %.3f ms, %d chains failed (load average after: %s)\n",
-      rate, static_cast<double>(chains.ms.size()) / b.o.seconds,
-      static_cast<long long>(uploads.load()), static_cast<long long>(uploadFailures.load()),
-      chains.Pct(0.5), chains.Pct(0.99), chains.Pct(0.999), chains.Pct(1.0), chainFailures,
-      LoadAverage().c_str());
+      "  paced chains (one upload for every ten), %g s each, latency from when a chain was due:\n",
+      b.o.seconds);
+  for (double rate : {b.o.pacedRate / 5, b.o.pacedRate * 2 / 5, b.o.pacedRate}) paced(rate);
+  sched_setaffinity(0, sizeof all, &all);
 
   // after the writes: the index's counts and pages against plain SQL, at levels 0 and 1
   {
@@ -945,7 +984,11 @@ void Scale(Bench& b) {
         if (viaIndex != viaSql)
           std::printf("  level %d, score above %d: the index counts %lld, SQL %lld\n", level, score,
                       static_cast<long long>(viaIndex), static_cast<long long>(viaSql));
-        const std::string skip = std::to_string(std::max<int64_t>(viaIndex + 1 - 16, 10));
+        // pages at a few depths (deep ones cost SQL seconds at millions of rows)
+        const std::string skip = std::to_string(i == 0   ? 10
+                                                : i == 1 ? 990
+                                                : i == 2 ? 99990
+                                                         : 500000);
         const std::string thirty = "30";
         auto page =
             c.Find({{"where", filter}, {"order", RANK_ORDER}, {"skip", skip}, {"limit", "30"}});
@@ -1033,7 +1076,8 @@ void RunStore(const std::string& kind, const Options& o, const std::string& give
 const char* USAGE =
     "usage: bench_ranking_server [--rows N] [--store sqlite|postgresql|both] [--seconds S]\n"
     "                            [--threads T] [--sections LIST] [--db URL]\n"
-    "                            [--paced-rate R] [--server-cores LIST] [--help]\n"
+    "                            [--paced-rate R] [--server-cores LIST] [--server-nice N]\n"
+    "                            [--server-threads N] [--help]\n"
     "  --rows N           rows of a new database (1000 to 50000000; default 1000000)\n"
     "  --store KIND       sqlite, postgresql (a durable throw-away cluster) or both (default)\n"
     "  --seconds S        length of each load (1 to 600; default 5)\n"
@@ -1043,6 +1087,9 @@ const char* USAGE =
     "                     a large data set is built once and reused\n"
     "  --paced-rate R     chains a second in the paced load of \"scale\" (default 5000)\n"
     "  --server-cores L   taskset's core list for the server in \"scale\" (default 0-3)\n"
+    "  --server-nice N    its niceness, -20 to 19 (default 0; below 0 puts it ahead of other\n"
+    "                     work on a shared machine, as root)\n"
+    "  --server-threads N its --threads (default: one per core in --server-cores)\n"
     "sections:\n";
 
 int Usage(FILE* to) {
@@ -1066,7 +1113,8 @@ int main(int argc, char** argv) {
     if (a == "--help" || a == "-h") return Usage(stdout);
     const bool takesValue = a == "--rows" || a == "--store" || a == "--seconds" ||
                             a == "--threads" || a == "--sections" || a == "--db" ||
-                            a == "--paced-rate" || a == "--server-cores";
+                            a == "--paced-rate" || a == "--server-cores" || a == "--server-nice" ||
+                            a == "--server-threads";
     if (!takesValue) {
       std::fprintf(stderr, "bench_ranking_server: unknown option %s\n", a.c_str());
       return Usage(stderr);
@@ -1083,6 +1131,9 @@ int main(int argc, char** argv) {
     else if (a == "--threads") ok = Number(v, 1, 64, x), o.threads = static_cast<int>(x);
     else if (a == "--paced-rate") ok = Number(v, 1, 1000000, x), o.pacedRate = x;
     else if (a == "--server-cores") ok = !CoreList(v).empty(), o.serverCores = v;
+    else if (a == "--server-nice") ok = Number(v, -20, 19, x), o.serverNice = static_cast<int>(x);
+    else if (a == "--server-threads")
+      ok = Number(v, 1, 256, x), o.serverThreads = static_cast<int>(x);
     else if (a == "--db") o.dbUrl = v;
     else if (a == "--store") {
       o.store = v;
