@@ -1,5 +1,7 @@
 #include "core/BitmapFont.h"
 
+#include <iterator>
+
 #include "platform/core/Wiring.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/UiImage.h"
@@ -20,6 +22,10 @@ struct Metrics {
 constexpr Metrics FONT_METRICS[] = {{8, 9, 4}, {9, 9, 12}, {10, 12, 7}};
 
 constexpr int QUESTION_CELL = 31;  // drawn for a character without a glyph
+
+// Where the outline's copies of a glyph stand: one unit (one pixel) each way.
+constexpr Vec2 OUTLINE_OFFSETS[] = {{-1, 0},  {1, 0},  {0, -1}, {0, 1},
+                                    {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
 
 }  // namespace
 
@@ -104,6 +110,7 @@ void BitmapFont::InitString(std::string_view str, ALIGN align) {
   }
 
   mImageList.clear();
+  mOutlineList.clear();
   mText = std::string(str);
   Node* self = GetNode();
   if (!self) return;
@@ -117,6 +124,24 @@ void BitmapFont::InitString(std::string_view str, ALIGN align) {
   float x0 = 0;
   if (FONT_ALIGN == RIGHT) x0 = -(mIntervalX * static_cast<float>(n - 1));
   else if (FONT_ALIGN == CENTER) x0 = mIntervalX * static_cast<float>(n - 1) * -0.5f;
+
+  // The outline first, so that every glyph draws over it.
+  for (int i = 0; i < n && mOutlineColor.a > 0; ++i) {
+    for (const Vec2& d : OUTLINE_OFFSETS) {
+      Node* copy = TEMPLATE_IMAGE_OBJECT->Clone(self);
+      if (!copy) continue;
+      copy->SetActive(true);
+      if (auto* rect = copy->GetComponent<UiRect>()) rect->SetSize({mFontWidth, mFontHeight});
+      copy->SetLocalScale({1, 1, 0});
+      copy->SetLocalEuler({0, 0, 0});
+      copy->SetLocalPosition({x0 + mIntervalX * static_cast<float>(i) + d.x, d.y, 0});
+      Glyph g{copy, copy->GetComponent<UiImage>(), copy->GetComponent<SpriteRenderer>()};
+      g.SetSprite(GetSprite(FONT_TYPE, chars[static_cast<size_t>(i)]));
+      if (g.ui) g.ui->SetRaycastTarget(false);
+      g.SetColor({mOutlineColor.r, mOutlineColor.g, mOutlineColor.b, mOutlineColor.a * mOpacity});
+      mOutlineList.push_back(g);
+    }
+  }
 
   for (int i = 0; i < n; ++i) {
     Node* copy = TEMPLATE_IMAGE_OBJECT->Clone(self);
@@ -145,6 +170,9 @@ void BitmapFont::UpdateString(std::string_view str) {
   // Same length: swap the pictures only, no node is made or destroyed.
   mText = std::string(str);
   for (size_t i = 0; i < chars.size(); ++i) mImageList[i].SetSprite(GetSprite(FONT_TYPE, chars[i]));
+  const size_t per = std::size(OUTLINE_OFFSETS);
+  for (size_t i = 0; i < mOutlineList.size(); ++i)
+    mOutlineList[i].SetSprite(GetSprite(FONT_TYPE, chars[i / per]));
 }
 
 void BitmapFont::SetOpacity(float opacity) {
@@ -154,7 +182,11 @@ void BitmapFont::SetOpacity(float opacity) {
     c.a = opacity;
     g.SetColor(c);
   }
+  for (const Glyph& g : mOutlineList)
+    g.SetColor({mOutlineColor.r, mOutlineColor.g, mOutlineColor.b, mOutlineColor.a * opacity});
 }
+
+void BitmapFont::SetOutline(Color col) { mOutlineColor = col; }
 
 void BitmapFont::SetColor(Color col) {
   mColor = col;
@@ -180,10 +212,12 @@ void BitmapFont::CheckWiring(WiringCheck& w) const {
 
 void BitmapFont::OnCloned(const CloneMap& map) {
   TEMPLATE_IMAGE_OBJECT = map.Get(TEMPLATE_IMAGE_OBJECT);
-  for (Glyph& g : mImageList) {
-    g.node = map.Get(g.node);
-    g.ui = map.Get(g.ui);
-    g.sprite = map.Get(g.sprite);
+  for (std::vector<Glyph>* list : {&mImageList, &mOutlineList}) {
+    for (Glyph& g : *list) {
+      g.node = map.Get(g.node);
+      g.ui = map.Get(g.ui);
+      g.sprite = map.Get(g.sprite);
+    }
   }
 }
 

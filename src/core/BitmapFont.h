@@ -50,6 +50,9 @@ class BitmapFont : public Clonable<BitmapFont> {
   void UpdateString(std::string_view str);
   void SetOpacity(float opacity);
   void SetColor(Color col);
+  // A one-pixel ring in `col` behind every glyph (from the next InitString on), so the label
+  // reads over any picture; alpha 0 (the default) draws none. It takes the label's opacity.
+  void SetOutline(Color col);
 
   static const Sprite* GetSprite(TYPE fontType, std::string_view ch);
   // The characters of a UTF-8 string as one-character strings, one per 16-bit code unit (a
@@ -70,6 +73,8 @@ class BitmapFont : public Clonable<BitmapFont> {
   bool mInitFlg = false;
   std::string mText;
   std::vector<Glyph> mImageList;
+  std::vector<Glyph> mOutlineList;  // OUTLINE_OFFSETS copies per glyph, behind the glyphs
+  Color mOutlineColor{0, 0, 0, 0};
   float mOpacity = 1;
   Color mColor{1, 1, 1, 1};
   float mFontWidth = 8;

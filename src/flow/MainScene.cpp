@@ -100,9 +100,10 @@ void BuildMainScene(Node& root) {
   auto* stageManager = stage->AddComponent<StageManager>();
   FloorManager* floorManager = FloorManager::Create(stage);
   UnitHero* hero = UnitHero::Create(stage, "UnitHero");
-  // The runs left before the next full-screen advert, in the sky beside the hero's first step.
+  // The runs left before the next full-screen advert, in the sky beside the hero's first step,
+  // left of the floor number "1F" that stands by the wall there.
   AdGuardBlock* adGuardBlock =
-      BuildAdGuardBlock(*stage, {GameCalcUtil::CalcStepPosX(1, 0) - 26, 2, 0});
+      BuildAdGuardBlock(*stage, {GameCalcUtil::CalcStepPosX(1, 0) - 41, 2, 0});
 
   // --- canvas ---
   Node* canvas = root.CreateChild("Canvas");

@@ -110,8 +110,10 @@ void Floor::InitFloor(int floorNum) {
   // The two floors above the start carry the game's title.
   BF_FLOOR_NUM_LEFT->GetNode()->SetActive(false);
   BF_FLOOR_NUM_RIGHT->GetNode()->SetActive(false);
+  FloorLook::PlaceTitleLabels(*this);
+  if (floorNum == 1) FloorLook::PlaceNumberLabel(*BF_FLOOR_NUM_LEFT, true);
   auto showLabel = [](BitmapFont* label, const char* text, float opacity) {
-    label->UpdateString(text);
+    label->InitString(text, label->FONT_ALIGN);
     label->SetOpacity(opacity);
     label->GetNode()->SetActive(true);
   };
@@ -169,7 +171,8 @@ void Floor::SetFloorVisible(bool flg) {
   // The label stands at the start of the walking direction.
   BitmapFont* label = mLeftFlg ? BF_FLOOR_NUM_RIGHT : BF_FLOOR_NUM_LEFT;
   (mLeftFlg ? left : right)->SetActive(false);
-  label->UpdateString(std::to_string(mFloorNum) + "F");
+  FloorLook::PlaceNumberLabel(*label, !mLeftFlg);
+  label->InitString(std::to_string(mFloorNum) + "F", label->FONT_ALIGN);
   label->SetOpacity(0);
   label->GetNode()->SetActive(true);
   mFloorLabelPrintCount = FLOOR_LABEL_PRINT_TIME;

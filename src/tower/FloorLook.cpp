@@ -19,8 +19,8 @@ enum Layer : int {
   LAYER_BLOCK = 1,
   LAYER_STEP = 2,
   LAYER_DIGITS = 3,
-  LAYER_LABELS = 4,
-  LAYER_UNITS = 5,
+  LAYER_UNITS = 4,
+  LAYER_LABELS = 5,
   LAYER_GUARD = 6,
   LAYER_MAGMA = 7,
 };
@@ -30,6 +30,7 @@ constexpr Color GUARD_COLOR{0.55f, 0.70f, 0.85f, 1};
 constexpr Color GUARD_TOP_COLOR{0.75f, 0.88f, 1.00f, 1};
 constexpr Color MAGMA_COLOR{0.95f, 0.35f, 0.10f, 1};
 constexpr Color MAGMA_TOP_COLOR{1.00f, 0.60f, 0.15f, 1};
+constexpr Color LABEL_OUTLINE_COLOR{0.06f, 0.05f, 0.12f, 1};
 
 float SpriteW(const SpriteRenderer* img) {
   const Sprite* s = img ? img->GetSprite() : nullptr;
@@ -62,6 +63,23 @@ SpriteRenderer* Picture(Node* parent, const char* name, const char* sheet, float
 
 }  // namespace
 
+void FloorLook::PlaceTitleLabels(Floor& f) {
+  constexpr float S = BaseObj::FOOT_Y;
+  f.BF_FLOOR_NUM_LEFT->FONT_ALIGN = BitmapFont::LEFT;
+  f.BF_FLOOR_NUM_LEFT->GetNode()->SetLocalPosition({-50, S + 7.5f, 0});
+  f.BF_FLOOR_NUM_RIGHT->FONT_ALIGN = BitmapFont::RIGHT;
+  f.BF_FLOOR_NUM_RIGHT->GetNode()->SetLocalPosition({50, S + 7.5f, 0});
+}
+
+void FloorLook::PlaceNumberLabel(BitmapFont& label, bool startOnLeft) {
+  constexpr float S = BaseObj::FOOT_Y;
+  // The outer glyph's centre, half a glyph and a pixel clear of the wall's end (x = -54 on a
+  // floor walked to the right, +54 on one walked to the left).
+  constexpr float X = 61;
+  label.FONT_ALIGN = startOnLeft ? BitmapFont::RIGHT : BitmapFont::LEFT;
+  label.GetNode()->SetLocalPosition({startOnLeft ? -X : X, S + 7.5f, 0});
+}
+
 void FloorLook::SetWidth(SpriteRenderer* img, float width) {
   if (!img || !img->GetNode()) return;
   MyNodeUtil::SetLocalScaleX(*img->GetNode(), width / SpriteW(img));
@@ -91,16 +109,17 @@ void FloorLook::Build(Floor& f, Node& root) {
   f.IMG_STEP = Picture(&root, "IMG_STEP", "Sprites/Stage/floor_step", 48, S + 12, 12, 24,
                        STEP_COLOR, LAYER_STEP);
 
-  // Floor labels on the wall at both ends, behind the units (step 0 is always free); the step
-  // digits under the steps.
+  // Floor labels over the units, outlined, so that the title words read over the monsters (see
+  // PlaceTitleLabels and PlaceNumberLabel for where they stand); the step digits under the steps.
   Node* labels = root.CreateChild("LABELS");
   labels->SetSortOrder(LAYER_LABELS);
   f.BF_FLOOR_NUM_LEFT = BitmapFont::Create(labels, "BF_FLOOR_NUM_LEFT", BitmapFont::FONT_10X12,
                                            BitmapFont::LEFT, true);
-  f.BF_FLOOR_NUM_LEFT->GetNode()->SetLocalPosition({-50, S + 7.5f, 0});
   f.BF_FLOOR_NUM_RIGHT = BitmapFont::Create(labels, "BF_FLOOR_NUM_RIGHT", BitmapFont::FONT_10X12,
                                             BitmapFont::RIGHT, true);
-  f.BF_FLOOR_NUM_RIGHT->GetNode()->SetLocalPosition({50, S + 7.5f, 0});
+  for (BitmapFont* label : {f.BF_FLOOR_NUM_LEFT, f.BF_FLOOR_NUM_RIGHT})
+    label->SetOutline(LABEL_OUTLINE_COLOR);
+  PlaceTitleLabels(f);
   Node* digits = root.CreateChild("DIGITS");
   digits->SetSortOrder(LAYER_DIGITS);
   // One digit per step, 12 apart: index 1 of the text is step 0 of an odd floor.

@@ -9,6 +9,7 @@
 
 namespace qf {
 
+class BitmapFont;
 class Floor;
 class Node;
 
@@ -17,6 +18,13 @@ class FloorLook {
   FloorLook() = delete;
 
   static void Build(Floor& floor, Node& root);
+
+  // Where the floor labels stand. The title words ("  QUILBY" on the left label of floor 3,
+  // "FARDON" on the right one of floor 2) run along the wall from its two ends, over the units;
+  // a floor's number stands in the sky beside the wall's end where the floor starts, clear of
+  // the hero on step 0 (right-aligned on the left, left-aligned on the right).
+  static void PlaceTitleLabels(Floor& floor);
+  static void PlaceNumberLabel(BitmapFont& label, bool startOnLeft);
 
   // Width and height of a picture in stage units (its sprite's size times its node's scale).
   static void SetWidth(SpriteRenderer* img, float width);

@@ -1,5 +1,8 @@
 // Floors and the pool of eleven floors.
+#include <algorithm>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "support/UnitsFixture.h"
 #include "tower/Floor.h"
@@ -244,6 +247,52 @@ TEST_F(FloorTest, FloorLabelFadesIn) {
   EXPECT_NEAR(floor_->BF_FLOOR_NUM_RIGHT->GetOpacity(), 0.9f, 1e-5f);
   floor_->SetFloorVisible(false);
   EXPECT_FALSE(Shown(floor_->BF_FLOOR_NUM_RIGHT));
+}
+
+// The x extent, in floor units, of the glyphs a label shows (each glyph is 10 wide, centred).
+std::pair<float, float> GlyphSpan(const BitmapFont& label) {
+  float lo = 1e9f, hi = -1e9f;
+  const float x = label.GetNode()->LocalPosition().x;
+  for (const BitmapFont::Glyph& g : label.GetImageList()) {
+    lo = std::min(lo, x + g.node->LocalPosition().x - 5);
+    hi = std::max(hi, x + g.node->LocalPosition().x + 5);
+  }
+  return {lo, hi};
+}
+
+// A floor's number stands in the sky beside the wall where the floor starts, clear of the hero
+// on step 0 (12 wide at x = -48 on an odd floor, +48 on an even one) and of the wall (x -54..66,
+// mirrored on an even floor); the title words are drawn over the units, outlined.
+TEST_F(FloorTest, FloorNumbersStandClearOfTheHeroAndTitleWordsOverTheUnits) {
+  for (int floorNum : {1, 2, 9, 12, 99, 100}) {
+    floor_->InitFloor(floorNum);
+    floor_->SetFloorVisible(true);
+    const bool odd = floorNum % 2 == 1;
+    const BitmapFont& label = odd ? *floor_->BF_FLOOR_NUM_LEFT : *floor_->BF_FLOOR_NUM_RIGHT;
+    ASSERT_EQ(label.GetText(), std::to_string(floorNum) + "F");
+    const auto [lo, hi] = GlyphSpan(label);
+    if (odd) {
+      EXPECT_LE(hi, -54) << floorNum << "F against the wall and step 0";
+    } else {
+      EXPECT_GE(lo, 54) << floorNum << "F against the wall and step 0";
+    }
+    EXPECT_GE(lo, -100) << floorNum << "F on the screen";
+    EXPECT_LE(hi, 100) << floorNum << "F on the screen";
+  }
+  // So is floor 1's on the title, as the floor is laid.
+  floor_->InitFloor(1);
+  EXPECT_LE(GlyphSpan(*floor_->BF_FLOOR_NUM_LEFT).second, -54);
+
+  floor_->InitFloor(3);
+  const BitmapFont& quilby = *floor_->BF_FLOOR_NUM_LEFT;
+  EXPECT_FLOAT_EQ(quilby.GetNode()->LocalPosition().x, -50) << "the title words stay in place";
+  const Node* labels = quilby.GetNode()->Parent();
+  const Node* units = floor_->LIST_MONSTER[0]->GetNode()->Parent();
+  EXPECT_GT(labels->SortOrder(), units->SortOrder()) << "drawn over the monsters";
+  // The outline: copies of every glyph behind it, besides the glyphs themselves.
+  int glyphNodes = 0;
+  for (const auto& ch : quilby.GetNode()->Children()) glyphNodes += ch->ActiveSelf() ? 1 : 0;
+  EXPECT_GT(glyphNodes, static_cast<int>(quilby.GetImageList().size()) * 4);
 }
 
 TEST_F(FloorTest, StepEightNeverHoldsACeilingNeedleOrABat) {
