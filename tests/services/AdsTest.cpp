@@ -207,6 +207,26 @@ TEST_F(AdsTest, TheBannerFollowsTheGamesLanguage) {
       << "after the reset";
 }
 
+// A headless run draws the adverts as the window does, so its pictures show them; nobody taps
+// them there, so the card still closes by itself once it may.
+TEST_F(AdsTest, HeadlessPicturesShowTheAdverts) {
+  Ads().LoadBanner(true);
+  Ads().LoadInterstitial(0);
+  app->StepSeconds(Load() + 0.05);
+  EXPECT_TRUE(Ads().GetBannerView()->IsOnScreen());
+  ASSERT_NE(Scenes::PersistentRoot().Find("HouseAds/AdBanner"), nullptr);
+  const Picture banner = Picture::Of(*app);
+  const int h = banner.Height();
+  EXPECT_GT(banner.Share(0, h - 14, 200, 12, Rgb{26, 41, 87}, 8), 0.5) << "the banner's strip";
+  ASSERT_TRUE(Ads().ShowInterstitial());
+  app->Step(2);
+  ASSERT_TRUE(app->SavePng(ScreenshotPath("ad_interstitial_headless_en.png")));
+  EXPECT_TRUE(Shows(Picture::Of(*app), Screen::HouseAdvert));
+  app->StepSeconds(AdNetwork::Settings().closeAfterSeconds + 0.05);
+  EXPECT_FALSE(AdNetwork::IsFullScreenAdShowing()) << "closed as a player would";
+  EXPECT_TRUE(Ads().IsInterstitialClosed());
+}
+
 TEST_F(AdsTest, TheBannerShowsOnceLoadedUntilHidden) {
   AdNetwork::SetOverlayEnabled(true);
   Ads().LoadBanner(true);

@@ -34,8 +34,7 @@ void AdNetwork::SetOverlayEnabled(bool on) { S().overlayEnabled = on ? 1 : 0; }
 
 bool AdNetwork::OverlayEnabled() {
   const int e = S().overlayEnabled;
-  if (e >= 0) return e == 1;
-  return !System::IsHeadless();
+  return e < 0 || e == 1;
 }
 
 bool AdNetwork::IsFullScreenAdShowing() {

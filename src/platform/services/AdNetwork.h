@@ -18,9 +18,11 @@
 // A missing or malformed file leaves the defaults (a malformed one is logged).
 //
 // Every call is recorded (Calls(), the listener) and, in scripted runs, printed as a JSON line
-// {"event":"ad","ad":"banner|interstitial|rewarded|network","call":...}. Without a window the
-// adverts are not drawn unless a test switches the overlay on; an interstitial shown then is
-// closed by itself after close_after_seconds, as a player would.
+// {"event":"ad","ad":"banner|interstitial|rewarded|network","call":...}. The adverts are drawn
+// with a window and without one alike (headless pictures show what the window shows). Without a
+// window nobody is there to tap them: an interstitial closes by itself after
+// close_after_seconds, as a player would, and a video ends as "rewarded_answer" says; a test that
+// switches the overlay on explicitly plays the player itself (SetOverlayEnabled).
 #include <functional>
 #include <memory>
 #include <string>
@@ -68,7 +70,8 @@ class AdNetwork {
   static void SetEventsEnabled(bool on);
 
   // --- drawing ---
-  // On by default when the game has a window; tests may switch it on headless.
+  // On by default, with a window or without. Set explicitly, it also says whether a player is
+  // there to close the adverts (on) or nothing is drawn at all (off).
   static void SetOverlayEnabled(bool on);
   static bool OverlayEnabled();
   // The interstitial or rewarded video on screen now, if any.

@@ -33,6 +33,11 @@ const Sprite* UiSprite(const char* path) {
 
 bool Drawn() { return S().settings.houseAds && AdNetwork::OverlayEnabled(); }
 
+bool Attended() {
+  const int e = S().overlayEnabled;
+  return e == 1 || (e < 0 && !System::IsHeadless());
+}
+
 Node* MakeRect(Node& parent, const char* name, Vec2 size, Vec2 pivot, Vec2 anchor, Vec2 pos) {
   Node* n = parent.CreateChild(name);
   n->AddComponent<UiRect>(size, pivot, anchor);

@@ -39,6 +39,7 @@ struct RewardedState {
   std::map<std::string, double> readyAt;  // per placement, after a show
   bool showing = false;
   bool drawn = false;
+  bool attended = false;
   std::string placement;
   double start = 0;
   std::function<void(RewardedVideo::ShowResult)> callback;
@@ -70,6 +71,8 @@ bool English();
 const Sprite* UiSprite(const char* path);
 // Adverts are drawn: house adverts are on and so is the overlay.
 bool Drawn();
+// Someone is there to tap the adverts: a window, or a test that switched the overlay on.
+bool Attended();
 
 // --- widgets of the adverts' canvas ---
 Node* MakeRect(Node& parent, const char* name, Vec2 size, Vec2 pivot, Vec2 anchor, Vec2 pos);
@@ -114,6 +117,7 @@ struct InterstitialAd::Impl {
   double loadStart = 0;
   double showStart = 0;
   bool drawn = false;
+  bool attended = false;
   Node* overlay = nullptr;
   Node* closeButton = nullptr;
   UiText* countdown = nullptr;

@@ -58,6 +58,7 @@ void InterstitialAd::Show() {
   impl_->state = STATE::SHOWING;
   impl_->showStart = Now();
   impl_->drawn = Drawn();
+  impl_->attended = Attended();
   AdNetwork::Record({{"ad", "interstitial"}, {"call", "show"}, {"unit", unitId_}});
   if (!S().settings.houseAds) {
     HouseAdDriver::Close(*this);  // nothing to look at: closed at once
@@ -99,12 +100,13 @@ void HouseAdDriver::InterstitialStep(InterstitialAd& ad) {
   if (i.state != InterstitialAd::STATE::SHOWING) return;
   const double shown = Now() - i.showStart;
   const double wait = S().settings.closeAfterSeconds;
-  if (!i.drawn || !i.overlay) {
-    // Nobody to look at it: the simulated player closes it once it may be closed.
-    if (shown >= wait) Close(ad);
+  const bool closable = shown >= wait;
+  if ((!i.attended || !i.drawn || !i.overlay) && closable) {
+    // Nobody to tap it: the simulated player closes it once it may be closed.
+    Close(ad);
     return;
   }
-  const bool closable = shown >= wait;
+  if (!i.drawn || !i.overlay) return;
   if (i.closeButton) i.closeButton->SetActive(closable);
   if (i.countdown) {
     i.countdown->GetNode()->SetActive(!closable);

@@ -60,6 +60,7 @@ void RewardedVideo::Show(const std::string& placementId, std::function<void(Show
   rv.start = Now();
   rv.callback = std::move(callback);
   rv.drawn = Drawn();
+  rv.attended = Attended();
   AdNetwork::Record({{"ad", "rewarded"}, {"call", "show"}, {"placement", placementId}});
   if (!s.settings.houseAds) {
     HouseAdDriver::EndVideo(rv.pendingAnswer.value_or(
@@ -132,9 +133,10 @@ void HouseAdDriver::RewardedStep() {
   const double length = std::max(0.01f, s.settings.videoSeconds);
   if (played >= length) {
     // Watched to the end; unattended videos end as the settings say.
-    EndVideo(rv.drawn && rv.overlay ? RewardedVideo::ShowResult::Finished
-                                    : RewardedVideo::ParseResult(s.settings.rewardedAnswer)
-                                          .value_or(RewardedVideo::ShowResult::Finished));
+    EndVideo(rv.attended && rv.drawn && rv.overlay
+                 ? RewardedVideo::ShowResult::Finished
+                 : RewardedVideo::ParseResult(s.settings.rewardedAnswer)
+                       .value_or(RewardedVideo::ShowResult::Finished));
     return;
   }
   const bool eng = English();
