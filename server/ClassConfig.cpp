@@ -187,7 +187,8 @@ ServerConfig ServerConfig::FromJson(const nlohmann::json& j) {
     if (!jc.is_object()) Fail("classes: each class must be an object");
     ClassDef c;
     c.name = Text(jc, "classes: ", "name", "");
-    if (!IsValidIdentifier(c.name)) Fail("bad class name \"" + c.name + "\"");
+    // names beginning with '_' are the server's own tables
+    if (!IsValidIdentifier(c.name) || c.name[0] == '_') Fail("bad class name \"" + c.name + "\"");
     if (cfg.Class(c.name)) Fail("class " + c.name + " declared twice");
     const std::string at = "class " + c.name + ": ";
     CheckKeys(jc, at, {"name", "columns", "indexes", "rankIndex"});

@@ -291,6 +291,7 @@ void DataServer::Start(const std::string& host, int port) {
   Route();
   mPort = mHttp->Listen(host, port);
   for (auto& [name, cs] : mClasses) mStore->EnsureClass(*cs->def);
+  mStore->EnsureWriteRecord();
   bool anyIndex = false;
   for (auto& [name, cs] : mClasses) anyIndex = anyIndex || cs->index;
   if (anyIndex) {
@@ -332,6 +333,17 @@ void DataServer::Stop() {
   std::lock_guard lock(mRunMutex);
   mRunning = false;
   mRunCv.notify_all();
+}
+
+void DataServer::ForgetOldWrites(int64_t now) {
+  // once a minute, by whichever write comes first; the others go on meanwhile
+  int64_t due = mNextForget.load();
+  if (now < due || !mNextForget.compare_exchange_strong(due, now + 60'000)) return;
+  try {
+    mStore->ForgetWritesBefore(now);
+  } catch (const std::exception& e) {
+    Log(std::string("the record of writes was not pruned: ") + e.what());
+  }
 }
 
 std::vector<std::string> DataServer::DegradedReasons() {
@@ -445,6 +457,16 @@ void DataServer::Authenticate(const HttpRequest& req) {
                                         req.body);
   if (!BackendSignature::Verify(mConfig.clientKey, canonical, sig))
     throw ApiError(401, "BAD_SIGNATURE", "the signature does not match the request");
+  const int64_t window = static_cast<int64_t>(mConfig.timestampWindowSeconds) * 1000;
+  if (req.method == "POST" || req.method == "PUT") {
+    // a write is checked against the record in the database that every instance shares and a
+    // restart keeps: a copy sent to another instance, or after a crash, is refused too
+    ForgetOldWrites(now);
+    if (!mStore->RecordWrite(sig, *when + window))
+      throw ApiError(401, "REPLAYED", "this request was already received");
+    return;
+  }
+  // a read copied changes nothing: the memory of this instance is enough
   switch (mReplay.Check(sig, *when, now)) {
     case ReplayGuard::Verdict::Fresh: break;
     case ReplayGuard::Verdict::Replayed:

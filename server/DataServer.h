@@ -82,6 +82,7 @@ class DataServer {
               const std::function<void(const HttpRequest&, HttpResponse&)>& body);
   void Create(const HttpRequest& req, HttpResponse& res);
   void Update(const HttpRequest& req, HttpResponse& res);
+  void ForgetOldWrites(int64_t now);
   // 404 for no such object, 403 for a hidden one or a secret that is missing or not the row's.
   void CheckOwner(const ClassDef& cls, const std::string& objectId, const HttpRequest& req);
   void Find(const HttpRequest& req, HttpResponse& res);
@@ -107,6 +108,7 @@ class DataServer {
   bool mRunning = false;
   int mPort = 0;
   ReplayGuard mReplay;
+  std::atomic<int64_t> mNextForget{0};  // when the record of writes is next pruned
   RateLimiter mLimiter;
   CostlyQueries mCostly;
   std::atomic<bool> mReady{false};

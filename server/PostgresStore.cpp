@@ -229,6 +229,46 @@ class PostgresStore final : public Store {
     return ReadObject(cls, res, 0);
   }
 
+  void EnsureWriteRecord() override {
+    Lease l(*this);
+    Exec(l.c, "SELECT pg_advisory_lock(7301)", {});
+    try {
+      Exec(l.c,
+           std::string("CREATE TABLE IF NOT EXISTS \"") + WRITE_RECORD_TABLE +
+               "\" (signature TEXT PRIMARY KEY, until INT8 NOT NULL)",
+           {});
+      Exec(l.c,
+           std::string("CREATE INDEX IF NOT EXISTS \"") + WRITE_RECORD_TABLE + "_until\" ON \"" +
+               WRITE_RECORD_TABLE + "\" (until)",
+           {});
+    } catch (...) {
+      Exec(l.c, "SELECT pg_advisory_unlock(7301)", {});
+      throw;
+    }
+    Exec(l.c, "SELECT pg_advisory_unlock(7301)", {});
+  }
+
+  // Committed before it returns: every instance on the database sees it from then on.
+  bool RecordWrite(const std::string& signature, int64_t until) override {
+    Lease l(*this);
+    Result res;
+    RunPrepared(l.c,
+                std::string("INSERT INTO \"") + WRITE_RECORD_TABLE +
+                    "\" (signature, until) VALUES ($1::text, $2::int8) ON CONFLICT DO NOTHING "
+                    "RETURNING 1",
+                {{ColumnType::String, signature}, {ColumnType::Int, until}}, res);
+    return res.Rows() == 1;
+  }
+
+  int64_t ForgetWritesBefore(int64_t now) override {
+    Lease l(*this);
+    Result res;
+    Run(l.c, std::string("DELETE FROM \"") + WRITE_RECORD_TABLE + "\" WHERE until < $1::int8",
+        {{ColumnType::Int, now}}, res);
+    const char* n = PQcmdTuples(res.r);
+    return n && *n ? std::stoll(n) : 0;
+  }
+
   std::optional<RowOwner> ReadOwner(const ClassDef& cls, const std::string& objectId) override {
     std::vector<BoundParam> params;
     std::string text = SqlText(cls, Dialect::Postgres).OwnerSelect(objectId, params);

@@ -13,6 +13,9 @@ namespace qf::server {
 
 enum class Dialect { Sqlite, Postgres };
 
+// The table of the writes seen lately (see Store::RecordWrite); class names cannot begin with '_'.
+inline constexpr const char* WRITE_RECORD_TABLE = "_seen_writes";
+
 struct BoundParam {
   ColumnType type;
   nlohmann::json value;  // normalised (see Request.h)

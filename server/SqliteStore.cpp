@@ -246,6 +246,39 @@ class SqliteStore final : public Store {
     return o;
   }
 
+  void EnsureWriteRecord() override {
+    std::lock_guard lock(mWriteMutex);
+    Exec(mWriter->db, std::string("CREATE TABLE IF NOT EXISTS \"") + WRITE_RECORD_TABLE +
+                          "\" (signature TEXT PRIMARY KEY, until INTEGER NOT NULL) WITHOUT ROWID");
+    Exec(mWriter->db, std::string("CREATE INDEX IF NOT EXISTS \"") + WRITE_RECORD_TABLE +
+                          "_until\" ON \"" + WRITE_RECORD_TABLE + "\" (until)");
+    mDataVersion = DataVersion();
+  }
+
+  // In the same group commit as the writes themselves: synced before anybody is answered.
+  bool RecordWrite(const std::string& signature, int64_t until) override {
+    bool fresh = false;
+    Write([&] {
+      Stmt st(*mWriter, std::string("INSERT OR IGNORE INTO \"") + WRITE_RECORD_TABLE +
+                            "\" (signature, until) VALUES (?1, ?2)");
+      st.Bind({{ColumnType::String, signature}, {ColumnType::Int, until}});
+      st.Step();
+      fresh = sqlite3_changes(mWriter->db) == 1;
+    });
+    return fresh;
+  }
+
+  int64_t ForgetWritesBefore(int64_t now) override {
+    int64_t gone = 0;
+    Write([&] {
+      Stmt st(*mWriter, std::string("DELETE FROM \"") + WRITE_RECORD_TABLE + "\" WHERE until < ?1");
+      st.Bind({{ColumnType::Int, now}});
+      st.Step();
+      gone = sqlite3_changes(mWriter->db);
+    });
+    return gone;
+  }
+
   std::optional<RowOwner> ReadOwner(const ClassDef& cls, const std::string& objectId) override {
     std::vector<BoundParam> params;
     std::string text = SqlText(cls, Dialect::Sqlite).OwnerSelect(objectId, params);

@@ -50,6 +50,14 @@ class Store {
   virtual std::string Kind() const = 0;
   // Creates the table and indexes of a class if missing, and adds columns the table lacks.
   virtual void EnsureClass(const ClassDef& cls) = 0;
+
+  // The record of the writes (creations and updates) seen lately, one for every server on the
+  // database and kept in it, so that neither another instance nor a restart takes a copy of one
+  // again: true when `signature` is new, and then it is recorded (durably) until `until`.
+  virtual void EnsureWriteRecord() = 0;
+  virtual bool RecordWrite(const std::string& signature, int64_t until) = 0;
+  // Forgets the writes whose window ended before `now`; returns how many.
+  virtual int64_t ForgetWritesBefore(int64_t now) = 0;
   // ownerHash: the SHA-256 (hex) of the new row's write secret; empty for a row without one.
   virtual StoredObject Insert(const ClassDef& cls, const RowValues& row,
                               const std::string& objectId, int64_t now,

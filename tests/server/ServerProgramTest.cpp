@@ -109,6 +109,75 @@ TEST(ServerProgramTest, StartsOnAPortStopsOnSigtermAndTheAdminModerates) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// The program on a database, killed with SIGKILL when the object goes (or by Kill).
+class Running {
+ public:
+  Running(const std::string& url, const std::filesystem::path& dir) {
+    const std::string portFile = (dir / ("port-" + RandomSuffix())).string();
+    mPid = fork();
+    if (mPid == 0) {
+      setenv("QF_APP_KEY", TEST_APP_KEY, 1);
+      setenv("QF_CLIENT_KEY", TEST_CLIENT_KEY, 1);
+      int devnull = open("/dev/null", O_WRONLY);
+      dup2(devnull, 2);
+      execl(Program().c_str(), "quilbyfardon-server", "--listen", "127.0.0.1:0", "--db",
+            url.c_str(), "--config", Config().c_str(), "--port-file", portFile.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int i = 0; i < 400 && mPort == 0; ++i) {
+      std::ifstream in(portFile);
+      if (!(in >> mPort)) mPort = 0;
+      if (!mPort) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+  }
+  ~Running() { Kill(); }
+  void Kill() {
+    if (mPid <= 0) return;
+    kill(mPid, SIGKILL);
+    int status = 0;
+    waitpid(mPid, &status, 0);
+    mPid = -1;
+  }
+  int Port() const { return mPort; }
+
+ private:
+  pid_t mPid = -1;
+  int mPort = 0;
+};
+
+// A write acknowledged just before a SIGKILL is still known to the restarted program: its copy
+// is refused, on either store.
+TEST(ServerProgramTest, AWriteSeenBeforeASigkillIsStillRefusedAsACopy) {
+  for (const char* kind : {"sqlite", "postgresql"}) {
+    TestDatabase db(kind);
+    if (!db.Ready()) continue;  // no cluster outside ctest
+    const auto dir = std::filesystem::temp_directory_path() / ("qf-kill-" + RandomSuffix());
+    std::filesystem::create_directories(dir);
+    const std::string path = "/v1/classes/RankingDataClass";
+    const std::string body = RankingRow(1960000001, 12, 1, "Killed").dump();
+    httplib::Headers post;
+    {
+      Running first(db.Url(), dir);
+      ASSERT_GT(first.Port(), 0) << kind;
+      TestClient c(first.Port());
+      ASSERT_EQ(c.Create(nlohmann::json::parse(body)).status, 201) << kind;
+      post = c.lastHeaders;
+      first.Kill();
+    }
+    Running again(db.Url(), dir);
+    ASSERT_GT(again.Port(), 0) << kind;
+    TestClient c(again.Port());
+    c.lastHeaders = post;
+    Reply r = c.Resend("POST", path, body);
+    EXPECT_EQ(r.status, 401) << kind;
+    EXPECT_EQ(r.body.value("code", ""), "REPLAYED") << kind;
+    EXPECT_EQ(c.Find({{"where", R"({"uuid1":1960000001})"}}).body["results"].size(), 1u) << kind;
+    again.Kill();
+    std::filesystem::remove_all(dir);
+  }
+}
+
 TEST(ServerProgramTest, RefusesToStartWithoutKeysOrWithBadOptions) {
   TestDatabase db("sqlite");
   const std::string env = "env -u QF_APP_KEY -u QF_CLIENT_KEY ";

@@ -485,6 +485,55 @@ TEST_P(ServerTest, OnlyTheRowsCreatorUpdatesIt) {
       403);
 }
 
+// A creation or an update copied off the wire is refused wherever and whenever it comes again
+// within the window: by a second instance on the same database, and after a restart, since the
+// record of writes seen lives in the database; the record forgets what left the window.
+TEST_P(ServerTest, ACopiedWriteIsRefusedByEveryInstanceAndAfterARestart) {
+  const std::string path = "/v1/classes/RankingDataClass";
+  const std::string body = RankingRow(1950000001, 40, 4, "Copied").dump();
+  ASSERT_EQ(client->Create(json::parse(body)).status, 201);
+  const httplib::Headers post = client->lastHeaders;
+  const std::string id =
+      client->Find({{"where", R"({"uuid1":1950000001})"}}).body["results"][0]["objectId"];
+  const std::string putBody = R"({"score":41})";
+  ASSERT_EQ(client->Send("PUT", path + "/" + id, "", putBody, [](httplib::Headers&) {}).status,
+            403);  // no secret sent: refused, and still recorded as seen
+  Reply ok = client->Change(id, json::parse(putBody));
+  ASSERT_EQ(ok.status, 200) << ok.raw;
+  const httplib::Headers put = client->lastHeaders;
+
+  auto replay = [&](TestClient& c, const httplib::Headers& h, const std::string& method,
+                    const std::string& target, const std::string& b) {
+    c.lastHeaders = h;
+    return c.Resend(method, target, b);
+  };
+  {
+    ServerHarness second(db->Url());
+    TestClient c2(second.Port());
+    // the Host header was signed, so the copy goes to the second instance as it was
+    Reply r = replay(c2, post, "POST", path, body);
+    EXPECT_EQ(r.status, 401);
+    EXPECT_EQ(r.body.value("code", ""), "REPLAYED");
+    EXPECT_EQ(replay(c2, put, "PUT", path + "/" + id, putBody).body.value("code", ""), "REPLAYED");
+  }
+  server.reset();
+  server = std::make_unique<ServerHarness>(db->Url());
+  TestClient after(server->Port());
+  EXPECT_EQ(replay(after, post, "POST", path, body).body.value("code", ""), "REPLAYED");
+  EXPECT_EQ(replay(after, put, "PUT", path + "/" + id, putBody).body.value("code", ""), "REPLAYED");
+  EXPECT_EQ(after.Find({{"where", R"({"uuid1":1950000001})"}}).body["results"].size(), 1u);
+
+  // the record forgets a signature once its window has passed, and only then
+  auto& store = server->Server().GetStore();
+  const int64_t now = BackendSignature::NowMillis();
+  EXPECT_TRUE(store.RecordWrite("sig-a", now - 1));
+  EXPECT_TRUE(store.RecordWrite("sig-b", now + 60'000));
+  EXPECT_FALSE(store.RecordWrite("sig-b", now + 60'000));
+  EXPECT_GE(store.ForgetWritesBefore(now), 1);
+  EXPECT_TRUE(store.RecordWrite("sig-a", now + 60'000));
+  EXPECT_FALSE(store.RecordWrite("sig-b", now + 60'000));
+}
+
 // A flood of signed reads fills the memory of signatures: everyone is still served (a replayed
 // read changes nothing), what was remembered is still refused, and health says the filter is full.
 TEST_P(ServerTest, AReadFloodFillsTheReplayMemoryWithoutRefusingAnyone) {

@@ -184,9 +184,10 @@ class TestClient {
   }
   // Sends exactly these headers again (a replay).
   Reply Resend(const std::string& method, const std::string& target, const std::string& body) {
-    httplib::Result r = method == "GET"
-                            ? mHttp.Get(target.c_str(), lastHeaders)
-                            : mHttp.Post(target.c_str(), lastHeaders, body, "application/json");
+    httplib::Result r = method == "GET" ? mHttp.Get(target.c_str(), lastHeaders)
+                        : method == "POST"
+                            ? mHttp.Post(target.c_str(), lastHeaders, body, "application/json")
+                            : mHttp.Put(target.c_str(), lastHeaders, body, "application/json");
     Reply out;
     if (r) {
       out.status = r->status;
