@@ -61,6 +61,14 @@ Stats Time(int n, double budgetMs, F f) {
 }
 
 const std::string RANK_ORDER = "-score,-coin,-updateDate";
+
+// A row to upload to, from a random number: one the moderators have not hidden (FillRanking hides
+// every hundredth), since a hidden row takes no update.
+int ShownRow(uint64_t random, int rows) {
+  int row = 1 + static_cast<int>(random % static_cast<uint64_t>(rows));
+  if (row % 100 == 0) --row;
+  return row;
+}
 const std::string FILTER = R"({"ng_flg":false,"penalty_level":{"$lte":0}})";
 
 std::string Nonce() {
@@ -399,7 +407,7 @@ void EachRequest(Bench& b) {
                   {"nonce", Nonce()}});
         },
         [&] {
-          c.Change("bench" + std::to_string(1 + rng() % static_cast<unsigned>(o.rows)),
+          c.Change("bench" + std::to_string(ShownRow(rng(), o.rows)),
                    {{"score", score}, {"coin", 1}, {"name", "timed"}, {"time", 61}});
         },
     };
@@ -463,7 +471,7 @@ void WrkLoad(Bench& b) {
     };
     std::mt19937 urng(11);
     auto upload = [&](int, int) {
-      const int row = 1 + static_cast<int>(urng() % static_cast<unsigned>(o.rows));
+      const int row = ShownRow(urng(), o.rows);
       const nlohmann::json body = {{"score", static_cast<int>(urng() % 5000)},
                                    {"coin", static_cast<int>(urng() % 500)},
                                    {"name", "wrk"},
@@ -548,9 +556,11 @@ void ClosedLoad(Bench& b) {
         const int score =
             static_cast<int>(std::pow(std::uniform_real_distribution<double>(0, 1)(rng), 3) * 5000);
         auto c0 = Clock::now();
-        if (!Chain(c, score, &reqStats[static_cast<size_t>(t)])) ++failures;
+        // only answers in 2xx count: a chain that failed counts none of its requests
+        const bool chainOk = Chain(c, score, &reqStats[static_cast<size_t>(t)]);
+        if (!chainOk) ++failures;
         chainStats[static_cast<size_t>(t)].Add(Since(c0));
-        const int row = 1 + static_cast<int>(rng() % static_cast<unsigned>(o.rows));
+        const int row = ShownRow(rng(), o.rows);
         auto u0 = Clock::now();
         Reply r = c.Change("bench" + std::to_string(row), {{"score", score},
                                                            {"coin", static_cast<int>(rng() % 500)},
@@ -558,7 +568,7 @@ void ClosedLoad(Bench& b) {
                                                            {"time", 61}});
         uploadStats[static_cast<size_t>(t)].Add(Since(u0));
         if (r.status != 200) ++failures;
-        requests += 4;
+        requests += (chainOk ? 3 : 0) + (r.status == 200 ? 1 : 0);
       }
     });
   }
@@ -574,7 +584,7 @@ void ClosedLoad(Bench& b) {
   }
   std::printf("\nload: %d clients for %.1f s, chains at random ranks + one upload each\n",
               o.threads, elapsed);
-  std::printf("  %.0f requests/s (%lld requests, %lld failed)\n",
+  std::printf("  %.0f requests/s answered 2xx (%lld requests, %lld chains or uploads failed)\n",
               static_cast<double>(requests.load()) / elapsed,
               static_cast<long long>(requests.load()), static_cast<long long>(failures.load()));
   std::printf("  download request p50 %.3f ms  p99 %.3f ms\n", reqs.Pct(0.5), reqs.Pct(0.99));
@@ -929,7 +939,7 @@ void Scale(Bench& b) {
         const auto due = start + std::chrono::nanoseconds(static_cast<int64_t>(k * 1e10 / rate));
         if (due >= end) break;
         std::this_thread::sleep_until(due);
-        const int row = 1 + static_cast<int>(rng() % static_cast<unsigned>(b.o.rows));
+        const int row = ShownRow(rng(), b.o.rows);
         Reply r = c.Change("bench" + std::to_string(row), {{"score", RandomScore(rng)},
                                                            {"coin", static_cast<int>(rng() % 500)},
                                                            {"name", "paced"},
