@@ -1,5 +1,6 @@
 #include "ui/OptionBoard.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "core/MyNodeUtil.h"
 #include "core/UiPalette.h"
 #include "persistence/Global.h"
+#include "platform/core/Input.h"
 #include "platform/core/Scenes.h"
 #include "platform/core/System.h"
 #include "platform/core/Wiring.h"
@@ -69,12 +71,14 @@ void OptionBoard::BtnCloseOptionBoard() {
 }
 
 void OptionBoard::BtnBanner() {
+  CancelDataReset();
   PlaySe(SoundId::ID::SE_OK);
   if (RandomManager::Instance().GetRand() < 0.5f) AdNetworkManager::Instance().ShowBanner();
   else AdNetworkManager::Instance().HideBanner();
 }
 
 void OptionBoard::BtnLanguage() {
+  CancelDataReset();
   PlaySe(SoundId::ID::SE_OK);
   Global& global = Global::Instance();
   global.SetEnglishFlg(!global.IsEnglish());
@@ -83,28 +87,51 @@ void OptionBoard::BtnLanguage() {
 }
 
 void OptionBoard::BtnDataReset() {
+  if (!mDataResetAskFlg) {
+    // One tap near another button must not erase everything: ask for a second one.
+    PlaySe(SoundId::ID::SE_OK);
+    mDataResetStr = TXT_DATA_RESET->Text();
+    TXT_DATA_RESET->SetText(Global::Instance().IsEnglish() ? DATA_RESET_ASK_ENG
+                                                           : DATA_RESET_ASK_JPN);
+    mDataResetCount = DATA_RESET_ASK_TIME;
+    mDataResetAskFlg = true;
+    return;
+  }
+  mDataResetAskFlg = false;
+  mDataResetCount = 0;
   AudioManager::Instance().StopBgm();
   PlaySe(SoundId::ID::SE_NG);
   Global::Instance().DeleteAllSaveData();
   Scenes::Load("PreTitleScene");
 }
 
+void OptionBoard::CancelDataReset() {
+  if (!mDataResetAskFlg) return;
+  mDataResetAskFlg = false;
+  mDataResetCount = 0;
+  TXT_DATA_RESET->SetText(mDataResetStr);
+}
+
 void OptionBoard::BtnReview() {
+  CancelDataReset();
   PlaySe(SoundId::ID::SE_OK);
   System::OpenURL(GameConst::APP_URL);
 }
 
 void OptionBoard::BtnQuenlowsGames() {
+  CancelDataReset();
   PlaySe(SoundId::ID::SE_OK);
   System::OpenURL(DEVELOPER_URL);
 }
 
 void OptionBoard::BtnQuenlowsTwitter() {
+  CancelDataReset();
   PlaySe(SoundId::ID::SE_OK);
   System::OpenURL(TWITTER_URL);
 }
 
 void OptionBoard::BtnPrivacyPolicy() {
+  CancelDataReset();
   PlaySe(SoundId::ID::SE_OK);
   System::OpenURL(PRIVACY_POLICY_URL);
 }
@@ -133,12 +160,14 @@ void OptionBoard::OpenOptionBoard() {
 }
 
 void OptionBoard::CloseOptionBoard() {
+  CancelDataReset();
   if (onInputTypeChosen) onInputTypeChosen(Global::Instance().GetSystemSD().mInputTypeIndex);
   mOpenFlg = false;
   GetNode()->SetActive(false);
 }
 
 void OptionBoard::ChangeInputType(int typeIndex) {
+  CancelDataReset();
   Global::Instance().GetSystemSD().mInputTypeIndex = typeIndex;
   if (typeIndex < 0 || typeIndex >= static_cast<int>(LIST_INPUT_PATTERN_BTN.size())) return;
   const Vec3 p = LIST_INPUT_PATTERN_BTN[static_cast<size_t>(typeIndex)]->GetNode()->LocalPosition();
@@ -192,6 +221,13 @@ void OptionBoard::OnSliderValueChangedVolumeSe(float value) {
 void OptionBoard::DoFlash() { mFlashCount = Global::Instance().GetShareData().mFlashTime; }
 
 void OptionBoard::Update(float dt) {
+  if (mDataResetAskFlg) {
+    // The question stands for a while, and only until the next tap somewhere else.
+    mDataResetCount = std::max(0.0f, mDataResetCount - dt);
+    if (mDataResetCount <= 0 || (Input::PointerPressed() && !mDataResetPressFlg)) CancelDataReset();
+  }
+  mDataResetPressFlg = false;
+
   if (mFlashCount <= 0) return;
   const ShareData& share = Global::Instance().GetShareData();
   mFlashCount = std::max(0.0f, mFlashCount - dt);
@@ -214,6 +250,7 @@ void OptionBoard::CheckWiring(WiringCheck& w) const {
   w.need(BTN_REVIEW, "BTN_REVIEW").need(BTN_QUENLOWS_GAMES, "BTN_QUENLOWS_GAMES");
   w.need(BTN_QUENLOWS_TWITTER, "BTN_QUENLOWS_TWITTER");
   w.need(BTN_PRIVACY_POLICY, "BTN_PRIVACY_POLICY");
+  w.need(BTN_DATA_RESET, "BTN_DATA_RESET").need(TXT_DATA_RESET, "TXT_DATA_RESET");
 }
 
 // --- the list ---
@@ -460,9 +497,14 @@ OptionBoard* BuildOptionBoard(Node& parent, UiButton* optionButton) {
   UiButton* banner = TextButton(*panel, "banner", "Sprites/Ui/btn_wide", {64, 16}, {0.5f, 0},
                                 {0.5f, 0}, {40, 26}, eng ? "BANNER" : "バナー");
   banner->onClick = [board] { board->BtnBanner(); };
-  UiButton* reset = TextButton(*panel, "datareset", "Sprites/Ui/btn_wide", {64, 16}, {0.5f, 0},
-                               {0.5f, 0}, {40, 6}, eng ? "DATA RESET" : "データ消去");
+  // A little wider than the banner button above it (their right edges line up), to hold the
+  // question after the first tap.
+  UiButton* reset = TextButton(*panel, "datareset", "Sprites/Ui/btn_wide", {78, 16}, {0.5f, 0},
+                               {0.5f, 0}, {33, 6}, eng ? "DATA RESET" : "データ消去");
+  reset->onPress = [board] { board->PressDataReset(); };
   reset->onClick = [board] { board->BtnDataReset(); };
+  board->BTN_DATA_RESET = reset;
+  board->TXT_DATA_RESET = reset->GetNode()->GetComponentInChildren<UiText>();
   board->TXT_VERSION = Label(*panel, "TxtVersion", "", {70, 10}, {-48, -136}, TextAlign::MiddleLeft,
                              {0.7f, 0.7f, 0.8f, 1});
 

@@ -4,6 +4,10 @@
 // Under the list stand the language switch, the data reset and the banner button. While the
 // board is open the world stands still (the world asks IsOpenOptionBoard every frame).
 //
+// The data reset asks first: a tap turns its text into "TAP AGAIN TO ERASE" for
+// DATA_RESET_ASK_TIME seconds, and only a second tap within them erases. Anything else puts the
+// text back: the time running out, a tap anywhere else, another button, the board closing.
+//
 // The list is built at the first opening, in the language of that moment. y runs downwards from
 // the top of the scrolled content (0) in canvas units.
 //
@@ -40,6 +44,9 @@ class OptionBoard : public Component {
   static constexpr float BUTTON_HEIGHT = 24.0f;
 
   static constexpr const char* VERSION_TEXT = "VER 1.0.1";
+  static constexpr float DATA_RESET_ASK_TIME = 3.0f;
+  static constexpr const char* DATA_RESET_ASK_ENG = "TAP AGAIN TO ERASE";
+  static constexpr const char* DATA_RESET_ASK_JPN = "もう一度押すと消去";
   // Link addresses; build settings (-DQF_DEVELOPER_URL=\"...\" and so on). The store page is
   // the game's APP_URL.
 #ifdef QF_DEVELOPER_URL
@@ -81,6 +88,9 @@ class OptionBoard : public Component {
   UiButton* BTN_QUENLOWS_GAMES = nullptr;
   UiButton* BTN_QUENLOWS_TWITTER = nullptr;
   UiButton* BTN_PRIVACY_POLICY = nullptr;
+  // The data reset button and its text (which asks for the second tap).
+  UiButton* BTN_DATA_RESET = nullptr;
+  UiText* TXT_DATA_RESET = nullptr;
 
   void BtnOpenOptionBoard();
   void BtnCloseOptionBoard();
@@ -97,7 +107,10 @@ class OptionBoard : public Component {
 
   void BtnBanner();
   void BtnLanguage();
+  // The first tap asks, a second one within DATA_RESET_ASK_TIME erases.
   void BtnDataReset();
+  // A press began on the data reset button (a press anywhere else takes the question back).
+  void PressDataReset() { mDataResetPressFlg = true; }
   void BtnReview();
   void BtnQuenlowsGames();
   void BtnQuenlowsTwitter();
@@ -109,6 +122,8 @@ class OptionBoard : public Component {
   // A slider value as the record stores it: the whole part of v * 100 + 0.5.
   static int SliderToSetting(float v);
   float GetFlashCount() const { return mFlashCount; }
+  // The data reset waits for its second tap.
+  bool IsDataResetAsked() const { return mDataResetAskFlg; }
   bool IsInit() const { return mInitFlg; }
   // The layout chosen on the board (applied to the touch panels when it closes).
   int GetChosenInputType() const;
@@ -120,10 +135,16 @@ class OptionBoard : public Component {
   UiText* GetRightTextLine(int index, float posY);
   InputPatternButton* GetInputPatternButton(int index, float posX, float posY);
   static void SetValueText(UiText* txt, int value);
+  // Puts the data reset's own text back; the next tap asks again.
+  void CancelDataReset();
 
   bool mOpenFlg = false;
   bool mInitFlg = false;
   float mFlashCount = 0;
+  bool mDataResetAskFlg = false;    // the data reset waits for its second tap
+  float mDataResetCount = 0;        // seconds left for it
+  bool mDataResetPressFlg = false;  // this frame's press began on the data reset button
+  std::string mDataResetStr;        // the button's own text while it asks
   UiText* mTxtFlashTimeValue = nullptr;
   UiText* mTxtFlashBrightnessValue = nullptr;
   UiText* mTxtVolumeBgmValue = nullptr;

@@ -3,6 +3,7 @@
 // while the board is open.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "core/OptionTitleBar.h"
 #include "flow/InputPanelManager.h"
@@ -271,14 +272,68 @@ TEST_F(OptionBoardTest, LanguageSwitchFlipsTheGameAndRestartsFromTheBootScene) {
   EXPECT_EQ(Record().mLanguage, 1);
 }
 
-TEST_F(OptionBoardTest, DataResetDeletesTheSavesAndBootsIntoTheTutorial) {
+// The centre of a widget's rectangle on the canvas, where a finger taps it.
+Vec2 CentreOf(const Node* n) {
+  Vec2 k[4];
+  n->GetComponent<UiRect>()->WorldCorners(k);
+  return {(k[0].x + k[2].x) / 2, (k[0].y + k[2].y) / 2};
+}
+
+TEST_F(OptionBoardTest, DataResetAsksForASecondTapAndErasesOnlyThen) {
   Record().mTotalPlayNum = 5;
   Record().mCoinNum = 300;
   Global::Instance().SaveSystemSD();
   ASSERT_TRUE(Files::Exists(Global::Instance().SystemSavePath()));
   option->OpenOptionBoard();
+  app->Step(1);
+  const Vec2 reset = CentreOf(option->BTN_DATA_RESET->GetNode());
+  const Vec2 banner = CentreOf(option->BTN_DATA_RESET->GetNode()->Parent()->Find("banner"));
+  const Vec2 version = CentreOf(option->TXT_VERSION->GetNode());
+  auto expectKept = [&] {
+    EXPECT_TRUE(Files::Exists(Global::Instance().SystemSavePath()));
+    EXPECT_EQ(Record().mCoinNum, 300);
+    EXPECT_EQ(Scenes::Current(), "MainScene");
+  };
+  auto firstTap = [&] {
+    const int oks = Plays("Sounds/se_ok");
+    app->Tap(reset);
+    EXPECT_TRUE(option->IsDataResetAsked());
+    EXPECT_EQ(option->TXT_DATA_RESET->Text(), "TAP AGAIN TO ERASE");
+    EXPECT_EQ(Plays("Sounds/se_ok"), oks + 1);
+    app->Step(2);
+    expectKept();
+  };
+
+  // Whatever comes between the two taps other than the second tap puts the text back, and the
+  // next tap asks again.
+  struct Case {
+    const char* what;
+    std::function<void()> between;
+  };
+  const Case cases[] = {
+      {"three seconds pass", [&] { app->StepSeconds(3.05); }},
+      {"a tap on the banner button", [&] { app->Tap(banner); }},
+      {"a tap on no button", [&] { app->Tap(version); }},
+      {"the board closes",
+       [&] {
+         option->BtnCloseOptionBoard();
+         option->OpenOptionBoard();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    firstTap();
+    c.between();
+    EXPECT_FALSE(option->IsDataResetAsked());
+    EXPECT_EQ(option->TXT_DATA_RESET->Text(), "DATA RESET");
+    expectKept();
+  }
+
+  // Two taps within the three seconds erase everything and boot into the tutorial.
+  firstTap();
+  app->StepSeconds(2.5);
   const int ngs = Plays("Sounds/se_ng");
-  option->BtnDataReset();
+  app->Tap(reset);
   EXPECT_EQ(Plays("Sounds/se_ng"), ngs + 1);
   EXPECT_FALSE(Files::Exists(Global::Instance().SystemSavePath()));
   EXPECT_FALSE(Files::Exists(Global::Instance().SystemSaveBkPath()));
@@ -286,6 +341,25 @@ TEST_F(OptionBoardTest, DataResetDeletesTheSavesAndBootsIntoTheTutorial) {
   app->Step(3);
   EXPECT_EQ(Scenes::Current(), "TutorialScene");
 }
+
+// The question in both languages, for people to look at (build/<preset>/screenshots).
+class DataResetPictures : public BoardsTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DataResetPictures, TheButtonAsksForTheSecondTap) {
+  const std::string lang = GetParam();
+  StartApp(lang);
+  OpenMainScene();
+  option->OpenOptionBoard();
+  app->Step(1);
+  option->BTN_DATA_RESET->Click();
+  EXPECT_EQ(option->TXT_DATA_RESET->Text(),
+            lang == "en" ? OptionBoard::DATA_RESET_ASK_ENG : OptionBoard::DATA_RESET_ASK_JPN);
+  app->Step(2);
+  EXPECT_TRUE(option->IsDataResetAsked());
+  ASSERT_TRUE(app->SavePng(ScreenshotPath("sends_datareset_ask_" + lang + ".png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DataResetPictures, ::testing::Values("en", "ja"));
 
 }  // namespace
 }  // namespace qf::test
