@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 
 #include "platform/core/App.h"
 #include "platform/core/Events.h"
@@ -13,6 +15,7 @@
 #include "platform/core/Node.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Scenes.h"
+#include "platform/core/System.h"
 #include "platform/core/Time.h"
 #include "platform/headless/HeadlessApp.h"
 #include "platform/render/Resources.h"
@@ -276,6 +279,58 @@ TEST(Files, WriteReadRenameDeleteAndClearErrors) {
   EXPECT_FALSE(Files::ReadAll(b));
   EXPECT_NE(Files::LastError().find("b.bytes"), std::string::npos);
   EXPECT_FALSE(Files::WriteAll(dir.string() + "/no/such/dir/x", std::string("x")));
+  fs::remove_all(dir);
+}
+
+// A screenshot is written as the saves are. On a disk that refuses the bytes (full: /dev/full) or
+// one that takes them without keeping them (/dev/null, whose sync fails), the older picture stays
+// as it was, no temporary file is left, the log names the picture and the caller hears of it.
+TEST(Files, AScreenshotTheDiskDidNotTakeKeepsTheOlderPicture) {
+  fs::path dir = fs::temp_directory_path() / "qf_screenshot_test";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  AppOptions o;
+  o.dataDir = dir.string();
+  HeadlessApp app(o);
+  Log::SetQuiet(true);
+  const std::string shot = (dir / "shot.png").string();
+  const fs::path tmp = dir / "shot.png.tmp";
+  auto capture = [&] {
+    std::optional<bool> written;
+    System::CaptureScreenshot(shot, [&](bool w, const std::string& path) {
+      written = w;
+      EXPECT_EQ(path, shot);
+    });
+    app.Step(1);
+    return written;
+  };
+  auto bytes = [&] {
+    std::ifstream in(shot, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+
+  ASSERT_EQ(capture(), std::optional<bool>(true));
+  const std::string good = bytes();
+  ASSERT_EQ(good.substr(1, 3), "PNG");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(tmp)));
+
+  for (const char* device : {"/dev/full", "/dev/null"}) {
+    SCOPED_TRACE(device);
+    fs::remove(tmp);
+    fs::create_symlink(device, tmp);
+    const size_t lines = Log::Lines().size();
+    EXPECT_EQ(capture(), std::optional<bool>(false));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(shot)));
+    const std::string now = bytes();
+    EXPECT_TRUE(now == good) << "the picture now holds " << now.size() << " bytes, not "
+                             << good.size();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tmp)));
+    bool logged = false;
+    for (size_t i = lines; i < Log::Lines().size(); ++i)
+      logged = logged || Log::Lines()[i].find("screenshot " + shot + ": ") == 0;
+    EXPECT_TRUE(logged);
+  }
+  Log::SetQuiet(false);
   fs::remove_all(dir);
 }
 

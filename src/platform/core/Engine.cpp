@@ -208,10 +208,13 @@ void Engine::ResizeLogical() {
 
 void Engine::WriteScreenshots() {
   if (pendingScreenshots.empty()) return;
-  std::vector<std::string> paths;
-  paths.swap(pendingScreenshots);
-  for (auto& p : paths)
-    if (!SavePng(surface, p)) Log::Debug("screenshot not written: ", p);
+  std::vector<PendingScreenshot> shots;
+  shots.swap(pendingScreenshots);
+  for (auto& shot : shots) {
+    const bool written = SavePng(surface, shot.path);
+    if (!written) Log::Debug("screenshot not written: ", shot.path);
+    if (shot.done) shot.done(written, shot.path);
+  }
 }
 
 }  // namespace qf

@@ -13,6 +13,7 @@
 #include "platform/core/Node.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Sprite.h"
+#include "platform/core/System.h"
 
 namespace qf {
 
@@ -77,7 +78,11 @@ class Engine {
   std::unique_ptr<Renderer> renderer;
   Image surface;  // the logical surface after the last frame
   int logicalW = 200, logicalH = 356;
-  std::vector<std::string> pendingScreenshots;
+  struct PendingScreenshot {
+    std::string path;
+    System::ScreenshotDone done;
+  };
+  std::vector<PendingScreenshot> pendingScreenshots;
   std::vector<Camera*> cameras;
   void ResizeLogical();
   void WriteScreenshots();

@@ -30,14 +30,18 @@ void System::OpenURL(std::string url) {
 
 const std::vector<std::string>& System::OpenedUrls() { return gUrls; }
 
-void System::CaptureScreenshot(std::string path) {
-  if (path.empty()) return;
+void System::CaptureScreenshot(std::string path, ScreenshotDone done) {
+  if (path.empty()) {
+    Log::Debug("screenshot: no file name");
+    if (done) done(false, path);
+    return;
+  }
   if (path.front() != '/') {
     const std::string& dir = Engine::Get().options.screenshotDir;
     bool isDataFolder = path.rfind(Files::PersistentDataPath(), 0) == 0;
     if (!isDataFolder) path = (dir.empty() ? Files::PersistentDataPath() : dir) + "/" + path;
   }
-  Engine::Get().pendingScreenshots.push_back(std::move(path));
+  Engine::Get().pendingScreenshots.push_back({std::move(path), std::move(done)});
 }
 
 bool System::IsHeadless() { return App::IsHeadless(); }

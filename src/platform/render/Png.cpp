@@ -43,14 +43,12 @@ bool SavePng(const Image& image, const std::string& path) {
                " picture");
     return false;
   }
-  // Write next to the target and rename, so that nobody sees half a picture.
-  std::string tmp = path + ".tmp";
-  if (!Files::WriteAll(tmp, png)) {
+  // Written as the saves are: next to the target, synced, then renamed over it, so that nobody
+  // sees half a picture and a write the disk did not take (a full disk) keeps the older file.
+  const std::string tmp = path + ".tmp";
+  if (!Files::WriteAll(tmp, png, true) || !Files::Rename(tmp, path)) {
     Log::Debug("screenshot ", path, ": ", Files::LastError());
-    return false;
-  }
-  if (!Files::Rename(tmp, path)) {
-    Log::Debug("screenshot ", path, ": ", Files::LastError());
+    Files::Delete(tmp);
     return false;
   }
   return true;
