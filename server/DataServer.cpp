@@ -275,10 +275,73 @@ void DataServer::OnChange(const std::string& cls, int64_t rowId) {
   }
 }
 
+namespace {
+
+// One line of the log, whatever it quotes: printable ASCII and whole UTF-8 sequences stay as
+// they are, a backslash doubles, and every other byte (control characters, C1 controls, bytes
+// that are not UTF-8) becomes \n, \r, \t or \xNN.
+std::string EscapeLogLine(std::string_view s) {
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    if (c >= 0x80) {
+      const size_t n = c >= 0xC2 && c <= 0xDF   ? 2
+                       : c >= 0xE0 && c <= 0xEF ? 3
+                       : c >= 0xF0 && c <= 0xF4 ? 4
+                                                : 0;
+      bool whole = n > 0 && i + n <= s.size();
+      for (size_t k = 1; whole && k < n; ++k)
+        whole = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+      if (whole && c == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0) whole = false;
+      if (whole) {
+        out.append(s.data() + i, n);
+        i += n;
+        continue;
+      }
+    }
+    if (c == '\\') out += "\\\\";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\t') out += "\\t";
+    else {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+    ++i;
+  }
+  return out;
+}
+
+}  // namespace
+
+// Every line is one line, whatever a client sent or a database said: control characters and
+// bytes that are not UTF-8 are written as escapes.
 void DataServer::Log(const std::string& line) {
+  const std::string safe = EscapeLogLine(line);
   std::lock_guard lock(mLogMutex);
-  if (mOptions.log) mOptions.log(line);
-  else std::cerr << line << '\n';
+  if (mOptions.log) mOptions.log(safe);
+  else std::cerr << safe << '\n';
+}
+
+void DataServer::CheckDatabase() {
+  const int64_t now = BackendSignature::NowMillis();
+  int64_t last = mDatabaseCheckedAt.load();
+  if (now - last < 1000 || !mDatabaseCheckedAt.compare_exchange_strong(last, now)) return;
+  if (mStore->Ping()) {
+    mHealth.Clear("database");
+  } else {
+    if (mHealth.Now() != ServerHealth::State::Degraded) Log("health: the database does not answer");
+    mHealth.Report("database", ServerHealth::State::Degraded, "the database does not answer");
+  }
 }
 
 void DataServer::Start(const std::string& host, int port) {
@@ -290,6 +353,16 @@ void DataServer::Start(const std::string& host, int port) {
   mHttp = std::make_unique<HttpServer>(limits);
   Route();
   mPort = mHttp->Listen(host, port);
+  // the port answers from now on: the health check with "loading", the rest with 503 until the
+  // tables and the rank indexes are ready
+  mHealth.Report("index", ServerHealth::State::Loading, "the rank index is loading");
+  {
+    std::lock_guard lock(mRunMutex);
+    mRunning = true;
+  }
+  mHttp->Start();
+  Log("quilbyfardon-server listening on " + host + ":" + std::to_string(mPort) + " with " +
+      mStore->Kind());
   for (auto& [name, cs] : mClasses) mStore->EnsureClass(*cs->def);
   mStore->EnsureWriteRecord();
   bool anyIndex = false;
@@ -318,13 +391,8 @@ void DataServer::Start(const std::string& host, int port) {
     }
   }
   mReady = true;
-  {
-    std::lock_guard lock(mRunMutex);
-    mRunning = true;
-  }
-  mHttp->Start();
-  Log("quilbyfardon-server listening on " + host + ":" + std::to_string(mPort) + " with " +
-      mStore->Kind());
+  mHealth.Clear("index");
+  Log("quilbyfardon-server ready");
 }
 
 void DataServer::Stop() {
@@ -347,9 +415,10 @@ void DataServer::ForgetOldWrites(int64_t now) {
 }
 
 std::vector<std::string> DataServer::DegradedReasons() {
-  std::vector<std::string> reasons;
-  if (mReplay.Saturated(BackendSignature::NowMillis())) reasons.emplace_back("replay filter full");
-  return reasons;
+  if (mReplay.Saturated(BackendSignature::NowMillis()))
+    mHealth.Report("replay", ServerHealth::State::Degraded, "replay filter full");
+  else mHealth.Clear("replay");
+  return mHealth.Reasons();
 }
 
 void DataServer::Wait() {
@@ -361,11 +430,15 @@ void DataServer::Route() {
   HttpServer& s = *mHttp;
   s.SetLogger([this](const HttpRequest& req, const HttpResponse& res,
                      std::chrono::steady_clock::duration took) {
-    // the path only: keys and signatures travel in headers and are never written down
+    // the path only: keys and signatures travel in headers and are never written down; a
+    // request that could not be read shows as "-", still with its client and its own time
     auto us = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
     char buf[96];
     std::snprintf(buf, sizeof buf, " %d %.2fms ", res.status, static_cast<double>(us) / 1000.0);
-    Log(req.method + " " + req.path + buf + req.remote_addr);
+    std::string who = req.remote_addr;
+    if (req.remote_addr != req.peer_addr) who += " via " + req.peer_addr;
+    Log((req.method.empty() ? "-" : req.method) + " " + (req.path.empty() ? "-" : req.path) + buf +
+        who);
   });
   s.SetErrorAnswer([](int status, HttpResponse& res) {
     switch (status) {
@@ -395,10 +468,11 @@ void DataServer::Route() {
       return false;
     }
   });
+  // what a player would get now: 200 when ready, 503 while loading or with a part in trouble
   s.Get("/v1/health", [this](const HttpRequest&, HttpResponse& res) {
-    const std::vector<std::string> reasons = DegradedReasons();
-    if (reasons.empty()) SendJson(res, 200, {{"status", "ok"}});
-    else SendJson(res, 503, {{"status", "degraded"}, {"reasons", reasons}});
+    CheckDatabase();
+    DegradedReasons();
+    SendJson(res, mHealth.Now() == ServerHealth::State::Ok ? 200 : 503, mHealth.Json());
   });
   s.Post("/v1/classes/*", [this](const HttpRequest& q, HttpResponse& r) {
     Handle(q, r, [this](const HttpRequest& a, HttpResponse& b) { Create(a, b); });
@@ -480,6 +554,11 @@ void DataServer::Authenticate(const HttpRequest& req) {
 void DataServer::Handle(const HttpRequest& req, HttpResponse& res,
                         const std::function<void(const HttpRequest&, HttpResponse&)>& body) {
   try {
+    if (mHealth.Now() == ServerHealth::State::Loading) {
+      ApiError e(503, "LOADING", "the server is starting; try again in a moment");
+      e.retryAfterSeconds = 1;
+      throw e;
+    }
     Authenticate(req);
     body(req, res);
   } catch (const ApiError& e) {
@@ -531,6 +610,10 @@ void DataServer::CheckOwner(const ClassDef& cls, const std::string& objectId,
 void DataServer::Update(const HttpRequest& req, HttpResponse& res) {
   ClassState& cs = ClassOf(req.matches[1]);
   const std::string objectId = req.matches[2];
+  // our ids are plain letters and digits: an id that is not even text names no object (and
+  // must not reach the database, which refuses such bytes with an error of its own)
+  if (Utf8Length(objectId) < 0)
+    throw ApiError(404, "OBJECT_NOT_FOUND", "no such object in " + cs.def->name);
   RowValues row = ParseWrite(*cs.def, ParseBody(req.body), false);
   CheckOwner(*cs.def, objectId, req);
   auto obj = mStore->Update(*cs.def, objectId, row, BackendSignature::NowMillis());

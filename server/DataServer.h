@@ -20,6 +20,7 @@
 #include "RateLimiter.h"
 #include "ReplayGuard.h"
 #include "RowCache.h"
+#include "ServerHealth.h"
 #include "Store.h"
 
 namespace qf::server {
@@ -43,9 +44,12 @@ class DataServer {
       : DataServer(std::move(config), std::move(store), Options{}) {}
   ~DataServer();
 
-  // Creates the tables, loads the rank indexes and starts listening; port 0 takes a free port.
+  // Listens (port 0 takes a free port; a taken one throws), then creates the tables and loads
+  // the rank indexes while the health check already answers "loading"; returns when ready.
   void Start(const std::string& host, int port);
-  int Port() const { return mPort; }
+  int Port() const { return mPort; }  // known as soon as Start listens
+  // What /v1/health reports; the server's parts report into it.
+  ServerHealth& Health() { return mHealth; }
   void Stop();
   void Wait();  // until Stop
   // Why a player would not get the full service now (empty when all is well), as health says.
@@ -97,6 +101,8 @@ class DataServer {
   void FindInSql(const std::string& address, ClassState& cs, const Query& q,
                  std::vector<std::string>& rows, std::optional<int64_t>& count);
   void Log(const std::string& line);
+  // Asks the store whether it answers, at most once a second, and tells the health.
+  void CheckDatabase();
 
   ServerConfig mConfig;
   std::unique_ptr<Store> mStore;
@@ -106,7 +112,9 @@ class DataServer {
   std::mutex mRunMutex;
   std::condition_variable mRunCv;
   bool mRunning = false;
-  int mPort = 0;
+  std::atomic<int> mPort{0};
+  ServerHealth mHealth;
+  std::atomic<int64_t> mDatabaseCheckedAt{0};
   ReplayGuard mReplay;
   std::atomic<int64_t> mNextForget{0};  // when the record of writes is next pruned
   RateLimiter mLimiter;

@@ -400,6 +400,18 @@ class PostgresStore final : public Store {
     mWatchCv.wait_for(lock, std::chrono::seconds(5), [&] { return mListenReady; });
   }
 
+  bool Ping() override {
+    try {
+      Lease l(*this);
+      Result r;
+      r.r = PQexec(l.c.c, "SELECT 1");
+      Check(l.c, r);
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+
   void StopWatching() override {
     {
       std::lock_guard lock(mWatchMutex);

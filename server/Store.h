@@ -91,6 +91,9 @@ class Store {
   virtual void WatchChanges(std::function<void(const std::string& cls, int64_t rowId)> onChange,
                             std::function<void()> onReset) = 0;
   virtual void StopWatching() = 0;
+
+  // Whether the database answers a trivial question now (for the health check). Throws nothing.
+  virtual bool Ping() { return true; }
 };
 
 // "sqlite:PATH" or "postgresql://..." (also "postgres://..."). Throws std::runtime_error.

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdio>
 
+#include "support/RawConnection.h"
 #include "support/ServerHarness.h"
 
 namespace qf::test {
@@ -102,9 +103,32 @@ TEST(ServerProgramTest, StartsOnAPortStopsOnSigtermAndTheAdminModerates) {
   }
   EXPECT_EQ(count, 1);
 
+  // a second server on the same port refuses to start rather than share the connections
+  EXPECT_EQ(RunCommand("QF_APP_KEY=a QF_CLIENT_KEY=b " + Program() + " --listen 127.0.0.1:" +
+                       std::to_string(port) + " --db sqlite:" + (db.Dir() / "second.db").string() +
+                       " --config " + Config())
+                .first,
+            1);
+
+  // five half-sent requests hold nothing up: SIGTERM ends the program at once
+  std::vector<std::unique_ptr<RawConnection>> slow;
+  for (int i = 0; i < 5; ++i) {
+    slow.push_back(std::make_unique<RawConnection>(port, "127.0.0.2"));
+    ASSERT_TRUE(slow.back()->Send("GET /v1/health HTTP/1.1\r\nX-Slow: 1\r\n"));
+  }
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  pid_t ended = 0;
+  for (int i = 0; i < 500 && ended == 0; ++i) {
+    ended = waitpid(pid, &status, WNOHANG);
+    if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (ended == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "the server did not stop on SIGTERM with slow connections open";
+  }
+  ASSERT_EQ(ended, pid);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
