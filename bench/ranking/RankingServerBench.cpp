@@ -6,8 +6,13 @@
 // To add a section: write a function `void Name(Bench& b)` that prints its table, and add a line
 // to SECTIONS with its name and a line of help. `b` holds the database, the configuration and the
 // servers in this process, each started when a section first asks for it.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1022,6 +1027,193 @@ void Scale(Bench& b) {
   std::filesystem::remove_all(dir);
 }
 
+// ---- connections: idle and slow ones from other addresses, in another process ----
+// The flood is this program again (`--flood-connections PORT COUNT SECONDS`): it keeps COUNT
+// connections open to the server from 127.0.0.2 and up, fifty an address; every other one sends
+// half a request and then a header line every two seconds, the rest say nothing. Whatever the
+// server closes is opened again. Each second it prints "open N reopened M rate R
+// all-open-after-ms T" (R: connects in the last second; T: when all COUNT were first open).
+int FloodConnections(int port, int count, double seconds) {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
+  struct Conn {
+    int fd = -1;
+    bool slow = false;
+    bool started = false;
+  };
+  std::vector<Conn> conns(static_cast<size_t>(count));
+  int64_t connects = 0, reopened = 0;
+  auto open = [&](size_t i) {
+    Conn& c = conns[i];
+    c.fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (c.fd < 0) return;
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(0x7F000002u + static_cast<uint32_t>(i / 50));
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(0x7F000001u);
+    if (bind(c.fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        (connect(c.fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 && errno != EINPROGRESS)) {
+      close(c.fd);
+      c.fd = -1;
+      return;
+    }
+    c.slow = i % 2 == 1;
+    c.started = false;
+    ++connects;
+  };
+  const auto t0 = Clock::now();
+  auto lastReport = t0, lastDribble = t0;
+  int64_t connectsAtReport = 0;
+  double allOpenMs = -1;
+  std::vector<pollfd> fds;
+  char buf[4096];
+  while (Since(t0) < seconds * 1000) {
+    for (size_t i = 0; i < conns.size(); ++i)
+      if (conns[i].fd < 0) {
+        if (connects >= count) ++reopened;
+        open(i);
+      }
+    fds.clear();
+    for (const auto& c : conns)
+      fds.push_back({c.fd, static_cast<short>(POLLIN | (c.started ? 0 : POLLOUT)), 0});
+    poll(fds.data(), fds.size(), 100);
+    const bool dribble = Since(lastDribble) >= 2000;
+    if (dribble) lastDribble = Clock::now();
+    for (size_t i = 0; i < conns.size(); ++i) {
+      Conn& c = conns[i];
+      if (c.fd < 0) continue;
+      const short ev = fds[i].revents;
+      bool gone = (ev & (POLLERR | POLLHUP)) != 0;
+      if (!gone && (ev & POLLIN)) gone = recv(c.fd, buf, sizeof buf, 0) <= 0;
+      if (!gone && !c.started && (ev & POLLOUT)) {
+        c.started = true;
+        if (c.slow) gone = send(c.fd, "GET /v1/health HTTP/1.1\r\n", 25, MSG_NOSIGNAL) < 0;
+      } else if (!gone && c.started && c.slow && dribble) {
+        gone = send(c.fd, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL) < 0;
+      }
+      if (gone) {
+        close(c.fd);
+        c.fd = -1;
+      }
+    }
+    if (Since(lastReport) >= 1000) {
+      int live = 0;
+      for (const auto& c : conns) live += c.fd >= 0 && c.started;
+      if (live >= count && allOpenMs < 0) allOpenMs = Since(t0);
+      std::printf("open %d reopened %lld rate %.0f all-open-after-ms %.0f\n", live,
+                  static_cast<long long>(reopened),
+                  static_cast<double>(connects - connectsAtReport) * 1000.0 / Since(lastReport),
+                  allOpenMs);
+      std::fflush(stdout);
+      connectsAtReport = connects;
+      lastReport = Clock::now();
+    }
+  }
+  for (auto& c : conns)
+    if (c.fd >= 0) close(c.fd);
+  return 0;
+}
+
+// A legitimate client's chain from 127.0.0.1, alone and beside 10,000 idle and slow connections
+// from other addresses, against the server in a process of its own; then the time SIGTERM takes
+// with them all still open.
+void Connections(Bench& b) {
+  b.StopServers();
+  constexpr int FLOOD = 10000;
+  const auto dir = std::filesystem::temp_directory_path() / ("qf-conns-" + RandomSuffix());
+  std::filesystem::create_directories(dir);
+  nlohmann::json config;
+  std::ifstream(SourceDir() + "/server/quilbyfardon-server.json") >> config;
+  config["rateLimit"] = {{"requestsPerSecond", 1000000}, {"burst", 1000000}};
+  const std::string configPath = (dir / "config.json").string();
+  std::ofstream(configPath) << config.dump(2);
+  std::printf(
+      "\nconnections: the server on cores %s, %d idle and slow connections from "
+      "127.0.0.2 and up in another process\n",
+      b.o.serverCores.c_str(), FLOOD);
+  // the shipped number of request threads, unless asked otherwise
+  const int threads =
+      b.o.serverThreads > 0 ? b.o.serverThreads : server::DataServer::Options{}.threads;
+  ServerChild s(b.url, configPath, b.o.serverCores, b.o.serverNice, threads, true, dir);
+  const int port = s.WaitForPort(15 * 60 * 1000);
+  if (port == 0) {
+    std::printf("  the server did not start\n");
+    return;
+  }
+  auto chains = [&](const char* what) {
+    TestClient c(port);
+    Stats st;
+    int failed = 0;
+    std::mt19937 rng(3);
+    const auto t0 = Clock::now();
+    while (Since(t0) < b.o.seconds * 1000) {
+      auto c0 = Clock::now();
+      if (!Chain(c, RandomScore(rng), nullptr)) ++failed;
+      st.Add(Since(c0));
+    }
+    std::printf("  %-44s %6zu chains, %d failed, p50 %.3f ms  p99 %.3f ms\n", what, st.ms.size(),
+                failed, st.Pct(0.5), st.Pct(0.99));
+    return st.Pct(0.99);
+  };
+  const double quiet = chains("chain from 127.0.0.1, quiet");
+
+  int out[2];
+  if (pipe(out) != 0) return;
+  const double floodSeconds = b.o.seconds + 60;
+  const pid_t flood = fork();
+  if (flood == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    const std::string p = std::to_string(port), n = std::to_string(FLOOD),
+                      sec = std::to_string(floodSeconds);
+    execl("/proc/self/exe", "bench_ranking_server", "--flood-connections", p.c_str(), n.c_str(),
+          sec.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  FILE* reports = fdopen(out[0], "r");
+  char line[256];
+  std::string last;
+  const auto w0 = Clock::now();
+  int open = 0;
+  while (Since(w0) < 60000 && std::fgets(line, sizeof line, reports)) {
+    last = line;
+    if (std::sscanf(line, "open %d", &open) == 1 && open >= FLOOD) break;
+  }
+  double allOpenMs = -1;
+  const auto at = last.find("all-open-after-ms ");
+  if (at != std::string::npos) allOpenMs = std::atof(last.c_str() + at + 18);
+  std::printf("  flood: %s", last.c_str());
+  if (allOpenMs > 0)
+    std::printf("  the flood had all %d open after %.0f ms: %.0f connects a second\n", FLOOD,
+                allOpenMs, FLOOD * 1000.0 / allOpenMs);
+  // keep reading the flood's lines on a thread, so that its pipe never fills
+  std::thread drain([&] {
+    while (std::fgets(line, sizeof line, reports)) last = line;
+  });
+  const double loaded = chains("chain from 127.0.0.1, beside the flood");
+  std::printf("  p99 beside the flood / quiet: %.2f (goal at most 2)\n", loaded / quiet);
+  TestClient probe(port);
+  std::printf("  health beside the flood: %d\n", probe.Send("GET", "/v1/health").status);
+  const double stopMs = s.Stop();
+  std::printf(
+      "  SIGTERM with the flood's connections open: the process was gone in %.0f ms "
+      "(goal 1000)\n",
+      stopMs);
+  kill(flood, SIGTERM);
+  waitpid(flood, nullptr, 0);
+  drain.join();
+  std::fclose(reports);
+  std::printf("  flood at the end: %s", last.c_str());
+  std::filesystem::remove_all(dir);
+}
+
 struct Section {
   const char* name;
   const char* what;
@@ -1046,6 +1238,10 @@ const Section SECTIONS[] = {
      "the server as its own process on --server-cores: memory a row, load time, chains "
      "paced at --paced-rate, the index against SQL after the writes",
      Scale},
+    {"connections",
+     "the server as its own process: a chain alone and beside 10,000 idle and slow connections "
+     "from another process, then SIGTERM with them open",
+     Connections},
 };
 
 void RunStore(const std::string& kind, const Options& o, const std::string& givenUrl) {
@@ -1117,6 +1313,9 @@ bool Number(const char* text, double lo, double hi, double& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // the "connections" section's flood, run as a process of its own
+  if (argc == 5 && std::strcmp(argv[1], "--flood-connections") == 0)
+    return FloodConnections(std::atoi(argv[2]), std::atoi(argv[3]), std::atof(argv[4]));
   Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
