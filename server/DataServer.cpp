@@ -403,6 +403,13 @@ void DataServer::Stop() {
   mRunCv.notify_all();
 }
 
+Store::SeenWrite DataServer::SeenOf(const HttpRequest& req) const {
+  // Authenticate has checked both headers
+  const auto when = BackendSignature::ParseIsoMillis(req.get_header_value("X-Timestamp"));
+  return {req.get_header_value("X-Signature"),
+          when.value_or(0) + static_cast<int64_t>(mConfig.timestampWindowSeconds) * 1000};
+}
+
 void DataServer::ForgetOldWrites(int64_t now) {
   // once a minute, by whichever write comes first; the others go on meanwhile
   int64_t due = mNextForget.load();
@@ -531,13 +538,11 @@ void DataServer::Authenticate(const HttpRequest& req) {
                                         req.body);
   if (!BackendSignature::Verify(mConfig.clientKey, canonical, sig))
     throw ApiError(401, "BAD_SIGNATURE", "the signature does not match the request");
-  const int64_t window = static_cast<int64_t>(mConfig.timestampWindowSeconds) * 1000;
   if (req.method == "POST" || req.method == "PUT") {
     // a write is checked against the record in the database that every instance shares and a
-    // restart keeps: a copy sent to another instance, or after a crash, is refused too
+    // restart keeps (a copy sent to another instance, or after a crash, is refused too): the
+    // store enters it with the write itself (SeenOf), in one commit where it can
     ForgetOldWrites(now);
-    if (!mStore->RecordWrite(sig, *when + window))
-      throw ApiError(401, "REPLAYED", "this request was already received");
     return;
   }
   // a read copied changes nothing: the memory of this instance is enough
@@ -581,8 +586,9 @@ void DataServer::Create(const HttpRequest& req, HttpResponse& res) {
   RowValues row = ParseWrite(*cs.def, ParseBody(req.body), true);
   // the row's write secret goes to its creator alone, once; we keep only its hash
   const std::string secret = BackendSignature::RandomKey(32);
+  const Store::SeenWrite seen = SeenOf(req);
   StoredObject obj = mStore->Insert(*cs.def, row, NewObjectId(), BackendSignature::NowMillis(),
-                                    BackendSignature::Sha256Hex(secret));
+                                    BackendSignature::Sha256Hex(secret), &seen);
   Track(cs, obj);
   res.set_header("Location", "/v1/classes/" + cs.def->name + "/" + obj.objectId);
   SendJson(res, 201,
@@ -616,7 +622,8 @@ void DataServer::Update(const HttpRequest& req, HttpResponse& res) {
     throw ApiError(404, "OBJECT_NOT_FOUND", "no such object in " + cs.def->name);
   RowValues row = ParseWrite(*cs.def, ParseBody(req.body), false);
   CheckOwner(*cs.def, objectId, req);
-  auto obj = mStore->Update(*cs.def, objectId, row, BackendSignature::NowMillis());
+  const Store::SeenWrite seen = SeenOf(req);
+  auto obj = mStore->Update(*cs.def, objectId, row, BackendSignature::NowMillis(), &seen);
   if (!obj)
     throw ApiError(404, "OBJECT_NOT_FOUND", "no object " + objectId + " in " + cs.def->name);
   Track(cs, *obj);

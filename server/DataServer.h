@@ -87,6 +87,8 @@ class DataServer {
   void Create(const HttpRequest& req, HttpResponse& res);
   void Update(const HttpRequest& req, HttpResponse& res);
   void ForgetOldWrites(int64_t now);
+  // The signature of a write and when its window ends, as the record of writes keeps it.
+  Store::SeenWrite SeenOf(const HttpRequest& req) const;
   // 404 for no such object, 403 for a hidden one or a secret that is missing or not the row's.
   void CheckOwner(const ClassDef& cls, const std::string& objectId, const HttpRequest& req);
   void Find(const HttpRequest& req, HttpResponse& res);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -204,7 +205,7 @@ class PostgresStore final : public Store {
   }
 
   StoredObject Insert(const ClassDef& cls, const RowValues& row, const std::string& objectId,
-                      int64_t now, const std::string& ownerHash) override {
+                      int64_t now, const std::string& ownerHash, const SeenWrite* seen) override {
     std::vector<BoundParam> params;
     std::string text =
         Notifying(cls,
@@ -212,19 +213,20 @@ class PostgresStore final : public Store {
                   params);
     Lease l(*this);
     Result res;
-    RunPrepared(l.c, text, params, res);
+    WithSeen(l.c, seen, [&] { RunPrepared(l.c, text, params, res); });
     if (res.Rows() != 1) throw std::runtime_error("postgresql: insert returned no row");
     return ReadObject(cls, res, 0);
   }
 
   std::optional<StoredObject> Update(const ClassDef& cls, const std::string& objectId,
-                                     const RowValues& row, std::optional<int64_t> now) override {
+                                     const RowValues& row, std::optional<int64_t> now,
+                                     const SeenWrite* seen) override {
     std::vector<BoundParam> params;
     std::string text =
         Notifying(cls, SqlText(cls, Dialect::Postgres).Update(row, objectId, now, params), params);
     Lease l(*this);
     Result res;
-    RunPrepared(l.c, text, params, res);
+    WithSeen(l.c, seen, [&] { RunPrepared(l.c, text, params, res); });
     if (res.Rows() < 1) return std::nullopt;
     return ReadObject(cls, res, 0);
   }
@@ -251,13 +253,7 @@ class PostgresStore final : public Store {
   // Committed before it returns: every instance on the database sees it from then on.
   bool RecordWrite(const std::string& signature, int64_t until) override {
     Lease l(*this);
-    Result res;
-    RunPrepared(l.c,
-                std::string("INSERT INTO \"") + WRITE_RECORD_TABLE +
-                    "\" (signature, until) VALUES ($1::text, $2::int8) ON CONFLICT DO NOTHING "
-                    "RETURNING 1",
-                {{ColumnType::String, signature}, {ColumnType::Int, until}}, res);
-    return res.Rows() == 1;
+    return Enter(l.c, signature, until);
   }
 
   int64_t ForgetWritesBefore(int64_t now) override {
@@ -422,6 +418,37 @@ class PostgresStore final : public Store {
   }
 
  private:
+  // The signature into the record of writes; false when it is there already (a second
+  // instance entering the same one waits for the first one's commit, then finds it).
+  static bool Enter(Conn& c, const std::string& signature, int64_t until) {
+    Result res;
+    RunPrepared(c,
+                std::string("INSERT INTO \"") + WRITE_RECORD_TABLE +
+                    "\" (signature, until) VALUES ($1::text, $2::int8) ON CONFLICT DO NOTHING "
+                    "RETURNING 1",
+                {{ColumnType::String, signature}, {ColumnType::Int, until}}, res);
+    return res.Rows() == 1;
+  }
+
+  // A client's write and its entry in the record of writes in one transaction: one commit for
+  // both, and a copy (or any failure) leaves neither.
+  static void WithSeen(Conn& c, const SeenWrite* seen, const std::function<void()>& write) {
+    if (!seen) {
+      write();
+      return;
+    }
+    Exec(c, "BEGIN", {});
+    try {
+      if (!Enter(c, seen->signature, seen->until))
+        throw ApiError(401, "REPLAYED", "this request was already received");
+      write();
+      Exec(c, "COMMIT", {});
+    } catch (...) {
+      PQclear(PQexec(c.c, "ROLLBACK"));  // nothing of the write stays; a lost session has none
+      throw;
+    }
+  }
+
   static void Exec(Conn& c, const std::string& sql, const std::vector<BoundParam>& params) {
     Result r;
     Run(c, sql, params, r);

@@ -213,11 +213,12 @@ class SqliteStore final : public Store {
   }
 
   StoredObject Insert(const ClassDef& cls, const RowValues& row, const std::string& objectId,
-                      int64_t now, const std::string& ownerHash) override {
+                      int64_t now, const std::string& ownerHash, const SeenWrite* seen) override {
     std::vector<BoundParam> params;
     std::string text = SqlText(cls, Dialect::Sqlite).Insert(row, objectId, now, ownerHash, params);
     StoredObject o;
     Write([&] {
+      if (seen) Enter(*seen);
       Stmt st(*mWriter, text);
       st.Bind(params);
       if (!st.Step()) throw std::runtime_error("sqlite: insert returned no row");
@@ -230,11 +231,13 @@ class SqliteStore final : public Store {
   }
 
   std::optional<StoredObject> Update(const ClassDef& cls, const std::string& objectId,
-                                     const RowValues& row, std::optional<int64_t> now) override {
+                                     const RowValues& row, std::optional<int64_t> now,
+                                     const SeenWrite* seen) override {
     std::vector<BoundParam> params;
     std::string text = SqlText(cls, Dialect::Sqlite).Update(row, objectId, now, params);
     std::optional<StoredObject> o;
     Write([&] {
+      if (seen) Enter(*seen);
       Stmt st(*mWriter, text);
       st.Bind(params);
       if (!st.Step()) return;
@@ -258,13 +261,7 @@ class SqliteStore final : public Store {
   // In the same group commit as the writes themselves: synced before anybody is answered.
   bool RecordWrite(const std::string& signature, int64_t until) override {
     bool fresh = false;
-    Write([&] {
-      Stmt st(*mWriter, std::string("INSERT OR IGNORE INTO \"") + WRITE_RECORD_TABLE +
-                            "\" (signature, until) VALUES (?1, ?2)");
-      st.Bind({{ColumnType::String, signature}, {ColumnType::Int, until}});
-      st.Step();
-      fresh = sqlite3_changes(mWriter->db) == 1;
-    });
+    Write([&] { fresh = TryEnter(signature, until); });
     return fresh;
   }
 
@@ -517,6 +514,20 @@ class SqliteStore final : public Store {
                                 nullptr);
       lock.lock();
     }
+  }
+
+  // Within a write job: the signature into the record of writes, false when it is there already.
+  bool TryEnter(const std::string& signature, int64_t until) {
+    Stmt st(*mWriter, std::string("INSERT OR IGNORE INTO \"") + WRITE_RECORD_TABLE +
+                          "\" (signature, until) VALUES (?1, ?2)");
+    st.Bind({{ColumnType::String, signature}, {ColumnType::Int, until}});
+    st.Step();
+    return sqlite3_changes(mWriter->db) == 1;
+  }
+  // The same for a client's write: a copy is refused, and its job (a savepoint) undone.
+  void Enter(const SeenWrite& seen) {
+    if (!TryEnter(seen.signature, seen.until))
+      throw ApiError(401, "REPLAYED", "this request was already received");
   }
 
   int64_t DataVersion() {

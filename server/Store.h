@@ -59,16 +59,26 @@ class Store {
   // Forgets the writes whose window ended before `now`; returns how many.
   virtual int64_t ForgetWritesBefore(int64_t now) = 0;
   // ownerHash: the SHA-256 (hex) of the new row's write secret; empty for a row without one.
+  // A client's write as the record of writes keeps it (see RecordWrite).
+  struct SeenWrite {
+    std::string signature;
+    int64_t until = 0;
+  };
+  // seen: the write is entered in the record of writes too, in the same commit where the store
+  // can (SQLite) or just before it; a signature already there writes nothing and throws the
+  // ApiError 401 REPLAYED.
   virtual StoredObject Insert(const ClassDef& cls, const RowValues& row,
                               const std::string& objectId, int64_t now,
-                              const std::string& ownerHash = {}) = 0;
+                              const std::string& ownerHash = {},
+                              const SeenWrite* seen = nullptr) = 0;
   struct RowOwner {
     std::string hash;  // empty: a row made before rows had owners, which anybody may update
     bool hidden = false;
   };
   virtual std::optional<RowOwner> ReadOwner(const ClassDef& cls, const std::string& objectId) = 0;
   virtual std::optional<StoredObject> Update(const ClassDef& cls, const std::string& objectId,
-                                             const RowValues& row, std::optional<int64_t> now) = 0;
+                                             const RowValues& row, std::optional<int64_t> now,
+                                             const SeenWrite* seen = nullptr) = 0;
   virtual std::vector<StoredObject> Find(const ClassDef& cls, const Query& q,
                                          Lane lane = Lane::Quick) = 0;
   virtual int64_t Count(const ClassDef& cls, const Query& q, Lane lane = Lane::Quick) = 0;

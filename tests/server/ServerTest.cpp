@@ -497,7 +497,7 @@ TEST_P(ServerTest, ACopiedWriteIsRefusedByEveryInstanceAndAfterARestart) {
       client->Find({{"where", R"({"uuid1":1950000001})"}}).body["results"][0]["objectId"];
   const std::string putBody = R"({"score":41})";
   ASSERT_EQ(client->Send("PUT", path + "/" + id, "", putBody, [](httplib::Headers&) {}).status,
-            403);  // no secret sent: refused, and still recorded as seen
+            403);  // no secret sent: refused before anything is written
   Reply ok = client->Change(id, json::parse(putBody));
   ASSERT_EQ(ok.status, 200) << ok.raw;
   const httplib::Headers put = client->lastHeaders;
