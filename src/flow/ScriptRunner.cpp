@@ -325,8 +325,16 @@ bool ScriptRunner::Apply(const ScriptCommand& c, std::string* refusal) {
     return false;
   };
   if (a == "screenshot") {
-    // a relative name lands in the screenshot folder (or the data folder without one)
-    System::CaptureScreenshot(c.name + ".png");
+    // A relative name lands in the screenshot folder (or the data folder without one). The
+    // picture is written once the frame is drawn; a picture that could not be written is
+    // reported then, and the older file of that name is kept.
+    System::CaptureScreenshot(c.name + ".png", [line = c.line](bool written,
+                                                               const std::string& path) {
+      if (!written)
+        Events::Emit({{"event", "error"},
+                      {"what", "screenshot " + path + " could not be written"},
+                      {"line", line}});
+    });
     return true;
   }
   if (a == "pause" || a == "resume") {

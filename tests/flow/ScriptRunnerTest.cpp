@@ -269,6 +269,20 @@ TEST(ScriptRunTest, AScriptThatCannotBeReadIsRefused) {
   EXPECT_EQ(why, "larger than 1 MiB");
 }
 
+TEST(ScriptRunTest, AScreenshotThatCannotBeWrittenIsReported) {
+  // A screenshot folder that is a file: no picture can be written under it, root or not.
+  const std::string dir = FreshDataDir("flow-script-shot");
+  std::ofstream(dir + "/not-a-folder") << "x";
+  const GameRun run = RunGame("0.2 screenshot title\n",
+                              "--scene MainScene --screenshot-dir " + dir + "/not-a-folder");
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  auto errors = OfKind(run, "error");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0]["line"], 1);
+  EXPECT_EQ(errors[0]["what"],
+            "screenshot " + dir + "/not-a-folder/title.png could not be written");
+}
+
 TEST(ScriptRunTest, MalformedScriptIsAClearError) {
   const GameRun run = RunGame("0.5 hop\nsoon hop\n", "--scene MainScene");
   EXPECT_EQ(run.status, 2);

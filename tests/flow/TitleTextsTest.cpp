@@ -8,6 +8,7 @@
 
 #include "FlowFixture.h"
 #include "core/GameConst.h"
+#include "core/RandomManager.h"
 #include "flow/InputPanel.h"
 #include "flow/InputPanelManager.h"
 #include "flow/StageManager.h"
@@ -196,6 +197,8 @@ class PlayfieldTest : public FlowTest {};
 // either side of the edge differ by at most 8 levels wherever the tower itself is even there.
 TEST_F(PlayfieldTest, NoSeamWhereTheTouchAreasMeet) {
   StartApp("seam");
+  // The same tower every time, so that the same stretch of the edge is compared.
+  RandomManager::Instance().SetFixedSeed(4242);
   Record().mTotalPlayNum = 2;
   OpenMainScene();
   // No flash (its brightness is the player's), and a moment between two demo hops when the hero
