@@ -17,7 +17,7 @@
 namespace qf {
 
 void SampleSceneManager::CheckAspect() {
-  const bool longPhone = IsLongPhone(Screen::Width(), Screen::Height());
+  const bool longPhone = IsLongPhone(Screen::LogicalWidth(), Screen::LogicalHeight());
   MyNodeUtil::SetLocalPositionY(TOP_GROUP, longPhone ? GameConst::LONG_PHONE_TOP : 0.0f);
   MyNodeUtil::SetLocalPositionY(BOTTOM_GROUP, longPhone ? GameConst::LONG_PHONE_BOTTOM : 0.0f);
 }

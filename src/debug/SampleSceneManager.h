@@ -14,6 +14,9 @@ class SampleSceneManager : public BaseSceneManager {
 
   void BtnAction();
   void CheckAspect();
+  void OnScreenResized() override {
+    if (Started()) CheckAspect();
+  }
 
  protected:
   void CheckWiring(WiringCheck& w) const override {

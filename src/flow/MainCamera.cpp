@@ -26,9 +26,15 @@ float MainCamera::CalcHalfHeight(int width, int height) {
   return 0.1f / aspect;
 }
 
-void MainCamera::Awake() {
-  const int w = Screen::Width();
-  const int h = Screen::Height();
+void MainCamera::Awake() { Fit(); }
+
+void MainCamera::OnScreenResized() { Fit(); }
+
+// The screen is the game's picture: the window less the banner's strip, at the shape it is drawn
+// in (the window's own pixels may be letterboxed around it).
+void MainCamera::Fit() {
+  const int w = Screen::LogicalWidth();
+  const int h = Screen::LogicalHeight();
   const float aspect = h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f;
   Log::Debug("tovek asp : " + std::to_string(aspect));
   if (auto* cam = GetComponent<Camera>()) cam->SetOrthographicHalfHeight(CalcHalfHeight(w, h));

@@ -19,11 +19,15 @@ constexpr float LONG_PHONE_BOTTOM = GameConst::LONG_PHONE_BOTTOM;
 }  // namespace
 
 void MainSceneManager::CheckAspect() {
-  const bool longPhone = IsLongPhone(Screen::Width(), Screen::Height());
+  const bool longPhone = IsLongPhone(Screen::LogicalWidth(), Screen::LogicalHeight());
   MyNodeUtil::SetLocalPositionY(TOP_GROUP, longPhone ? LONG_PHONE_TOP : 0);
   MyNodeUtil::SetLocalPositionY(MOST_TOP_GROUP, longPhone ? LONG_PHONE_TOP : 0);
   MyNodeUtil::SetLocalPositionY(BOTTOM_GROUP, longPhone ? LONG_PHONE_BOTTOM : 0);
   MyNodeUtil::SetLocalPositionY(MOST_BOTTOM_GROUP, longPhone ? LONG_PHONE_BOTTOM : 0);
+}
+
+void MainSceneManager::OnScreenResized() {
+  if (Started()) CheckAspect();  // before the first frame SubStart checks it
 }
 
 void MainSceneManager::CheckWiring(WiringCheck& w) const {

@@ -24,8 +24,10 @@ class MainSceneManager : public BaseSceneManager {
   void BtnShare();
   void BtnReview();
 
-  // Tall phones move the edge groups inward.
+  // Tall phones move the edge groups inward. Checked at the start and at every change of the
+  // game picture's shape.
   void CheckAspect();
+  void OnScreenResized() override;
 
  protected:
   void CheckWiring(WiringCheck& w) const override;

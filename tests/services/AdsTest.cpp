@@ -215,8 +215,12 @@ TEST_F(AdsTest, HeadlessPicturesShowTheAdverts) {
   app->StepSeconds(Load() + 0.05);
   EXPECT_TRUE(Ads().GetBannerView()->IsOnScreen());
   ASSERT_NE(Scenes::PersistentRoot().Find("HouseAds/AdBanner"), nullptr);
-  const Picture banner = Picture::Of(*app);
+  // The banner stands in the window's own strip below the game's picture: in what the window
+  // shows, not in the game's picture.
+  ASSERT_TRUE(app->SavePng(ScreenshotPath("ad_banner_headless_en.png")));
+  const Picture banner = Picture::Load(ScreenshotPath("ad_banner_headless_en.png"));
   const int h = banner.Height();
+  EXPECT_EQ(h, app->SurfaceHeight() + 16);
   EXPECT_GT(banner.Share(0, h - 14, 200, 12, Rgb{26, 41, 87}, 8), 0.5) << "the banner's strip";
   ASSERT_TRUE(Ads().ShowInterstitial());
   app->Step(2);

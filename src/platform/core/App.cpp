@@ -163,6 +163,7 @@ void SetUpEngine(Engine& e, const AppOptions& o, const HostDefaults& host) {
   e.dt = o.dt;
   e.logicalW = o.logicalWidth > 0 ? o.logicalWidth : 200;
   e.logicalH = o.logicalHeight > 0 ? o.logicalHeight : 356;
+  e.FitLogical();  // a window that is already open gives the first scene its shape
   Files::SetPersistentDataPath(!o.dataDir.empty() ? o.dataDir : host.dataPath());
   System::SetLanguage(!o.lang.empty() ? o.lang : host.language());
   if (!o.assets.empty()) {

@@ -21,6 +21,15 @@ class Backend {
   virtual void OpenURL(const std::string&) {}
   virtual void SetFullScreen(bool) {}
   virtual bool FullScreen() const { return false; }
+  // Whether the game's picture takes its shape from the window (else it keeps the logical size
+  // it was given, letterboxed, and a banner strip is added below it).
+  virtual bool FollowsWindow() const { return false; }
+  // Asks for a window of w x h pixels (the SDL window, a headless test's pretend one); the
+  // engine refits the picture at the start of the next frame.
+  virtual void SetWindowSize(int w, int h) {
+    (void)w;
+    (void)h;
+  }
   // Windowed: what the window shows (after scaling), for the window tests.
   virtual bool ReadWindowPixels(Image&) { return false; }
   // Windowed: where the logical surface lies in the window, in window pixels.

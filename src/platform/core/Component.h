@@ -26,6 +26,10 @@ class Component {
   virtual void Start() {}
   virtual void Update(float dt) { (void)dt; }
   virtual void OnPause(bool paused) { (void)paused; }
+  // The game's picture changed size (the window was resized or went full screen, or the banner
+  // strip came or went), at the start of a frame, before any update: Screen::Logical… already
+  // give the new size. Every component hears it, in shown and hidden nodes alike.
+  virtual void OnScreenResized() {}
   virtual void OnDestroy() {}
   // Names the fields the scene's builder wires (w.need / w.optional / w.needList).
   virtual void CheckWiring(WiringCheck& w) const { (void)w; }

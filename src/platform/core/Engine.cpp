@@ -1,6 +1,8 @@
 #include "platform/core/Engine.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "platform/core/Log.h"
 #include "platform/core/Wiring.h"
@@ -141,6 +143,44 @@ void Engine::BroadcastPause(bool p) {
   walk(*sceneRoot_);
 }
 
+void Engine::BroadcastScreenResized() {
+  std::function<void(Node&)> walk = [&](Node& n) {
+    for (size_t i = 0; i < n.Components().size(); ++i) {
+      Component* c = n.Components()[i].get();
+      if (!c->destroyed_ && !c->miswired_) c->OnScreenResized();
+    }
+    for (size_t i = 0; i < n.Children().size(); ++i) walk(*n.Children()[i]);
+  };
+  walk(*persistentRoot_);
+  walk(*sceneRoot_);
+}
+
+bool Engine::FitLogical() {
+  int w = options.logicalWidth > 0 ? options.logicalWidth : 200;
+  int h = options.logicalHeight > 0 ? options.logicalHeight : 356;
+  if (backend && backend->FollowsWindow()) {
+    const int ww = backend->WindowWidth(), wh = backend->WindowHeight();
+    if (ww > 0 && wh > 0) {
+      // As wide as ever; the height follows the window, less the banner's strip, between a tall
+      // phone (9:21) and a tablet (3:4).
+      const int total = int(std::lround(double(w) * double(wh) / double(ww)));
+      h = std::clamp(total - bannerStripH, w * 4 / 3, w * 21 / 9);
+    }
+  }
+  const bool changed = w != logicalW || h != logicalH;
+  logicalW = w;
+  logicalH = h;
+  return changed;
+}
+
+void Engine::ApplyScreenShape() {
+  const bool stripChanged = wantedBannerStripH != bannerStripH;
+  if (!stripChanged && !windowChanged) return;
+  windowChanged = false;
+  bannerStripH = std::max(0, wantedBannerStripH);
+  if (FitLogical()) BroadcastScreenResized();
+}
+
 void Engine::SwitchScene(const std::string& name) {
   auto it = SceneRegistry().find(name);
   if (it == SceneRegistry().end()) return;
@@ -178,6 +218,7 @@ void Engine::RunRoutines() {
 void Engine::RunFrame(float frameTime) {
   dt = frameTime;
   if (backend) backend->PumpEvents();
+  ApplyScreenShape();
   extern void InputBeginFrame();
   InputBeginFrame();
   for (size_t i = 0; i < frameHooks.size(); ++i) frameHooks[i](frameTime);
@@ -191,7 +232,7 @@ void Engine::RunFrame(float frameTime) {
     hasPendingScene = false;
     SwitchScene(pendingScene);
   }
-  if (backend && renderer) backend->Present(surface);
+  if (backend && renderer) backend->Present(window);
   ++frame;
   gameTime += frameTime;
 }
@@ -203,6 +244,12 @@ void Engine::ResizeLogical() {
     surface.width = logicalW;
     surface.height = logicalH;
     surface.pixels.assign(size_t(logicalW) * size_t(logicalH), 0xff000000u);
+  }
+  const int frameH = logicalH + bannerStripH;
+  if (window.width != logicalW || window.height != frameH) {
+    window.width = logicalW;
+    window.height = frameH;
+    window.pixels.assign(size_t(logicalW) * size_t(frameH), 0xff000000u);
   }
 }
 

@@ -54,6 +54,7 @@ class Engine {
   void UpdateTree(Node& n, float frameTime);
   void ReleaseDestroyed();
   void BroadcastPause(bool p);
+  void BroadcastScreenResized();
 
   // --- routines ---
   struct RoutineSlot {
@@ -76,13 +77,29 @@ class Engine {
   // --- drawing ---
   std::unique_ptr<Backend> backend;
   std::unique_ptr<Renderer> renderer;
-  Image surface;  // the logical surface after the last frame
+  Image surface;  // the game's picture after the last frame (screenshots, the share)
   int logicalW = 200, logicalH = 356;
   struct PendingScreenshot {
     std::string path;
     System::ScreenshotDone done;
   };
   std::vector<PendingScreenshot> pendingScreenshots;
+  // --- the window's shape ---
+  // The window shows the game's picture with the banner's own strip below it, bannerStripH
+  // logical rows (0 without a banner on screen); canvas y runs from -bannerStripH at the
+  // window's bottom to logicalH at its top. A strip asked for during a frame comes into force at
+  // the start of the next one, as does a change of the window's size.
+  Image window;  // the whole window's picture: the game's, then the strip
+  int bannerStripH = 0;
+  int wantedBannerStripH = 0;
+  bool windowChanged = false;
+  void WindowResized() { windowChanged = true; }
+  // Fits logicalW x logicalH to the window (when the backend follows it) less the strip; true
+  // when the size changed.
+  bool FitLogical();
+  // At the start of a frame: applies the window's size and the strip; if the game's picture
+  // changed size, every component hears OnScreenResized.
+  void ApplyScreenShape();
   std::vector<Camera*> cameras;
   void ResizeLogical();
   void WriteScreenshots();

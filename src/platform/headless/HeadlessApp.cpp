@@ -79,6 +79,11 @@ void HeadlessApp::Type(const std::string& utf8) {
   Step(1);
 }
 
+void HeadlessApp::Resize(int windowWidth, int windowHeight) {
+  Engine& e = Engine::Get();
+  if (e.backend) e.backend->SetWindowSize(windowWidth, windowHeight);
+}
+
 uint32_t HeadlessApp::RawPixelAt(int x, int y) const {
   const Image& s = Engine::Get().surface;
   if (x < 0 || y < 0 || x >= s.width || y >= s.height) return 0;
@@ -94,7 +99,8 @@ Color HeadlessApp::PixelAt(int x, int y) const {
 int HeadlessApp::SurfaceWidth() const { return Engine::Get().surface.width; }
 int HeadlessApp::SurfaceHeight() const { return Engine::Get().surface.height; }
 bool HeadlessApp::SavePng(const std::string& path) const {
-  return qf::SavePng(Engine::Get().surface, path);
+  const Engine& e = Engine::Get();
+  return qf::SavePng(e.window.width > 0 ? e.window : e.surface, path);
 }
 int HeadlessApp::ExitCode() const { return Engine::Get().exitCode; }
 bool HeadlessApp::QuitRequested() const { return Engine::Get().quit; }

@@ -27,12 +27,17 @@ class HeadlessApp {
   void Drag(Vec2 from, Vec2 to, int frames = 10, int holdFrames = 0);
   void Wheel(float steps, Vec2 canvasPos);
   void Type(const std::string& utf8);
-
+  // Gives the pretend window a size in pixels, as a player resizing it (or a phone turning)
+  // would; the game lays itself out afresh at the start of the next frame. Without it the window
+  // is the logical size the options gave.
+  void Resize(int windowWidth, int windowHeight);
   // The logical surface after the last frame: RGBA at (x, y), y from the top.
   Color PixelAt(int x, int y) const;
   uint32_t RawPixelAt(int x, int y) const;
   int SurfaceWidth() const;
   int SurfaceHeight() const;
+  // What the window shows: the game's picture, with the banner's strip below it when a banner
+  // is on screen (PixelAt and the share's screenshot see the game's picture only).
   bool SavePng(const std::string& path) const;
   int ExitCode() const;
   bool QuitRequested() const;

@@ -11,8 +11,21 @@ namespace {
 class HeadlessBackend : public Backend {
  public:
   bool Headless() const override { return true; }
-  int WindowWidth() const override { return Engine::Get().logicalW; }
-  int WindowHeight() const override { return Engine::Get().logicalH; }
+  // Without a size of its own the pretend window is the game's picture with the banner's strip
+  // below it; once a test gives it one, the picture follows it as a window's does.
+  int WindowWidth() const override { return w_ > 0 ? w_ : Engine::Get().logicalW; }
+  int WindowHeight() const override {
+    return h_ > 0 ? h_ : Engine::Get().logicalH + Engine::Get().bannerStripH;
+  }
+  bool FollowsWindow() const override { return w_ > 0 && h_ > 0; }
+  void SetWindowSize(int w, int h) override {
+    w_ = w;
+    h_ = h;
+    Engine::Get().WindowResized();
+  }
+
+ private:
+  int w_ = 0, h_ = 0;
 };
 
 // The first language of LANG, then LANGUAGE's list ("ja_JP.UTF-8" -> "ja"), as SDL reads them

@@ -369,14 +369,20 @@ Renderer::~Renderer() = default;
 
 void Renderer::Draw(Engine& e) {
   e.ResizeLogical();
-  Image& s = e.surface;
+  // Everything goes into the window's picture: the game's on top, the banner's strip below it.
+  Image& s = e.window;
+  const int gameH = e.logicalH;
   Camera* cam = Camera::Main();
   Color bg = cam ? cam->BackgroundColor() : Color::Black();
-  std::fill(s.pixels.begin(), s.pixels.end(),
-            Pack(int(Clamp01(bg.r) * 255 + 0.5f), int(Clamp01(bg.g) * 255 + 0.5f),
-                 int(Clamp01(bg.b) * 255 + 0.5f)));
+  const uint32_t sky = Pack(int(Clamp01(bg.r) * 255 + 0.5f), int(Clamp01(bg.g) * 255 + 0.5f),
+                            int(Clamp01(bg.b) * 255 + 0.5f));
+  const auto stripStart = s.pixels.begin() + ptrdiff_t(size_t(gameH) * size_t(s.width));
+  std::fill(s.pixels.begin(), stripStart, sky);
+  std::fill(stripStart, s.pixels.end(), 0xff000000u);  // an empty strip is black
   sprites_ = texts_ = 0;
-  const Affine2 flip{1, 0, 0, -1, 0, float(s.height)};
+  // Canvas y = 0 is the bottom of the game's picture; the strip lies below it.
+  const Affine2 flip{1, 0, 0, -1, 0, float(gameH)};
+  const Clip game{0, 0, s.width, gameH};
   const Clip full{0, 0, s.width, s.height};
   if (cam && cam->OrthographicHalfHeight() > 0) {
     auto& items = impl_->items;
@@ -386,9 +392,9 @@ void Renderer::Draw(Engine& e) {
     std::stable_sort(items.begin(), items.end(),
                      [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
     Vec3 cp = cam->GetNode()->WorldPosition();
-    float ppu = float(s.height) / (2 * cam->OrthographicHalfHeight());
+    float ppu = float(gameH) / (2 * cam->OrthographicHalfHeight());
     Affine2 view{
-        ppu, 0, 0, ppu, -cp.x * ppu + float(s.width) * 0.5f, -cp.y * ppu + float(s.height) * 0.5f};
+        ppu, 0, 0, ppu, -cp.x * ppu + float(s.width) * 0.5f, -cp.y * ppu + float(gameH) * 0.5f};
     Affine2 toSurface = flip * view;
     for (auto& it : items) {
       const Sprite* sp = it.sr->GetSprite();
@@ -397,22 +403,25 @@ void Renderer::Draw(Engine& e) {
       Affine2 m = toSurface * it.m;
       if (it.sr->FlipX()) m = m * Affine2{-1, 0, 0, 1, 0, 0};
       DrawQuad(s, sp->Sheet(), sp->X(), sp->Y(), sp->Width(), sp->Height(), m, mn, size,
-               it.sr->GetColor(), full, Fill{});
+               it.sr->GetColor(), game, Fill{});
       ++sprites_;
     }
   }
   CanvasPass pass{s, flip};
   for (Canvas* c : UiCanvasesInOrder()) {
     Node* n = c->GetNode();
+    const Clip clip = c->DrawsInBannerStrip() ? full : game;
     if (UiRect* r = n->GetComponent<UiRect>()) r->SetSize({c->Width(), c->Height()});
     std::vector<Node*> kids;
     SortedChildren(*n, kids);
     if (const UiImage* img = n->GetComponent<UiImage>(); img && img->Enabled())
-      if (UiRect* r = n->GetComponent<UiRect>()) pass.DrawImage(*n, *img, *r, {}, full);
-    for (Node* k : kids) pass.DrawNode(*k, {}, full);
+      if (UiRect* r = n->GetComponent<UiRect>()) pass.DrawImage(*n, *img, *r, {}, clip);
+    for (Node* k : kids) pass.DrawNode(*k, {}, clip);
   }
   sprites_ += pass.sprites;
   texts_ = pass.texts;
+  // The game's own picture (screenshots and the share) is the window's less the strip.
+  std::copy(s.pixels.begin(), stripStart, e.surface.pixels.begin());
 }
 
 }  // namespace qf

@@ -1,6 +1,6 @@
-// The SDL backend: a resizable window that shows the logical surface scaled up by whole pixels
-// (nearest neighbour, letterboxed), SDL events turned into engine input, and SDL_mixer sound
-// (SdlAudio.cpp).
+// The SDL backend: a resizable window that shows the logical surface (the game's picture and the
+// banner's strip below it) scaled up by whole pixels (nearest neighbour, letterboxed), SDL events
+// turned into engine input, and SDL_mixer sound (SdlAudio.cpp).
 #include "platform/sdl/SdlBackend.h"
 
 #include <SDL.h>
@@ -90,10 +90,11 @@ class SdlBackend : public Backend {
   void SurfaceRect(int& x, int& y, int& w, int& h) const override {
     Engine& e = Engine::Get();
     int ow = WindowWidth(), oh = WindowHeight();
-    float s = std::min(float(ow) / float(e.logicalW), float(oh) / float(e.logicalH));
+    const int frameH = e.logicalH + e.bannerStripH;  // the game's picture and the banner's strip
+    float s = std::min(float(ow) / float(e.logicalW), float(oh) / float(frameH));
     if (s >= 1) s = std::floor(s);
     w = std::max(1, int(float(e.logicalW) * s));
-    h = std::max(1, int(float(e.logicalH) * s));
+    h = std::max(1, int(float(frameH) * s));
     x = (ow - w) / 2;
     y = (oh - h) / 2;
   }
@@ -153,8 +154,14 @@ class SdlBackend : public Backend {
   void SetFullScreen(bool on) override {
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
       fullscreen_ = on;
+    Engine::Get().WindowResized();  // whether or not SDL reports the new size itself
   }
   bool FullScreen() const override { return fullscreen_; }
+  bool FollowsWindow() const override { return !logicalFixed_; }
+  void SetWindowSize(int w, int h) override {
+    SDL_SetWindowSize(window_, w, h);
+    Engine::Get().WindowResized();
+  }
 
  private:
   // Window coordinates (as events give them) <-> canvas units.
@@ -178,16 +185,6 @@ class SdlBackend : public Backend {
     SurfaceRect(x, y, w, h);
     float s = float(w) / float(e.logicalW);
     return {(c.x * s + float(x)) / k, ((float(e.logicalH) - c.y) * s + float(y)) / k};
-  }
-
-  void FollowWindowShape() {
-    if (logicalFixed_) return;
-    Engine& e = Engine::Get();
-    int ow = WindowWidth(), oh = WindowHeight();
-    if (ow <= 0 || oh <= 0) return;
-    // 200 wide; the height follows the window between a tall phone (9:21) and a tablet (3:4).
-    int lh = int(std::lround(float(e.logicalW) * float(oh) / float(ow)));
-    e.logicalH = std::clamp(lh, e.logicalW * 4 / 3, e.logicalW * 21 / 9);
   }
 
   void OpenController(int index) {
@@ -235,7 +232,8 @@ class SdlBackend : public Backend {
       case SDL_APP_WILLENTERBACKGROUND: App::SetPaused(true); break;
       case SDL_APP_DIDENTERFOREGROUND: App::SetPaused(false); break;
       case SDL_WINDOWEVENT:
-        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FollowWindowShape();
+        // The engine lays the game out afresh for the new shape at the start of the frame.
+        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Engine::Get().WindowResized();
         if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) App::SetPaused(true);
         if (ev.window.event == SDL_WINDOWEVENT_RESTORED) App::SetPaused(false);
         break;

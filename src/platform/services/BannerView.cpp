@@ -87,13 +87,19 @@ void HouseAdDriver::BannerStep(BannerView& b) {
   if (!want && i.strip) DestroyNode(i.strip);
 }
 
+bool HouseAdDriver::InBannerStrip(const BannerView& b) {
+  return b.impl_->strip && !b.impl_->strip->IsDestroyed() && b.position_ == AdPosition::Bottom;
+}
+
 void HouseAdDriver::BuildBanner(BannerView& b) {
   Node* root = Root();
   if (!root) return;
   const bool eng = English();
   const bool bottom = b.position_ == AdPosition::Bottom;
   const float width = b.size_ == AdSize::AdaptiveBanner ? 200 : 178;
-  Node* strip = MakeRect(*root, "AdBanner", {width, BANNER_HEIGHT}, {0.5f, bottom ? 0.0f : 1.0f},
+  // A bottom banner stands in the window's own strip below the game's picture (canvas y below
+  // 0), so it never covers the game; a top one is drawn over the game's top edge.
+  Node* strip = MakeRect(*root, "AdBanner", {width, BANNER_HEIGHT}, {0.5f, 1.0f},
                          {0.5f, bottom ? 0.0f : 1.0f}, {0, 0});
   strip->AddComponent<UiImage>()->SetColor({0.1f, 0.16f, 0.34f, 1});
   MakeBox(*strip, "Rule", {width, 1}, {0.5f, 1}, {0.5f, 1}, {0, 0}, {1, 0.82f, 0.2f, 1})

@@ -84,10 +84,15 @@ class DriverComponent : public Component {
   void Update(float) override {
     State& s = S();
     // Copies: a step may destroy an advert's overlay, never the advert itself.
+    bool strip = false;
     for (BannerView* b : std::vector<BannerView*>(s.banners)) {
       HouseAdDriver::LoadStep(*b);
       HouseAdDriver::BannerStep(*b);
+      strip = strip || HouseAdDriver::InBannerStrip(*b);
     }
+    // A banner on screen at the bottom has its own strip of the window, below the game's
+    // picture, as a phone's banner has; the game gets the room back when it goes.
+    if (Engine::Exists()) Engine::Get().wantedBannerStripH = strip ? int(BANNER_HEIGHT) : 0;
     for (InterstitialAd* ad : std::vector<InterstitialAd*>(s.interstitials)) {
       HouseAdDriver::LoadStep(*ad);
       HouseAdDriver::InterstitialStep(*ad);
@@ -109,12 +114,15 @@ Node* Root() {
     App::AddShutdownHook([] { AdNetwork::Reset(); });  // a new engine starts with no adverts
   }
   Node* root = Scenes::PersistentRoot().CreateChild("HouseAds");
-  root->AddComponent<Canvas>()->SetSortOrder(ADS_CANVAS_SORT_ORDER);
+  auto* canvas = root->AddComponent<Canvas>();
+  canvas->SetSortOrder(ADS_CANVAS_SORT_ORDER);
+  canvas->SetDrawsInBannerStrip(true);
   root->AddComponent<DriverComponent>();
   auto* guard = root->AddComponent<NodeGuard>();
   guard->onGone = [root] {
     State& st = S();
     if (st.root == root) st.root = nullptr;  // everything drawn went with it
+    if (Engine::Exists()) Engine::Get().wantedBannerStripH = 0;
   };
   s.root = root;
   return root;

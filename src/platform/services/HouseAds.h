@@ -29,7 +29,7 @@ namespace house {
 inline constexpr const char* SETTINGS_FILE = "ads_settings.json";
 inline constexpr int ADS_CANVAS_SORT_ORDER = 9000;  // above the game, below the share sheet
 inline constexpr size_t MAX_RECORDED_CALLS = 2000;
-inline constexpr float BANNER_HEIGHT = 16;
+inline constexpr float BANNER_HEIGHT = 16;  // and so the height of the window's banner strip
 
 struct RewardedState {
   bool initialized = false;
@@ -129,6 +129,8 @@ struct HouseAdDriver {
   static void LoadStep(BannerView& b);
   static void LoadStep(InterstitialAd& ad);
   static void BannerStep(BannerView& b);
+  // Whether the banner is drawn in the window's strip below the game (a bottom banner on screen).
+  static bool InBannerStrip(const BannerView& b);
   static void InterstitialStep(InterstitialAd& ad);
   static void Close(InterstitialAd& ad);
   static void RewardedStep();
