@@ -239,6 +239,27 @@ TEST_F(WindowShapeTest, TheBannerHasItsOwnStripBelowTheGameAndHidingItGivesTheRo
   EXPECT_EQ(qf::Screen::LogicalHeight(), 340);
 }
 
+TEST_F(WindowShapeTest, TheTutorialsKeyLineStandsClearOfTheBanner) {
+  StartApp();
+  AdNetworkManager::ResetInstance();
+  AdNetwork::SetOverlayEnabled(true);
+  app->Resize(600, 1068);
+  app->Step(1);
+  app->LoadScene("PreTitleScene");  // a new player: the boot asks for the banner, then the tutorial
+  app->StepSeconds(2.5);
+  ASSERT_EQ(Engine::Get().bannerStripH, 16);
+  ASSERT_EQ(qf::Screen::LogicalHeight(), 340);
+  bool keyLine = false;
+  for (const auto& [t, box] : ShownTexts()) {
+    EXPECT_GE(box.first.y, 0) << t->Text();
+    keyLine = keyLine || t->Text().rfind("Keys:", 0) == 0;
+  }
+  EXPECT_TRUE(keyLine);
+  const Picture window = Shot("view-banner-strip-tutorial.png");
+  EXPECT_GT(BannerBlue(window, 340, 356), 0.5);
+  EXPECT_TRUE(Shows(Picture::Of(*app), Screen::Tutorial));
+}
+
 // Without a window of its own (a plain headless run) the game keeps its picture and the strip is
 // added below it.
 TEST_F(WindowShapeTest, WithoutAWindowTheStripIsAddedBelowTheGame) {
