@@ -29,17 +29,18 @@ class GatedStore final : public Store {
   }
   int64_t ForgetWritesBefore(int64_t now) override { return mInner->ForgetWritesBefore(now); }
   server::StoredObject Insert(const server::ClassDef& c, const server::RowValues& row,
-                              const std::string& id, int64_t now,
-                              const std::string& ownerHash) override {
-    return mInner->Insert(c, row, id, now, ownerHash);
+                              const std::string& id, int64_t now, const std::string& ownerHash,
+                              const SeenWrite* seen) override {
+    return mInner->Insert(c, row, id, now, ownerHash, seen);
   }
   std::optional<RowOwner> ReadOwner(const server::ClassDef& c, const std::string& id) override {
     return mInner->ReadOwner(c, id);
   }
   std::optional<server::StoredObject> Update(const server::ClassDef& c, const std::string& id,
                                              const server::RowValues& row,
-                                             std::optional<int64_t> now) override {
-    return mInner->Update(c, id, row, now);
+                                             std::optional<int64_t> now,
+                                             const SeenWrite* seen) override {
+    return mInner->Update(c, id, row, now, seen);
   }
   std::vector<server::StoredObject> Find(const server::ClassDef& c, const server::Query& q,
                                          server::Lane lane) override {
