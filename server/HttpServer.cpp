@@ -149,10 +149,17 @@ struct HttpServer::Impl {
   std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
   std::atomic<bool> stopping{false};
 
-  // last: its end destroys the handlers still queued, and with them sessions, which report to
-  // the tallies above
-  asio::io_context io;
-  asio::strand<asio::io_context::executor_type> acceptStrand{asio::make_strand(io)};
+  // last: their end destroys the handlers still queued, and with them sessions, which report to
+  // the tallies above. One event loop for each thread, each connection on one of them: a thread
+  // takes its next step from its own queue, not from one that every thread locks and signals.
+  static std::vector<std::unique_ptr<asio::io_context>> Loops(int n) {
+    std::vector<std::unique_ptr<asio::io_context>> out;
+    for (int i = 0; i < std::max(1, n); ++i) out.push_back(std::make_unique<asio::io_context>(1));
+    return out;
+  }
+  std::vector<std::unique_ptr<asio::io_context>> loops{Loops(limits.threads)};
+  size_t nextLoop = 0;  // the loop of the next connection accepted (on the accept strand)
+  asio::strand<asio::io_context::executor_type> acceptStrand{asio::make_strand(*loops[0])};
   tcp::acceptor acceptor{acceptStrand};
   asio::steady_timer acceptPause{acceptStrand};
   std::vector<std::thread> threads;
@@ -402,7 +409,8 @@ std::string ClientAddressOf(const std::string& peer, const std::string& forwarde
 }
 
 void HttpServer::Impl::Accept() {
-  acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+  asio::io_context& loop = *loops[nextLoop++ % loops.size()];
+  acceptor.async_accept(asio::make_strand(loop), [this](beast::error_code ec, tcp::socket socket) {
     if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
     if (ec) {
       // out of descriptors (or memory): let the queue wait a moment instead of spinning
@@ -485,7 +493,7 @@ int HttpServer::Listen(const std::string& host, int port) {
     if (!ec) {
       endpoint = tcp::endpoint(addr, static_cast<unsigned short>(port));
     } else {
-      tcp::resolver resolver(mImpl->io);
+      tcp::resolver resolver(*mImpl->loops[0]);
       auto found = resolver.resolve(host, std::to_string(port), tcp::resolver::passive);
       if (found.empty()) throw std::runtime_error("no address for " + host);
       endpoint = *found.begin();
@@ -505,8 +513,12 @@ int HttpServer::Listen(const std::string& host, int port) {
 
 void HttpServer::Start() {
   asio::dispatch(mImpl->acceptStrand, [this] { mImpl->Accept(); });
-  const int n = std::max(1, mImpl->limits.threads);
-  for (int i = 0; i < n; ++i) mImpl->threads.emplace_back([this] { mImpl->io.run(); });
+  // each loop runs until Stop, with or without connections
+  for (auto& l : mImpl->loops)
+    mImpl->threads.emplace_back([loop = l.get()] {
+      auto busy = asio::make_work_guard(*loop);
+      loop->run();
+    });
 }
 
 void HttpServer::Stop() {
@@ -530,7 +542,7 @@ void HttpServer::Stop() {
     std::unique_lock lock(s.mutex);
     s.allClosed.wait_for(lock, std::chrono::milliseconds(500), [&] { return s.open == 0; });
   }
-  s.io.stop();
+  for (auto& l : s.loops) l->stop();
   for (auto& t : s.threads) t.join();
   s.threads.clear();
 }

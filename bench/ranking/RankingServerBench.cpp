@@ -212,7 +212,7 @@ struct Options {
   double pacedRate = 5000;            // chains a second in the paced load of "scale"
   std::string serverCores = "0-3";    // taskset's list for the server process of "scale"
   int serverNice = 0;                 // its niceness (below 0: ahead of other work, as root)
-  int serverThreads = 0;              // its --threads; 0: one per core it has
+  int serverThreads = 0;              // its --threads; 0: the server's own default
 };
 
 // One store's run: the database, the configuration, and the servers in this process.
@@ -784,8 +784,10 @@ class ServerChild {
                                        exe,       "--listen",    "127.0.0.1:0",
                                        "--db",    url,           "--config",
                                        config,    "--port-file", mPortFile.string()};
-      args.push_back("--threads");
-      args.push_back(std::to_string(threads));
+      if (threads > 0) {  // else the server's own default
+        args.push_back("--threads");
+        args.push_back(std::to_string(threads));
+      }
       if (!rankIndex) args.push_back("--no-rank-index");
       std::vector<char*> argv;
       for (auto& a : args) argv.push_back(a.data());
@@ -856,14 +858,15 @@ void Scale(Bench& b) {
   const std::string configPath = (dir / "config.json").string();
   std::ofstream(configPath) << config.dump(2);
   const double startLimitMs = 15 * 60 * 1000;
-  // as many threads as it has cores, unless asked otherwise
-  const int serverThreads = b.o.serverThreads > 0
-                                ? b.o.serverThreads
-                                : static_cast<int>(CoreList(b.o.serverCores).size());
+  // the threads it ships with, unless asked otherwise: more of them than cores, so that a thread
+  // waiting for a write's commit holds up only the few connections of its own event loop
+  const int serverThreads = b.o.serverThreads;
   std::printf(
-      "\nscale: %d rows, the server on cores %s with %d threads, nice %d (load average before: "
+      "\nscale: %d rows, the server on cores %s with %s threads, nice %d (load average before: "
       "%s)\n",
-      b.o.rows, b.o.serverCores.c_str(), serverThreads, b.o.serverNice, LoadAverage().c_str());
+      b.o.rows, b.o.serverCores.c_str(),
+      serverThreads > 0 ? std::to_string(serverThreads).c_str() : "its default", b.o.serverNice,
+      LoadAverage().c_str());
 
   int64_t rssWithout = 0;
   {
@@ -1295,7 +1298,7 @@ const char* USAGE =
     "  --server-cores L   taskset's core list for the server in \"scale\" (default 0-3)\n"
     "  --server-nice N    its niceness, -20 to 19 (default 0; below 0 puts it ahead of other\n"
     "                     work on a shared machine, as root)\n"
-    "  --server-threads N its --threads (default: one per core in --server-cores)\n"
+    "  --server-threads N its --threads (default: the server's own)\n"
     "sections:\n";
 
 int Usage(FILE* to) {
