@@ -1,6 +1,7 @@
 #include "core/BitmapFont.h"
 
 #include <iterator>
+#include <optional>
 
 #include "platform/core/Wiring.h"
 #include "platform/render/SpriteRenderer.h"
@@ -125,40 +126,38 @@ void BitmapFont::InitString(std::string_view str, ALIGN align) {
   if (FONT_ALIGN == RIGHT) x0 = -(mIntervalX * static_cast<float>(n - 1));
   else if (FONT_ALIGN == CENTER) x0 = mIntervalX * static_cast<float>(n - 1) * -0.5f;
 
-  // The outline first, so that every glyph draws over it.
-  for (int i = 0; i < n && mOutlineColor.a > 0; ++i) {
-    for (const Vec2& d : OUTLINE_OFFSETS) {
-      Node* copy = TEMPLATE_IMAGE_OBJECT->Clone(self);
-      if (!copy) continue;
-      copy->SetActive(true);
-      if (auto* rect = copy->GetComponent<UiRect>()) rect->SetSize({mFontWidth, mFontHeight});
-      copy->SetLocalScale({1, 1, 0});
-      copy->SetLocalEuler({0, 0, 0});
-      copy->SetLocalPosition({x0 + mIntervalX * static_cast<float>(i) + d.x, d.y, 0});
-      Glyph g{copy, copy->GetComponent<UiImage>(), copy->GetComponent<SpriteRenderer>()};
-      g.SetSprite(GetSprite(FONT_TYPE, chars[static_cast<size_t>(i)]));
-      if (g.ui) g.ui->SetRaycastTarget(false);
-      g.SetColor({mOutlineColor.r, mOutlineColor.g, mOutlineColor.b, mOutlineColor.a * mOpacity});
-      mOutlineList.push_back(g);
-    }
-  }
-
-  for (int i = 0; i < n; ++i) {
+  // One upright glyph picture at x, y (its node a clone of the template; it never catches
+  // touches).
+  auto place = [&](const std::string& ch, float x, float y, Color color) -> std::optional<Glyph> {
     Node* copy = TEMPLATE_IMAGE_OBJECT->Clone(self);
-    if (!copy) continue;
+    if (!copy) return std::nullopt;
     copy->SetActive(true);
     if (auto* rect = copy->GetComponent<UiRect>()) rect->SetSize({mFontWidth, mFontHeight});
     copy->SetLocalScale({1, 1, 0});
     copy->SetLocalEuler({0, 0, 0});
-    copy->SetLocalPosition({x0 + mIntervalX * static_cast<float>(i), 0, 0});
+    copy->SetLocalPosition({x, y, 0});
     Glyph g{copy, copy->GetComponent<UiImage>(), copy->GetComponent<SpriteRenderer>()};
-    g.SetSprite(GetSprite(FONT_TYPE, chars[static_cast<size_t>(i)]));
-    if (g.ui) g.ui->SetRaycastTarget(false);  // glyphs never catch touches
-    Color c = mColor;
-    if (mOpacity < 1) c.a = mOpacity;
-    g.SetColor(c);
-    mImageList.push_back(g);
-  }
+    g.SetSprite(GetSprite(FONT_TYPE, ch));
+    if (g.ui) g.ui->SetRaycastTarget(false);
+    g.SetColor(color);
+    return g;
+  };
+
+  // The outline first, so that every glyph draws over it.
+  const Color outline{mOutlineColor.r, mOutlineColor.g, mOutlineColor.b,
+                      mOutlineColor.a * mOpacity};
+  for (int i = 0; i < n && mOutlineColor.a > 0; ++i)
+    for (const Vec2& d : OUTLINE_OFFSETS)
+      if (auto g = place(chars[static_cast<size_t>(i)],
+                         x0 + mIntervalX * static_cast<float>(i) + d.x, d.y, outline))
+        mOutlineList.push_back(*g);
+
+  Color color = mColor;
+  if (mOpacity < 1) color.a = mOpacity;
+  for (int i = 0; i < n; ++i)
+    if (auto g =
+            place(chars[static_cast<size_t>(i)], x0 + mIntervalX * static_cast<float>(i), 0, color))
+      mImageList.push_back(*g);
 }
 
 void BitmapFont::UpdateString(std::string_view str) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "StoreFixture.h"
 #include "persistence/Global.h"
 #include "persistence/SaveDataCodec.h"
 #include "platform/core/App.h"
@@ -15,37 +16,8 @@
 namespace qf {
 namespace {
 
-class GlobalTest : public ::testing::Test {
+class GlobalTest : public test::StoreFixture {
  protected:
-  void SetUp() override {
-    Log::SetQuiet(true);
-    AppOptions o;
-    o.headless = true;
-    o.dataDir = mDir.Path();
-    o.lang = "en";
-    mApp = std::make_unique<HeadlessApp>(o);
-    Global::ResetInstance();
-    AudioManager::ResetInstance();
-  }
-  void TearDown() override {
-    Global::ResetInstance();
-    AudioManager::ResetInstance();
-    mApp.reset();
-  }
-
-  std::string PathOf(const char* name) const { return mDir.File(name); }
-  bool Exists(const char* name) const { return Files::Exists(PathOf(name)); }
-
-  SystemSaveData ReadRecord(const char* name) const {
-    SystemSaveData d;
-    std::string error;
-    const auto bytes = Files::ReadAll(PathOf(name));
-    EXPECT_TRUE(bytes) << name;
-    if (bytes) {
-      EXPECT_TRUE(SaveDataCodec::Decode(*bytes, d, error)) << name << ": " << error;
-    }
-    return d;
-  }
   void WriteRecord(const char* name, int playTime) const {
     SystemSaveData d;
     d.InitSystemSaveData();
@@ -57,9 +29,6 @@ class GlobalTest : public ::testing::Test {
     return std::any_of(lines.begin(), lines.end(),
                        [&](const std::string& l) { return l.find(part) != std::string::npos; });
   }
-
-  test::TempDir mDir;
-  std::unique_ptr<HeadlessApp> mApp;
 };
 
 TEST_F(GlobalTest, FirstStartGivesDefaultsAndWritesNothing) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "StoreFixture.h"
 #include "core/GameConst.h"
 #include "persistence/Global.h"
 #include "persistence/NrbfWriter.h"
@@ -26,25 +27,8 @@ constexpr int MAX = GameConst::MAX_INT_VALUE;
 constexpr const char* MAIN = "quilbyfardon_system.bytes";
 constexpr const char* BACKUP = "quilbyfardon_system_bk.bytes";
 
-class LoadRulesTest : public ::testing::Test {
+class LoadRulesTest : public test::StoreFixture {
  protected:
-  void SetUp() override {
-    Log::SetQuiet(true);
-    AppOptions o;
-    o.headless = true;
-    o.dataDir = mDir.Path();
-    o.lang = "en";
-    mApp = std::make_unique<HeadlessApp>(o);
-    Global::ResetInstance();
-    AudioManager::ResetInstance();
-  }
-  void TearDown() override {
-    Global::ResetInstance();
-    AudioManager::ResetInstance();
-    mApp.reset();
-  }
-
-  std::string PathOf(const char* name) const { return mDir.File(name); }
   void Write(const char* name, const std::vector<uint8_t>& bytes) const {
     ASSERT_TRUE(Files::WriteAll(PathOf(name), bytes)) << name;
   }
@@ -52,13 +36,6 @@ class LoadRulesTest : public ::testing::Test {
     NrbfWriter::Result r = NrbfWriter::Write(object);
     EXPECT_TRUE(r.bytes) << r.error;
     return r.bytes ? *r.bytes : std::vector<uint8_t>{};
-  }
-  SystemSaveData ReadRecord(const char* name) const {
-    SystemSaveData d;
-    std::string error;
-    const auto bytes = Files::ReadAll(PathOf(name));
-    EXPECT_TRUE(bytes && SaveDataCodec::Decode(*bytes, d, error)) << name << ": " << error;
-    return d;
   }
   // Starts the store afresh on what lies in the folder.
   Global& Boot() {
@@ -85,9 +62,6 @@ class LoadRulesTest : public ::testing::Test {
     d.mSkinWeaponId = WeaponId::AXE;
     return d;
   }
-
-  test::TempDir mDir;
-  std::unique_ptr<HeadlessApp> mApp;
 };
 
 // Every number of the record, with the four values at the edges of what a file can hold.
