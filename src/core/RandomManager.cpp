@@ -27,8 +27,9 @@ int RandomManager::GetIntRand(int min, int max) {
 long RandomManager::GetLongRand(long min, long max) {
   CheckSeed();
   const float value = NextFloat(static_cast<float>(min), static_cast<float>(max));
-  // Far ends of the long range do not survive the float trip; keep the cast defined.
-  constexpr float LONG_EDGE = 0x1p63f;
+  // Far ends of the long range do not survive the float trip; keep the cast defined. The edge
+  // is 2^63 where long has 64 bits and 2^31 where it has 32 (the browser's build).
+  constexpr float LONG_EDGE = -static_cast<float>(LONG_MIN);
   if (!(value < LONG_EDGE)) return LONG_MAX;
   if (value < -LONG_EDGE) return LONG_MIN;
   return static_cast<long>(value);
