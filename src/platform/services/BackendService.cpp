@@ -1,8 +1,8 @@
 #include "platform/services/BackendService.h"
 
 #include <httplib.h>
-#include <openssl/rand.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -15,6 +15,7 @@
 #include "platform/core/Log.h"
 #include "platform/services/BackendSignature.h"
 #include "platform/services/Files.h"
+#include "platform/services/SecureRandom.h"
 
 namespace qf {
 
@@ -113,8 +114,13 @@ struct BackendService::Impl {
     if (job.method == "GET") {
       // two equal look-ups in one millisecond must not carry one signature (the server refuses
       // copies)
-      unsigned char raw[8];
-      RAND_bytes(raw, sizeof raw);
+      unsigned char raw[8] = {};
+      if (!SecureRandom::Fill(raw, sizeof raw)) {
+        // no system randomness: the clock and a count still tell two look-ups apart
+        static std::atomic<uint64_t> count{0};
+        const uint64_t v = uint64_t(BackendSignature::NowMillis()) << 16 ^ ++count;
+        for (int i = 0; i < 8; ++i) raw[i] = static_cast<unsigned char>(v >> (8 * i));
+      }
       std::string nonce;
       for (unsigned char c : raw)
         nonce += "0123456789abcdef"[c >> 4], nonce += "0123456789abcdef"[c & 15];

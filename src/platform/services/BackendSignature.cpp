@@ -1,28 +1,19 @@
 #include "platform/services/BackendSignature.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/rand.h>
-#include <openssl/sha.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <vector>
 
+#include "platform/services/Base64.h"
+#include "platform/services/Hmac.h"
+#include "platform/services/SecureRandom.h"
+#include "platform/services/Sha256.h"
+
 namespace qf {
 
 namespace {
-
-std::string Base64(const unsigned char* data, size_t len) {
-  std::string out(4 * ((len + 2) / 3), '\0');
-  int n =
-      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, static_cast<int>(len));
-  out.resize(static_cast<size_t>(n));
-  return out;
-}
 
 // Days since 1970-01-01 for a civil date (proleptic Gregorian), Howard Hinnant's algorithm.
 int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
@@ -111,31 +102,16 @@ std::string BackendSignature::CanonicalString(std::string_view method, std::stri
 }
 
 std::string BackendSignature::Sign(std::string_view clientKey, std::string_view canonical) {
-  unsigned char mac[EVP_MAX_MD_SIZE];
-  unsigned int macLen = 0;
-  HMAC(EVP_sha256(), clientKey.data(), static_cast<int>(clientKey.size()),
-       reinterpret_cast<const unsigned char*>(canonical.data()), canonical.size(), mac, &macLen);
-  return Base64(mac, macLen);
+  const Sha256::Digest mac = Hmac::Sha256Of(clientKey, canonical);
+  return Base64::Encode(mac.data(), mac.size());
 }
 
 bool BackendSignature::Verify(std::string_view clientKey, std::string_view canonical,
                               std::string_view signature) {
-  const std::string expected = Sign(clientKey, canonical);
-  if (expected.size() != signature.size()) return false;
-  return CRYPTO_memcmp(expected.data(), signature.data(), expected.size()) == 0;
+  return Hmac::EqualInConstantTime(Sign(clientKey, canonical), signature);
 }
 
-std::string BackendSignature::Sha256Hex(std::string_view data) {
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest);
-  static const char* hex = "0123456789abcdef";
-  std::string out(2 * SHA256_DIGEST_LENGTH, '0');
-  for (int i = 0; i < SHA256_DIGEST_LENGTH; ++i) {
-    out[2 * i] = hex[digest[i] >> 4];
-    out[2 * i + 1] = hex[digest[i] & 15];
-  }
-  return out;
-}
+std::string BackendSignature::Sha256Hex(std::string_view data) { return Sha256::HexOf(data); }
 
 // Written by hand: a page of the ranking carries sixty dates, and gmtime with snprintf cost more
 // than the rest of its text.
@@ -218,16 +194,9 @@ std::string BackendSignature::UrlEncode(std::string_view text) {
 }
 
 std::string BackendSignature::RandomKey(int bytes) {
-  std::vector<unsigned char> raw(static_cast<size_t>(bytes));
-  if (RAND_bytes(raw.data(), bytes) != 1) return {};
-  std::string b = Base64(raw.data(), raw.size());
-  std::string out;
-  for (char c : b) {
-    if (c == '+') out += '-';
-    else if (c == '/') out += '_';
-    else if (c != '=') out += c;
-  }
-  return out;
+  std::vector<uint8_t> raw(static_cast<size_t>(std::max(bytes, 0)));
+  if (!SecureRandom::Fill(raw.data(), raw.size())) return {};
+  return Base64::EncodeUrl(raw.data(), raw.size());
 }
 
 }  // namespace qf
