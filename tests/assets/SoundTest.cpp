@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "AssetPaths.h"
 #include "common/AssetError.h"
+#include "common/TextLines.h"
 #include "synth/Synth.h"
 #include "synth/SynthSource.h"
 #include "synth/WavFile.h"
@@ -84,6 +88,69 @@ TEST(Sounds, EffectsStartAndEndInSilence) {
     ASSERT_FALSE(w.samples.empty());
     EXPECT_LT(std::abs(static_cast<int>(w.samples.front())), 600);
     EXPECT_LT(std::abs(static_cast<int>(w.samples.back())), 600);
+  }
+}
+
+// The browser build plays the sources in the page a slice per frame: whatever the slices, the
+// samples must be the ones qf-synth wrote into the desktop's WAV files.
+TEST(SynthJob, SlicedRenderPlaysTheToolsWavSampleForSample) {
+  const size_t budgets[] = {SIZE_MAX, 65536, 1009};
+  for (const auto& c : SOUNDS) {
+    SCOPED_TRACE(c.name);
+    WavData w = WavFile::Read(test::AssetDir() + "/Sounds/" + c.name + ".wav");
+    SynthSong song =
+        SynthSource::ParseFile(test::SourceDir() + "/assets/sounds/" + c.name + ".snd");
+    std::vector<float> whole = Synth::Render(song);
+    for (size_t budget : budgets) {
+      SCOPED_TRACE(budget);
+      SynthJob job(song);
+      EXPECT_EQ(job.Length(), w.samples.size()) << "the length is known before rendering";
+      EXPECT_TRUE(job.Take().empty());
+      int steps = 0;
+      while (!job.Step(budget)) ++steps;
+      if (budget < 2000) {
+        EXPECT_GT(steps, 2);
+      }
+      std::vector<float> pcm = job.Take();
+      ASSERT_EQ(pcm.size(), w.samples.size());
+      size_t differ = 0, floatsDiffer = 0;
+      for (size_t i = 0; i < pcm.size(); ++i) {
+        differ += Synth::ToPcm16(pcm[i]) != w.samples[i];
+        floatsDiffer += pcm[i] != whole[i];
+      }
+      EXPECT_EQ(differ, 0u);
+      EXPECT_EQ(floatsDiffer, 0u);
+    }
+  }
+}
+
+TEST(SynthJob, ASilentOrEndlessSourceIsAnError) {
+  // too long: refused before anything is rendered
+  EXPECT_THROW(SynthJob(SynthSource::Parse("t.snd", "unit 10\nvoice a square\nC5:4000\n")),
+               AssetError);
+  // silent: found out once the notes are played
+  SynthJob quiet(SynthSource::Parse("t.snd", "unit 0.1\nvoice a square\nC5:1@0\n"));
+  EXPECT_THROW(
+      {
+        while (!quiet.Step(512)) {
+        }
+      },
+      AssetError);
+}
+
+TEST(SynthSource, NumbersArePlainDecimals) {
+  const std::pair<const char*, double> good[] = {{"1", 1},  {"-0.5", -0.5}, {".5", 0.5},
+                                                 {"2.", 2}, {"1e3", 1000},  {"1E-2", 0.01}};
+  for (const auto& [text, value] : good) {
+    SCOPED_TRACE(text);
+    auto v = TextLines::ToDouble(text);
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(*v, value);
+  }
+  for (const char* bad :
+       {"", "+1", " 1", "1 ", "0x10", "inf", "nan", "1e", "-", ".", "1e999", "1..2", "1e+"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(TextLines::ToDouble(bad).has_value());
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -64,11 +65,49 @@ std::optional<int> TextLines::ToInt(std::string_view s) {
   return v;
 }
 
+namespace {
+
+// A plain decimal number: an optional minus, digits with an optional point, an optional
+// exponent. No plus sign, blanks, hex, "inf" or "nan".
+bool IsDecimal(std::string_view s) {
+  size_t i = 0, digits = 0;
+  auto run = [&] {
+    size_t n = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++n;
+    return n;
+  };
+  if (i < s.size() && s[i] == '-') ++i;
+  digits += run();
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    digits += run();
+  }
+  if (digits == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (run() == 0) return false;
+  }
+  return i == s.size();
+}
+
+}  // namespace
+
 std::optional<double> TextLines::ToDouble(std::string_view s) {
+  if (!IsDecimal(s)) return std::nullopt;
   double v = 0;
-  if (s.empty()) return std::nullopt;
+#ifdef __cpp_lib_to_chars
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+#else
+  // the browser build's C++ library has no from_chars for floating point; its strtod rounds
+  // the same way, and its locale is always "C"
+  const std::string text(s);
+  char* end = nullptr;
+  v = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size()) return std::nullopt;
+#endif
+  if (!std::isfinite(v)) return std::nullopt;
   return v;
 }
 

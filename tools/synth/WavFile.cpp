@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "common/AssetError.h"
+#include "synth/Synth.h"
 
 namespace qf {
 
@@ -41,10 +42,7 @@ void WavFile::Write(const std::string& path, const std::vector<float>& samples, 
   Put16(b, 16);
   b.insert(b.end(), {'d', 'a', 't', 'a'});
   Put32(b, dataBytes);
-  for (float s : samples) {
-    long v = std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f);
-    Put16(b, static_cast<uint32_t>(static_cast<int16_t>(v)) & 0xFFFF);
-  }
+  for (float s : samples) Put16(b, static_cast<uint16_t>(Synth::ToPcm16(s)));
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
