@@ -2,7 +2,7 @@
 #   PkgConfig::SDL2 PkgConfig::SDL2_mixer PkgConfig::FREETYPE (the asset tools' fonts)
 #   QF_STB_INCLUDE_DIR (stb_image), and with tests PkgConfig::SDL2_ttf (the text reference)
 #   nlohmann_json::nlohmann_json PkgConfig::HTTPLIB Boost::headers SQLite::SQLite3 PostgreSQL::PostgreSQL
-#   OpenSSL::SSL OpenSSL::Crypto Threads::Threads, and with tests GTest::gtest_main, GTest::gmock,
+#   OpenSSL::SSL OpenSSL::Crypto ZLIB::ZLIB (the page's gzip copies) Threads::Threads, and with tests GTest::gtest_main, GTest::gmock,
 #   benchmark::benchmark.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
@@ -20,6 +20,8 @@ find_package(Boost 1.74 REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(PostgreSQL REQUIRED)
 find_package(OpenSSL REQUIRED)
+# gzip copies of the page's files, made once when the server starts (--web)
+find_package(ZLIB REQUIRED)
 find_package(Threads REQUIRED)
 
 if(QF_TESTS)

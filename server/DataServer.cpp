@@ -350,6 +350,11 @@ void DataServer::Start(const std::string& host, int port) {
   limits.threads = mOptions.threads;
   limits.bodyBytes = mConfig.maxBodyBytes;
   limits.trustedProxies = mConfig.trustedProxies;
+  if (mOptions.web) {
+    StaticFiles::Options web = *mOptions.web;
+    web.generated["/backend.json"] = PageKeyFile(mConfig);
+    mPage = std::make_unique<StaticFiles>(web);
+  }
   mHttp = std::make_unique<HttpServer>(limits);
   Route();
   mPort = mHttp->Listen(host, port);
@@ -363,6 +368,9 @@ void DataServer::Start(const std::string& host, int port) {
   mHttp->Start();
   Log("quilbyfardon-server listening on " + host + ":" + std::to_string(mPort) + " with " +
       mStore->Kind());
+  if (mPage)
+    Log("serving the page from " + mOptions.web->dir + ": " + std::to_string(mPage->Files()) +
+        " files, " + std::to_string(mPage->Bytes() / 1000) + " kB");
   for (auto& [name, cs] : mClasses) mStore->EnsureClass(*cs->def);
   mStore->EnsureWriteRecord();
   bool anyIndex = false;
@@ -433,8 +441,24 @@ void DataServer::Wait() {
   mRunCv.wait(lock, [&] { return !mRunning; });
 }
 
+std::string DataServer::PageKeyFile(const ServerConfig& config) {
+  return nlohmann::json{{"applicationKey", config.applicationKey}, {"clientKey", config.clientKey}}
+             .dump() +
+         "\n";
+}
+
+namespace {
+// The API's own paths; with the page served, everything else is a file of the page.
+bool ApiPath(const std::string& path) { return path == "/v1" || path.rfind("/v1/", 0) == 0; }
+}  // namespace
+
 void DataServer::Route() {
   HttpServer& s = *mHttp;
+  if (mPage)
+    s.SetFallback([this](const HttpRequest& req, HttpResponse& res) {
+      if (ApiPath(req.path)) return SendError(res, 404, "NOT_FOUND", "no such resource");
+      mPage->Serve(req, res);
+    });
   s.SetLogger([this](const HttpRequest& req, const HttpResponse& res,
                      std::chrono::steady_clock::duration took) {
     // the path only: keys and signatures travel in headers and are never written down; a
@@ -465,6 +489,8 @@ void DataServer::Route() {
   // nobody gets a body read before showing the application key and a fresh timestamp
   s.SetHeaderCheck([this](const HttpRequest& req, HttpResponse& res) {
     if (req.path == "/v1/health") return true;
+    // the page's files are for anybody who opens the page: no key, no signature
+    if (mPage && !ApiPath(req.path)) return true;
     try {
       AuthenticateHeaders(req);
       return true;

@@ -21,6 +21,7 @@
 #include "ReplayGuard.h"
 #include "RowCache.h"
 #include "ServerHealth.h"
+#include "StaticFiles.h"
 #include "Store.h"
 
 namespace qf::server {
@@ -37,6 +38,9 @@ class DataServer {
     std::function<void(const std::string&)> log;  // one line per request; stderr when empty
     // the connection layer's deadlines and caps; threads and the body limit come from above
     HttpServer::Limits http;
+    // The game's page, served beside the API (--web DIR): its folder and what is never served.
+    // The server adds the page's key file, "/backend.json", made from its own keys.
+    std::optional<StaticFiles::Options> web;
   };
 
   DataServer(ServerConfig config, std::unique_ptr<Store> store, Options options);
@@ -50,6 +54,11 @@ class DataServer {
   int Port() const { return mPort; }  // known as soon as Start listens
   // What /v1/health reports; the server's parts report into it.
   ServerHealth& Health() { return mHealth; }
+  // The page's files (with --web), read when Start listens; null without.
+  const StaticFiles* Page() const { return mPage.get(); }
+  // What the page gets in "/backend.json": the application and client keys, which every copy of
+  // the game carries anyway, and nothing else (no write secret, no row's secret, no setting).
+  static std::string PageKeyFile(const ServerConfig& config);
   void Stop();
   void Wait();  // until Stop
   // Why a player would not get the full service now (empty when all is well), as health says.
@@ -111,6 +120,7 @@ class DataServer {
   Options mOptions;
   std::map<std::string, std::unique_ptr<ClassState>> mClasses;
   std::unique_ptr<HttpServer> mHttp;
+  std::unique_ptr<StaticFiles> mPage;
   std::mutex mRunMutex;
   std::condition_variable mRunCv;
   bool mRunning = false;

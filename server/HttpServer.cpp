@@ -138,6 +138,7 @@ struct HttpServer::Impl {
   Limits limits;
   std::vector<asio::ip::address> trusted;
   std::vector<Route> routes;
+  HttpServer::Handler fallback;
   HeaderCheck check;
   ErrorAnswer errorAnswer;
   Logger logger;
@@ -308,13 +309,14 @@ class Session : public std::enable_shared_from_this<Session> {
       route = &r;
       break;
     }
-    if (!route) {
+    if (!route && (pathKnown || !mServer.fallback)) {
       mServer.Answer(pathKnown ? 405 : 404, mRes);
       return Respond(mParser->keep_alive());
     }
-    mReq.matches = std::move(m);
+    if (route) mReq.matches = std::move(m);
+    else mReq.matches.assign(1, mReq.path);
     try {
-      route->handler(mReq, mRes);
+      (route ? route->handler : mServer.fallback)(mReq, mRes);
     } catch (...) {
       mServer.Answer(500, mRes);
     }
@@ -335,9 +337,14 @@ class Session : public std::enable_shared_from_this<Session> {
     out->result(static_cast<unsigned>(mRes.status));
     if (!mRes.content_type.empty()) out->set(http::field::content_type, mRes.content_type);
     for (const auto& [k, v] : mRes.headers) out->set(k, v);
-    out->body() = std::move(mRes.body);
+    if (mReq.method == "HEAD") {
+      // the length a GET would carry, and no body
+      if (mRes.status != 304) out->content_length(mRes.body.size());
+    } else {
+      out->body() = std::move(mRes.body);
+      out->prepare_payload();
+    }
     out->keep_alive(keepAlive);
-    out->prepare_payload();
     mStream.expires_after(Limits().writeTimeout);
     http::async_write(mStream, *out,
                       [self = shared_from_this(), out, keepAlive](beast::error_code ec, size_t) {
@@ -480,6 +487,7 @@ void HttpServer::Post(const std::string& pattern, Handler h) {
 void HttpServer::Put(const std::string& pattern, Handler h) {
   mImpl->routes.push_back({"PUT", pattern, std::move(h)});
 }
+void HttpServer::SetFallback(Handler h) { mImpl->fallback = std::move(h); }
 void HttpServer::SetHeaderCheck(HeaderCheck check) { mImpl->check = std::move(check); }
 void HttpServer::SetErrorAnswer(ErrorAnswer answer) { mImpl->errorAnswer = std::move(answer); }
 void HttpServer::SetLogger(Logger logger) { mImpl->logger = std::move(logger); }

@@ -82,6 +82,9 @@ class HttpServer {
   void Get(const std::string& pattern, Handler h);
   void Post(const std::string& pattern, Handler h);
   void Put(const std::string& pattern, Handler h);
+  // Answers what no route's pattern matches (GET, HEAD and the rest), instead of a 404: the
+  // page's files. Routes keep priority, and a route's path with another method stays a 405.
+  void SetFallback(Handler h);
   void SetHeaderCheck(HeaderCheck check);
   void SetErrorAnswer(ErrorAnswer answer);
   void SetLogger(Logger logger);

@@ -24,6 +24,9 @@ const char* USAGE =
     "usage:\n"
     "  quilbyfardon-server --listen HOST:PORT --db sqlite:PATH|postgresql://... --config FILE\n"
     "                      [--threads N] [--backlog N] [--port-file FILE] [--no-rank-index]\n"
+    "                      [--web DIR]\n"
+    "    --web DIR   serve the game's page from DIR beside the API, with /backend.json (the\n"
+    "                page's application and client keys) made from the server's own keys\n"
     "  quilbyfardon-server admin --db URL --config FILE [--class NAME] COMMAND\n"
     "    set-ng OBJECT_ID true|false    hide a row from every list (or show it again)\n"
     "    set-penalty OBJECT_ID N        set a row's penalty level\n"
@@ -48,7 +51,7 @@ bool ParseWhole(const std::string& s, long long lo, long long hi, long long& out
 }
 
 struct Args {
-  std::string listen = "127.0.0.1:8080", db, config, portFile, className;
+  std::string listen = "127.0.0.1:8080", db, config, portFile, className, web;
   int threads = 32;
   int backlog = 1024;
   bool rankIndex = true;
@@ -76,6 +79,8 @@ bool ParseArgs(int argc, char** argv, int first, Args& a, std::string& error) {
       if (!next(a.config)) return false;
     } else if (s == "--port-file") {
       if (!next(a.portFile)) return false;
+    } else if (s == "--web") {
+      if (!next(a.web)) return false;
     } else if (s == "--class") {
       if (!next(a.className)) return false;
     } else if (s == "--threads") {
@@ -219,6 +224,7 @@ int Serve(const Args& a) {
   opt.threads = a.threads;
   opt.http.backlog = a.backlog;
   opt.rankIndex = a.rankIndex;
+  if (!a.web.empty()) opt.web = StaticFiles::ForServer(a.web, a.db, a.config, a.portFile);
   // the database needs far fewer sessions than there are request threads
   DataServer server(cfg, OpenStore(a.db, std::min(a.threads, 8)), opt);
   server.Start(host, static_cast<int>(port));
