@@ -1,20 +1,15 @@
 #include "platform/services/BackendService.h"
 
-#include <httplib.h>
-
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <mutex>
-#include <thread>
 
 #include "platform/core/App.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/services/BackendSignature.h"
 #include "platform/services/Files.h"
+#include "platform/services/HttpTransport.h"
 #include "platform/services/SecureRandom.h"
 
 namespace qf {
@@ -28,56 +23,19 @@ struct BackendService::Impl {
   struct Job {
     std::string method, path, query, body;
     std::string writeSecret;  // sent as X-Write-Secret when not empty
-    std::function<std::function<void()>(const Http&)>
-        finish;  // on the worker; returns the main-thread part
+    // where the answer arrives (a worker, or between frames); returns the main-thread part
+    std::function<std::function<void()>(const Http&)> finish;
   };
+  enum class SettingsState { NotLoaded, Loading, Loaded };
 
   std::mutex mutex;
-  std::condition_variable cv, idleCv;
-  std::deque<Job> jobs;
   std::vector<std::function<void()>> answers;
-  int pending = 0;  // asked and not yet delivered
-  int onWire = 0;   // taken by a worker and not yet answered
-  bool stop = false;
-  bool settingsLoaded = false;
-  uint64_t generation = 0;  // bumped by Configure and Disconnect: workers drop their connection
+  std::vector<Job> waiting;  // asked for while the settings were on their way
+  int pending = 0;           // asked and not yet delivered
+  SettingsState settingsState = SettingsState::NotLoaded;
   Settings settings;
-  std::vector<std::thread> workers;
   bool hooked = false;
-
-  void Worker() {
-    std::unique_ptr<httplib::Client> client;
-    uint64_t clientGeneration = ~0ULL;
-    Settings s;
-    for (;;) {
-      Job job;
-      {
-        std::unique_lock lock(mutex);
-        cv.wait(lock, [&] { return stop || !jobs.empty() || clientGeneration != generation; });
-        if (stop) return;
-        if (jobs.empty()) {
-          client.reset();
-          s = settings;
-          clientGeneration = generation;
-          continue;
-        }
-        job = std::move(jobs.front());
-        jobs.pop_front();
-        ++onWire;
-        if (clientGeneration != generation) {
-          s = settings;
-          client.reset();
-          clientGeneration = generation;
-        }
-      }
-      Http result = Send(client, s, job);
-      std::function<void()> answer = job.finish(result);
-      std::lock_guard lock(mutex);
-      --onWire;
-      answers.push_back(std::move(answer));
-      idleCv.notify_all();
-    }
-  }
+  std::unique_ptr<HttpTransport> transport = MakeHttpTransport();
 
   static std::string HostOf(const std::string& url, std::string& prefix) {
     // http://host:port/prefix -> host:port, with the prefix put aside
@@ -89,27 +47,12 @@ struct BackendService::Impl {
     return url.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
   }
 
-  static Http Send(std::unique_ptr<httplib::Client>& client, const Settings& s, const Job& job) {
-    Http out;
+  // The request as it goes on the wire, signed now.
+  static HttpTransport::Request Prepare(const Settings& s, const Job& job) {
     std::string prefix;
     const std::string host = HostOf(s.url, prefix);
-    if (!client) {
-      size_t schemeEnd = s.url.find("://");
-      const std::string scheme =
-          schemeEnd == std::string::npos ? "http" : s.url.substr(0, schemeEnd);
-      client = std::make_unique<httplib::Client>(scheme + "://" + host);
-      if (!client->is_valid()) {
-        client.reset();
-        out.error = "bad server address " + s.url;
-        return out;
-      }
-      client->set_url_encode(false);  // the query is encoded and signed exactly as sent
-      client->set_keep_alive(true);
-      client->set_tcp_nodelay(true);
-      client->set_connection_timeout(s.connectTimeoutMs / 1000, (s.connectTimeoutMs % 1000) * 1000);
-      client->set_read_timeout(s.readTimeoutMs / 1000, (s.readTimeoutMs % 1000) * 1000);
-      client->set_write_timeout(s.readTimeoutMs / 1000, (s.readTimeoutMs % 1000) * 1000);
-    }
+    const size_t schemeEnd = s.url.find("://");
+    const std::string scheme = schemeEnd == std::string::npos ? "http" : s.url.substr(0, schemeEnd);
     std::string query = job.query;
     if (job.method == "GET") {
       // two equal look-ups in one millisecond must not carry one signature (the server refuses
@@ -131,24 +74,19 @@ struct BackendService::Impl {
     const std::string ts = BackendSignature::FormatIsoMillis(BackendSignature::NowMillis());
     const std::string canonical =
         BackendSignature::CanonicalString(job.method, host, path, query, ts, job.body);
-    httplib::Headers headers{{"Host", host},
-                             {"X-Application-Key", s.applicationKey},
-                             {"X-Timestamp", ts},
-                             {"X-Signature", BackendSignature::Sign(s.clientKey, canonical)}};
-    if (!job.writeSecret.empty()) headers.emplace("X-Write-Secret", job.writeSecret);
-    const std::string target = query.empty() ? path : path + "?" + query;
-    httplib::Result r = job.method == "GET" ? client->Get(target.c_str(), headers)
-                        : job.method == "POST"
-                            ? client->Post(target.c_str(), headers, job.body, "application/json")
-                            : client->Put(target.c_str(), headers, job.body, "application/json");
-    if (!r) {
-      out.error = httplib::to_string(r.error());
-      client.reset();  // start afresh after a broken connection
-      return out;
-    }
-    out.status = r->status;
-    out.body = r->body;
-    return out;
+    HttpTransport::Request r;
+    r.method = job.method;
+    r.origin = scheme + "://" + host;
+    r.target = query.empty() ? path : path + "?" + query;
+    r.headers = {{"Host", host},
+                 {"X-Application-Key", s.applicationKey},
+                 {"X-Timestamp", ts},
+                 {"X-Signature", BackendSignature::Sign(s.clientKey, canonical)}};
+    if (!job.writeSecret.empty()) r.headers.emplace_back("X-Write-Secret", job.writeSecret);
+    r.body = job.body;
+    r.connectTimeoutMs = s.connectTimeoutMs;
+    r.readTimeoutMs = s.readTimeoutMs;
+    return r;
   }
 
   static std::optional<BackendError> ErrorOf(const Http& h, int expected) {
@@ -164,6 +102,8 @@ struct BackendService::Impl {
   }
 
   void Submit(Job job);
+  void Dispatch(Job job);
+  void SettingsArrived(std::optional<Settings> loaded);
 
   static nlohmann::json BodyOf(const Http& h, std::optional<BackendError>& err) {
     nlohmann::json j = nlohmann::json::parse(h.body, nullptr, false);
@@ -174,29 +114,62 @@ struct BackendService::Impl {
 };
 
 void BackendService::Impl::Submit(Job job) {
-  Impl& impl = *this;
-  bool loadSettings;
+  bool wait = false, load = false;
   {
-    std::lock_guard lock(impl.mutex);
-    loadSettings = !impl.settingsLoaded;
+    std::lock_guard lock(mutex);
+    if (!hooked && Engine::Exists()) {
+      App::AddFrameHook([](float) { BackendService::Instance().DeliverAnswers(); });
+      hooked = true;
+    }
+    ++pending;
+    if (settingsState != SettingsState::Loaded) {
+      // the first request asks for the address and keys; it and any that follow wait for them
+      waiting.push_back(std::move(job));
+      wait = true;
+      load = settingsState == SettingsState::NotLoaded;
+      if (load) settingsState = SettingsState::Loading;
+    }
   }
-  if (loadSettings) BackendService::Instance().Configure(BackendService::LoadSettings());
-  std::lock_guard lock(impl.mutex);
-  if (!impl.hooked && Engine::Exists()) {
-    App::AddFrameHook([](float) { BackendService::Instance().DeliverAnswers(); });
-    impl.hooked = true;
+  if (load) transport->LoadSettings([this](std::optional<Settings> s) { SettingsArrived(s); });
+  if (!wait) Dispatch(std::move(job));
+}
+
+void BackendService::Impl::SettingsArrived(std::optional<Settings> loaded) {
+  std::vector<Job> ready;
+  {
+    std::lock_guard lock(mutex);
+    if (settingsState == SettingsState::Loading) {
+      if (loaded) {
+        settings = std::move(*loaded);
+        settingsState = SettingsState::Loaded;
+      } else {
+        settingsState = SettingsState::NotLoaded;  // the next request asks again
+      }
+    }
+    ready.swap(waiting);
   }
-  ++impl.pending;
-  const Settings& s = impl.settings;
-  if (s.url.empty() || s.applicationKey.empty() || s.clientKey.empty()) {
+  for (auto& job : ready) Dispatch(std::move(job));
+}
+
+void BackendService::Impl::Dispatch(Job job) {
+  std::unique_lock lock(mutex);
+  const Settings s = settings;
+  if (settingsState != SettingsState::Loaded || s.url.empty() || s.applicationKey.empty() ||
+      s.clientKey.empty()) {
     // no server set up: the answer is an error, delivered like any other
     Http none;
     none.error = "no ranking server configured (--server, QF_SERVER_URL or backend.json)";
-    impl.answers.push_back(job.finish(none));
+    answers.push_back(job.finish(none));
     return;
   }
-  impl.jobs.push_back(std::move(job));
-  impl.cv.notify_one();
+  lock.unlock();
+  HttpTransport::Request request = Prepare(s, job);
+  transport->Send(std::move(request), [this,
+                                       finish = std::move(job.finish)](HttpTransport::Reply reply) {
+    std::function<void()> answer = finish(Http{reply.status, reply.body, reply.error});
+    std::lock_guard held(mutex);
+    answers.push_back(std::move(answer));
+  });
 }
 
 BackendService& BackendService::Instance() {
@@ -210,17 +183,10 @@ BackendService::BackendService() : mImpl(std::make_unique<Impl>()) {
     std::lock_guard lock(mImpl->mutex);
     mImpl->hooked = false;
   });
-  for (int i = 0; i < 2; ++i) mImpl->workers.emplace_back([this] { mImpl->Worker(); });
 }
 
-BackendService::~BackendService() {
-  {
-    std::lock_guard lock(mImpl->mutex);
-    mImpl->stop = true;
-  }
-  mImpl->cv.notify_all();
-  for (auto& w : mImpl->workers) w.join();
-}
+// The transport goes first: its workers may still hand answers to the list.
+BackendService::~BackendService() { mImpl->transport.reset(); }
 
 BackendService::Settings BackendService::LoadSettings() {
   Settings s;
@@ -250,11 +216,15 @@ BackendService::Settings BackendService::LoadSettings() {
 }
 
 void BackendService::Configure(Settings settings) {
-  std::lock_guard lock(mImpl->mutex);
-  mImpl->settings = std::move(settings);
-  mImpl->settingsLoaded = true;
-  ++mImpl->generation;
-  mImpl->cv.notify_all();
+  std::vector<Impl::Job> ready;
+  {
+    std::lock_guard lock(mImpl->mutex);
+    mImpl->settings = std::move(settings);
+    mImpl->settingsState = Impl::SettingsState::Loaded;
+    ready.swap(mImpl->waiting);
+  }
+  mImpl->transport->Disconnect();  // another server, or other timeouts
+  for (auto& job : ready) mImpl->Dispatch(std::move(job));
 }
 
 bool BackendService::IsConfigured() const {
@@ -342,23 +312,13 @@ void BackendService::DeliverAnswers() {
   }
 }
 
-void BackendService::Disconnect() {
-  {
-    std::lock_guard lock(mImpl->mutex);
-    ++mImpl->generation;
-  }
-  mImpl->cv.notify_all();
-}
+void BackendService::Disconnect() { mImpl->transport->Disconnect(); }
 
 int BackendService::Pending() const {
   std::lock_guard lock(mImpl->mutex);
   return mImpl->pending;
 }
 
-bool BackendService::WaitIdle(int timeoutMs) {
-  std::unique_lock lock(mImpl->mutex);
-  return mImpl->idleCv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                [&] { return mImpl->jobs.empty() && mImpl->onWire == 0; });
-}
+bool BackendService::WaitIdle(int timeoutMs) { return mImpl->transport->WaitIdle(timeoutMs); }
 
 }  // namespace qf

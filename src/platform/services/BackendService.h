@@ -1,7 +1,8 @@
 #pragma once
 // The backend data service as the game sees it: objects of named classes with typed columns,
-// saved, found and counted asynchronously. Each request runs over HTTP on a worker thread (with
-// connect and read timeouts) and its answer is handed to its callback on the main thread, at the
+// saved, found and counted asynchronously. Each request is signed here and carried by the build's
+// HttpTransport (cpp-httplib on worker threads with connect and read timeouts on the desktop, the
+// browser's fetch in the page); its answer is handed to its callback on the main thread, at the
 // start of a later frame, never inside the frame that asked. The wire format and the request
 // signature are those of quilbyfardon-server (see the README).
 #include <cstdint>
@@ -44,7 +45,8 @@ class BackendService {
   static BackendService& Instance();
   // The address and keys, from the first of: --server, QF_SERVER_URL / QF_APP_KEY / QF_CLIENT_KEY,
   // and the file "backend.json" in the persistent data folder ({"server", "applicationKey",
-  // "clientKey"}). Read at first use; Configure replaces them.
+  // "clientKey"}). The desktop reads them at first use; the page asks the server it came from
+  // (its origin, and the keys in its "/backend.json"). Configure replaces them.
   static Settings LoadSettings();
   void Configure(Settings settings);
   bool IsConfigured() const;
