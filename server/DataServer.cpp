@@ -2,9 +2,11 @@
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -326,10 +328,25 @@ std::string EscapeLogLine(std::string_view s) {
 // Every line is one line, whatever a client sent or a database said: control characters and
 // bytes that are not UTF-8 are written as escapes.
 void DataServer::Log(const std::string& line) {
-  const std::string safe = EscapeLogLine(line);
-  std::lock_guard lock(mLogMutex);
-  if (mOptions.log) mOptions.log(safe);
-  else std::cerr << safe << '\n';
+  std::string safe = EscapeLogLine(line);
+  if (mOptions.log) {
+    std::lock_guard lock(mLogMutex);
+    mOptions.log(safe);
+    return;
+  }
+  // one write of the whole line and no lock: the kernel keeps a short line written at once
+  // whole, to a file or a pipe, so lines of several threads never mix and nobody waits for
+  // another thread's write
+  safe += '\n';
+  const char* at = safe.data();
+  size_t left = safe.size();
+  while (left > 0) {
+    const ssize_t n = ::write(STDERR_FILENO, at, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // nowhere to write: the line is lost, the request is not
+    at += n;
+    left -= static_cast<size_t>(n);
+  }
 }
 
 void DataServer::CheckDatabase() {
@@ -348,6 +365,11 @@ void DataServer::Start(const std::string& host, int port) {
   // the port first: a taken one ends the start before any work
   HttpServer::Limits limits = mOptions.http;
   limits.threads = mOptions.threads;
+  limits.pools.assign(2, 1);
+  limits.pools[WRITE_POOL] = std::max(1, mOptions.writeThreads);
+  // every query the costly lane runs or lets wait has a thread; the rest are refused at once
+  limits.pools[COSTLY_POOL] =
+      std::max(1, mConfig.costlyQueries.connections + mConfig.costlyQueries.waiting);
   limits.bodyBytes = mConfig.maxBodyBytes;
   limits.trustedProxies = mConfig.trustedProxies;
   if (mOptions.web) {
@@ -507,12 +529,20 @@ void DataServer::Route() {
     DegradedReasons();
     SendJson(res, mHealth.Now() == ServerHealth::State::Ok ? 200 : 503, mHealth.Json());
   });
-  s.Post("/v1/classes/*", [this](const HttpRequest& q, HttpResponse& r) {
-    Handle(q, r, [this](const HttpRequest& a, HttpResponse& b) { Create(a, b); });
-  });
-  s.Put("/v1/classes/*/*", [this](const HttpRequest& q, HttpResponse& r) {
-    Handle(q, r, [this](const HttpRequest& a, HttpResponse& b) { Update(a, b); });
-  });
+  // writes wait for their commit: on the writers' pool, never on an event loop, so the other
+  // connections of the loop are answered meanwhile
+  s.Post(
+      "/v1/classes/*",
+      [this](const HttpRequest& q, HttpResponse& r) {
+        Handle(q, r, [this](const HttpRequest& a, HttpResponse& b) { Create(a, b); });
+      },
+      WRITE_POOL);
+  s.Put(
+      "/v1/classes/*/*",
+      [this](const HttpRequest& q, HttpResponse& r) {
+        Handle(q, r, [this](const HttpRequest& a, HttpResponse& b) { Update(a, b); });
+      },
+      WRITE_POOL);
   s.Get("/v1/classes/*", [this](const HttpRequest& q, HttpResponse& r) {
     Handle(q, r, [this](const HttpRequest& a, HttpResponse& b) { Find(a, b); });
   });
@@ -585,12 +615,15 @@ void DataServer::Authenticate(const HttpRequest& req) {
 void DataServer::Handle(const HttpRequest& req, HttpResponse& res,
                         const std::function<void(const HttpRequest&, HttpResponse&)>& body) {
   try {
-    if (mHealth.Now() == ServerHealth::State::Loading) {
-      ApiError e(503, "LOADING", "the server is starting; try again in a moment");
-      e.retryAfterSeconds = 1;
-      throw e;
+    // a handler run again on a pool was checked on its loop the first time
+    if (!req.again) {
+      if (mHealth.Now() == ServerHealth::State::Loading) {
+        ApiError e(503, "LOADING", "the server is starting; try again in a moment");
+        e.retryAfterSeconds = 1;
+        throw e;
+      }
+      Authenticate(req);
     }
-    Authenticate(req);
     body(req, res);
   } catch (const ApiError& e) {
     if (e.retryAfterSeconds > 0) res.set_header("Retry-After", std::to_string(e.retryAfterSeconds));
@@ -675,22 +708,25 @@ void DataServer::Find(const HttpRequest& req, HttpResponse& res) {
   Query q = ParseQuery(*cs.def, given[0], given[1], given[2], given[3], given[4], mConfig.maxLimit);
   RankIndex::Plan plan;
   if (cs.index) plan = cs.index->PlanFor(q);
-  std::vector<std::string> rows;
+  std::vector<RowCache::Text> rows;
   std::optional<int64_t> count;
   if (plan.usable) {
     if (q.limit > 0) rows = PageRows(cs, cs.index->Page(plan, q.skip, q.limit));
     if (q.count) count = cs.index->Count(plan);
+  } else if (!Keyed(cs, q) && req.pool != COSTLY_POOL) {
+    // it may take the database seconds: on the costly queries' own pool
+    return res.RunOnPool(COSTLY_POOL);
   } else {
     FindInSql(req.remote_addr, cs, q, rows, count);
   }
   // written straight out: a page of thirty rows is the answer the game asks for most
   std::string out = "{\"results\":[";
   size_t size = 64;
-  for (const auto& r : rows) size += r.size() + 1;
+  for (const auto& r : rows) size += r->size() + 1;
   out.reserve(size);
   for (size_t i = 0; i < rows.size(); ++i) {
     if (i) out += ',';
-    out += rows[i];
+    out += *rows[i];
   }
   out += ']';
   if (count) out += ",\"count\":" + std::to_string(*count);
@@ -699,10 +735,9 @@ void DataServer::Find(const HttpRequest& req, HttpResponse& res) {
   res.set_content(std::move(out), "application/json");
 }
 
-void DataServer::FindInSql(const std::string& address, ClassState& cs, const Query& q,
-                           std::vector<std::string>& rows, std::optional<int64_t>& count) {
-  // Equality on every column of a declared SQL index (the player's look-up by identity) finds
-  // its few rows at once; anything else may step over the whole table.
+// Equality on every column of a declared SQL index (the player's look-up by identity) finds its
+// few rows at once; anything else may step over the whole table.
+bool DataServer::Keyed(const ClassState& cs, const Query& q) const {
   bool keyed = false;
   for (const auto& idx : cs.def->indexes) {
     bool all = !idx.empty();
@@ -713,9 +748,15 @@ void DataServer::FindInSql(const std::string& address, ClassState& cs, const Que
     }
     keyed = keyed || all;
   }
-  if (keyed && q.skip <= mConfig.maxLimit) {
+  return keyed && q.skip <= mConfig.maxLimit;
+}
+
+void DataServer::FindInSql(const std::string& address, ClassState& cs, const Query& q,
+                           std::vector<RowCache::Text>& rows, std::optional<int64_t>& count) {
+  if (Keyed(cs, q)) {
     if (q.limit > 0)
-      for (const auto& r : mStore->Find(*cs.def, q)) rows.push_back(ObjectJson(*cs.def, r));
+      for (const auto& r : mStore->Find(*cs.def, q))
+        rows.push_back(std::make_shared<const std::string>(ObjectJson(*cs.def, r)));
     if (q.count) count = mStore->Count(*cs.def, q);
     return;
   }
@@ -723,7 +764,7 @@ void DataServer::FindInSql(const std::string& address, ClassState& cs, const Que
   try {
     if (q.limit > 0)
       for (const auto& r : mStore->Find(*cs.def, q, Lane::Costly))
-        rows.push_back(ObjectJson(*cs.def, r));
+        rows.push_back(std::make_shared<const std::string>(ObjectJson(*cs.def, r)));
     if (q.count) count = mStore->Count(*cs.def, q, Lane::Costly);
   } catch (const QueryTimeout&) {
     ApiError e(503, "QUERY_TIMEOUT",
@@ -736,8 +777,9 @@ void DataServer::FindInSql(const std::string& address, ClassState& cs, const Que
   }
 }
 
-std::vector<std::string> DataServer::PageRows(ClassState& cs, const std::vector<int64_t>& rowIds) {
-  std::vector<std::optional<std::string>> found;
+std::vector<RowCache::Text> DataServer::PageRows(ClassState& cs,
+                                                 const std::vector<int64_t>& rowIds) {
+  std::vector<RowCache::Text> found;
   const RowCache::Ticket ticket = cs.rows->Lookup(rowIds, found);
   std::vector<int64_t> missing;
   for (size_t i = 0; i < rowIds.size(); ++i)
@@ -748,15 +790,12 @@ std::vector<std::string> DataServer::PageRows(ClassState& cs, const std::vector<
     size_t k = 0;
     for (size_t i = 0; i < rowIds.size() && k < read.size(); ++i) {
       if (found[i] || read[k].rowId != rowIds[i]) continue;
-      found[i] = ObjectJson(*cs.def, read[k++]);
-      cs.rows->Store(ticket, i, rowIds[i], *found[i]);
+      found[i] = std::make_shared<const std::string>(ObjectJson(*cs.def, read[k++]));
+      cs.rows->Store(ticket, i, rowIds[i], found[i]);
     }
   }
-  std::vector<std::string> out;
-  out.reserve(rowIds.size());
-  for (auto& f : found)
-    if (f) out.push_back(std::move(*f));
-  return out;
+  std::erase(found, nullptr);
+  return found;
 }
 
 }  // namespace qf::server

@@ -29,10 +29,15 @@ namespace qf::server {
 class DataServer {
  public:
   struct Options {
-    int threads = 32;             // run the handlers; an open connection, busy or idle, holds none
-    bool rankIndex = true;        // off: every query goes to SQL (for comparisons)
-    size_t rowCacheRows = 50000;  // answers' text of recently read ranked rows; 0: none
-    int loadThreads = 8;          // read the rank index's rows in this many slices at once
+    int threads = 32;       // event loops for the connections and quick handlers; an open
+                            // connection, busy or idle, holds none
+    int writeThreads = 4;   // creations and updates, which wait for their commit
+    bool rankIndex = true;  // off: every query goes to SQL (for comparisons)
+    // answers' text of recently read ranked rows (about 450 B each); 0: none. The pages players
+    // ask for are the ones around their scores, so this many hold the rows around every score
+    // that a ranking of millions has
+    size_t rowCacheRows = 200000;
+    int loadThreads = 8;  // read the rank index's rows in this many slices at once
     // the memory of signatures; when unset, the config's replayMemoryMegabytes with the defaults
     std::optional<ReplayGuard::Limits> replayLimits;
     std::function<void(const std::string&)> log;  // one line per request; stderr when empty
@@ -87,6 +92,10 @@ class DataServer {
     std::vector<int64_t> pending;
   };
 
+  // The HTTP server's work pools: writes, and the queries of the costly lane.
+  static constexpr int WRITE_POOL = 0;
+  static constexpr int COSTLY_POOL = 1;
+
   void Route();
   // What can be checked before the body is read: the application key and the timestamp.
   void AuthenticateHeaders(const HttpRequest& req);
@@ -102,15 +111,16 @@ class DataServer {
   void CheckOwner(const ClassDef& cls, const std::string& objectId, const HttpRequest& req);
   void Find(const HttpRequest& req, HttpResponse& res);
   // The rows of a page of the rank index, as answered, from the row cache or the store.
-  std::vector<std::string> PageRows(ClassState& cs, const std::vector<int64_t>& rowIds);
+  std::vector<RowCache::Text> PageRows(ClassState& cs, const std::vector<int64_t>& rowIds);
   ClassState& ClassOf(const std::string& name);
   void Track(ClassState& cs, const StoredObject& obj);
   void OnChange(const std::string& cls, int64_t rowId);
   void LoadIndex(ClassState& cs, RankIndex& into);
   // A query the rank index cannot answer, on the store's costly lane unless an SQL index finds
   // its rows by their whole key.
+  bool Keyed(const ClassState& cs, const Query& q) const;
   void FindInSql(const std::string& address, ClassState& cs, const Query& q,
-                 std::vector<std::string>& rows, std::optional<int64_t>& count);
+                 std::vector<RowCache::Text>& rows, std::optional<int64_t>& count);
   void Log(const std::string& line);
   // Asks the store whether it answers, at most once a second, and tells the health.
   void CheckDatabase();

@@ -68,6 +68,7 @@ struct Route {
   std::string method;
   std::string pattern;
   HttpServer::Handler handler;
+  int pool = -1;
 };
 
 // "/v1/classes/*": each '*' stands for one whole, non-empty path segment, captured.
@@ -159,6 +160,14 @@ struct HttpServer::Impl {
     return out;
   }
   std::vector<std::unique_ptr<asio::io_context>> loops{Loops(limits.threads)};
+  // the work pools: handlers that wait for the database, each pool apart so one kind of wait
+  // (costly queries) never holds up another (commits)
+  static std::vector<std::unique_ptr<asio::thread_pool>> Pools(const std::vector<int>& sizes) {
+    std::vector<std::unique_ptr<asio::thread_pool>> out;
+    for (int n : sizes) out.push_back(std::make_unique<asio::thread_pool>(std::max(1, n)));
+    return out;
+  }
+  std::vector<std::unique_ptr<asio::thread_pool>> pools{Pools(limits.pools)};
   size_t nextLoop = 0;  // the loop of the next connection accepted (on the accept strand)
   asio::strand<asio::io_context::executor_type> acceptStrand{asio::make_strand(*loops[0])};
   tcp::acceptor acceptor{acceptStrand};
@@ -315,12 +324,40 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     if (route) mReq.matches = std::move(m);
     else mReq.matches.assign(1, mReq.path);
+    const HttpServer::Handler& handler = route ? route->handler : mServer.fallback;
+    if (route && route->pool >= 0) return OnPool(handler, route->pool);
+    Run(handler);
+    if (mRes.run_on_pool >= 0) {
+      const int pool = mRes.run_on_pool;
+      mRes = HttpResponse{};
+      mReq.again = true;
+      return OnPool(handler, pool);
+    }
+    Respond(mParser->keep_alive());
+  }
+
+  void Run(const HttpServer::Handler& handler) {
     try {
-      (route ? route->handler : mServer.fallback)(mReq, mRes);
+      handler(mReq, mRes);
     } catch (...) {
       mServer.Answer(500, mRes);
     }
-    Respond(mParser->keep_alive());
+  }
+
+  // The handler on a work pool; the answer is written from the connection's own loop again. The
+  // connection stays busy meanwhile: nothing else touches the request or the answer.
+  void OnPool(const HttpServer::Handler& handler, int pool) {
+    if (pool >= static_cast<int>(mServer.pools.size())) {
+      mServer.Answer(500, mRes);
+      return Respond(false);
+    }
+    mReq.pool = pool;
+    asio::post(*mServer.pools[static_cast<size_t>(pool)], [self = shared_from_this(), &handler] {
+      self->Run(handler);
+      self->mRes.run_on_pool = -1;
+      asio::dispatch(self->mStream.get_executor(),
+                     [self] { self->Respond(self->mParser->keep_alive()); });
+    });
   }
 
   // An answer from the connection layer itself; the rest of the request is not read.
@@ -478,14 +515,14 @@ HttpServer::HttpServer(Limits limits) : mImpl(std::make_unique<Impl>(std::move(l
 
 HttpServer::~HttpServer() { Stop(); }
 
-void HttpServer::Get(const std::string& pattern, Handler h) {
-  mImpl->routes.push_back({"GET", pattern, std::move(h)});
+void HttpServer::Get(const std::string& pattern, Handler h, int pool) {
+  mImpl->routes.push_back({"GET", pattern, std::move(h), pool});
 }
-void HttpServer::Post(const std::string& pattern, Handler h) {
-  mImpl->routes.push_back({"POST", pattern, std::move(h)});
+void HttpServer::Post(const std::string& pattern, Handler h, int pool) {
+  mImpl->routes.push_back({"POST", pattern, std::move(h), pool});
 }
-void HttpServer::Put(const std::string& pattern, Handler h) {
-  mImpl->routes.push_back({"PUT", pattern, std::move(h)});
+void HttpServer::Put(const std::string& pattern, Handler h, int pool) {
+  mImpl->routes.push_back({"PUT", pattern, std::move(h), pool});
 }
 void HttpServer::SetFallback(Handler h) { mImpl->fallback = std::move(h); }
 void HttpServer::SetHeaderCheck(HeaderCheck check) { mImpl->check = std::move(check); }
@@ -550,6 +587,8 @@ void HttpServer::Stop() {
     std::unique_lock lock(s.mutex);
     s.allClosed.wait_for(lock, std::chrono::milliseconds(500), [&] { return s.open == 0; });
   }
+  // a handler still waiting on a pool finishes (its write is answered if its loop still runs)
+  for (auto& p : s.pools) p->join();
   for (auto& l : s.loops) l->stop();
   for (auto& t : s.threads) t.join();
   s.threads.clear();

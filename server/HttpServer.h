@@ -25,6 +25,10 @@ struct HttpRequest {
   std::string body;
   std::string remote_addr;  // the client: the peer, or whom a trusted proxy forwards for
   std::string peer_addr;    // the other end of the socket
+  // The handler runs on a work pool, not on an event loop (see HttpResponse::RunOnPool), and
+  // `again` when it ran on the loop first and asked for that.
+  int pool = -1;
+  bool again = false;
 
   bool has_header(const std::string& name) const;
   // The first header of that name (any case), or "".
@@ -44,6 +48,11 @@ struct HttpResponse {
   void set_header(const std::string& name, const std::string& value) {
     headers.emplace_back(name, value);
   }
+  // From a handler on an event loop: answer nothing yet, and run the handler again on that work
+  // pool, where it may wait (for a commit, a costly query) without holding up the loop's other
+  // connections. Whatever it filled in meanwhile is dropped.
+  void RunOnPool(int pool) { run_on_pool = pool; }
+  int run_on_pool = -1;
 };
 
 class HttpServer {
@@ -59,7 +68,10 @@ class HttpServer {
                                     std::chrono::steady_clock::duration)>;
 
   struct Limits {
-    int threads = 32;    // run the handlers; the connections themselves hold none
+    int threads = 32;  // event loops: they read, write and run the quick handlers
+    // Threads of each work pool, for handlers that wait: a route given a pool runs there, and
+    // any handler may move itself there (HttpResponse::RunOnPool). No event loop waits on them.
+    std::vector<int> pools;
     int backlog = 1024;  // connections the kernel queues before they are accepted
     size_t headerBytes = 16 * 1024;
     size_t bodyBytes = 16 * 1024;
@@ -79,11 +91,13 @@ class HttpServer {
 
   // Patterns match the decoded path whole; each '*' is one non-empty segment, captured in
   // HttpRequest::matches after the whole path.
-  void Get(const std::string& pattern, Handler h);
-  void Post(const std::string& pattern, Handler h);
-  void Put(const std::string& pattern, Handler h);
+  // pool: the work pool (index into Limits::pools) its handler always runs on; -1: the loop.
+  void Get(const std::string& pattern, Handler h, int pool = -1);
+  void Post(const std::string& pattern, Handler h, int pool = -1);
+  void Put(const std::string& pattern, Handler h, int pool = -1);
   // Answers what no route's pattern matches (GET, HEAD and the rest), instead of a 404: the
   // page's files. Routes keep priority, and a route's path with another method stays a 405.
+  // It runs on the loop, and may move itself to a pool as any handler may.
   void SetFallback(Handler h);
   void SetHeaderCheck(HeaderCheck check);
   void SetErrorAnswer(ErrorAnswer answer);
@@ -94,7 +108,7 @@ class HttpServer {
   int Listen(const std::string& host, int port);
   // Serves on the handler threads until Stop.
   void Start();
-  // Closes the port and every connection; handlers already running finish first.
+  // Closes the port and every connection; handlers already running (on a pool too) finish first.
   void Stop();
 
   // The client an address stands for: the peer itself, or, when the peer is a trusted proxy,

@@ -4,10 +4,9 @@ namespace qf::server {
 
 RowCache::RowCache(size_t capacity) : mCapacity(capacity), mGenerations(STRIPES, 0) {}
 
-RowCache::Ticket RowCache::Lookup(const std::vector<int64_t>& rowIds,
-                                  std::vector<std::optional<std::string>>& found) {
+RowCache::Ticket RowCache::Lookup(const std::vector<int64_t>& rowIds, std::vector<Text>& found) {
   Ticket t;
-  found.assign(rowIds.size(), std::nullopt);
+  found.assign(rowIds.size(), nullptr);
   t.generations.resize(rowIds.size());
   std::lock_guard lock(mMutex);
   t.epoch = mEpoch;
@@ -21,7 +20,7 @@ RowCache::Ticket RowCache::Lookup(const std::vector<int64_t>& rowIds,
   return t;
 }
 
-void RowCache::Store(const Ticket& ticket, size_t i, int64_t rowId, std::string json) {
+void RowCache::Store(const Ticket& ticket, size_t i, int64_t rowId, Text json) {
   if (mCapacity == 0 || i >= ticket.generations.size()) return;
   std::lock_guard lock(mMutex);
   // already out of date: storing it would only push a good entry out

@@ -8,8 +8,8 @@
 // was being written can therefore be stored, but never served.
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,15 +20,21 @@ class RowCache {
  public:
   explicit RowCache(size_t capacity = 50000);
 
+  // A row's answer text, shared: a lookup hands out the text itself, never a copy of it.
+  using Text = std::shared_ptr<const std::string>;
+
   // Taken before reading rows from the database, handed back with what was read.
   struct Ticket {
     uint64_t epoch = 0;
     std::vector<uint64_t> generations;  // one per row asked for
   };
   // Fills found[i] for every cached and current row of rowIds; the ticket covers all of them.
-  Ticket Lookup(const std::vector<int64_t>& rowIds, std::vector<std::optional<std::string>>& found);
+  Ticket Lookup(const std::vector<int64_t>& rowIds, std::vector<Text>& found);
   // Keeps what was read; i is the row's place in the Lookup that gave the ticket.
-  void Store(const Ticket& ticket, size_t i, int64_t rowId, std::string json);
+  void Store(const Ticket& ticket, size_t i, int64_t rowId, Text json);
+  void Store(const Ticket& ticket, size_t i, int64_t rowId, std::string json) {
+    Store(ticket, i, rowId, std::make_shared<const std::string>(std::move(json)));
+  }
 
   void Changed(int64_t rowId);  // after the write is committed
   void Reset();                 // when any row may have changed
@@ -37,7 +43,7 @@ class RowCache {
  private:
   static constexpr size_t STRIPES = 1 << 16;
   struct Entry {
-    std::string json;
+    Text json;
     uint64_t epoch, generation, stored;
   };
   static size_t Stripe(int64_t rowId) {

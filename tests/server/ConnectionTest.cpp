@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -260,6 +261,57 @@ TEST(ConnectionBacklogTest, AThousandConnectsAtOnceAreQueued) {
   int connected = 0;
   for (auto& c : conns) connected += c->Connected(2s);
   EXPECT_EQ(connected, COUNT);
+}
+
+// A handler that waits (a write for its commit, a costly query) runs on a work pool: the one
+// event loop goes on answering its other connections meanwhile, and the waiting request is
+// answered from the loop once its handler is done. A handler may also move itself there.
+TEST(ConnectionPoolTest, AWaitingHandlerHoldsUpNoOtherConnectionOfItsLoop) {
+  server::HttpServer::Limits limits;
+  limits.threads = 1;
+  limits.pools = {1, 1};
+  server::HttpServer http(limits);
+  std::promise<void> release;
+  std::shared_future<void> gate = release.get_future().share();
+  http.Post(
+      "/commit",
+      [&](const server::HttpRequest& req, server::HttpResponse& res) {
+        gate.wait();
+        res.set_content("committed on pool " + std::to_string(req.pool), "text/plain");
+      },
+      0);
+  http.Get("/quick", [](const server::HttpRequest& req, server::HttpResponse& res) {
+    res.set_content(req.pool < 0 ? "on the loop" : "elsewhere", "text/plain");
+  });
+  http.Get("/moves", [](const server::HttpRequest& req, server::HttpResponse& res) {
+    if (req.pool < 0) {
+      res.set_content("dropped", "text/plain");
+      return res.RunOnPool(1);
+    }
+    res.set_content(req.again ? "again on the pool" : "first time", "text/plain");
+  });
+  const int port = http.Listen("127.0.0.1", 0);
+  http.Start();
+
+  RawConnection writer(port);
+  ASSERT_TRUE(writer.Send("POST /commit HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n"));
+  std::this_thread::sleep_for(100ms);  // the handler is waiting now
+  RawConnection reader(port);
+  for (const char* path : {"/quick", "/moves"}) {
+    auto a = reader.Exchange(std::string("GET ") + path + " HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(a) << path;
+    EXPECT_EQ(a->status, 200);
+    EXPECT_EQ(a->body, path == std::string("/quick") ? "on the loop" : "again on the pool");
+  }
+  release.set_value();
+  auto committed = writer.Read(5s);
+  ASSERT_TRUE(committed);
+  EXPECT_EQ(committed->body, "committed on pool 0");
+  // and the writer's connection is kept alive for its next request
+  auto next = writer.Exchange("GET /quick HTTP/1.1\r\nHost: x\r\n\r\n");
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->body, "on the loop");
+  http.Stop();
 }
 
 }  // namespace

@@ -1,20 +1,23 @@
 // The row cache serves a row only while no write can have reached it since it was read.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "RowCache.h"
 
 namespace qf::server {
 namespace {
 
 std::optional<std::string> One(RowCache& cache, int64_t id) {
-  std::vector<std::optional<std::string>> found;
+  std::vector<RowCache::Text> found;
   cache.Lookup({id}, found);
-  return found[0];
+  if (!found[0]) return std::nullopt;
+  return *found[0];
 }
 
 TEST(RowCacheTest, ARowIsServedOnlyWhileNothingChangedItSinceItWasRead) {
   RowCache cache(100);
-  std::vector<std::optional<std::string>> found;
+  std::vector<RowCache::Text> found;
 
   // read, stored, served
   auto t = cache.Lookup({1, 2}, found);
@@ -45,7 +48,7 @@ TEST(RowCacheTest, ARowIsServedOnlyWhileNothingChangedItSinceItWasRead) {
 
 TEST(RowCacheTest, StaysWithinItsCapacityAndKeepsTheRowsStoredLast) {
   RowCache cache(10);
-  std::vector<std::optional<std::string>> found;
+  std::vector<RowCache::Text> found;
   for (int64_t id = 0; id < 100; ++id) {
     auto t = cache.Lookup({id}, found);
     cache.Store(t, 0, id, std::to_string(id));
