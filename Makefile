@@ -47,3 +47,9 @@ check-format: test-deps
 
 clean:
 	rm -rf build
+
+# The browser build served by the ranking server, page and API on one port; prints the address.
+# LISTEN=0.0.0.0:8080 lets a phone on the same network open it.
+.PHONY: play-web
+play-web: web build-release
+	scripts/play-web $(if $(LISTEN),--listen $(LISTEN))
