@@ -7,7 +7,7 @@
 
 namespace qf {
 
-std::suspend_always Routine::promise_type::await_transform(WaitSeconds w) {
+co::suspend_always Routine::promise_type::await_transform(WaitSeconds w) {
   waitKind = 2;
   waitUntil = Engine::Get().gameTime + double(w.seconds);
   return {};

@@ -10,10 +10,11 @@
 //     WaitEndOfFrame{} (resume after the current frame is drawn) and WaitSeconds{s} (game time).
 // A routine ends with its owner node (nullptr owner = the current scene, so it ends at the next
 // scene load). Both forms first run in the frame they are started in, after drawing.
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
+
+#include "platform/core/Coroutine.h"
 
 namespace qf {
 
@@ -33,23 +34,23 @@ class Routine {
     double waitUntil = 0;
     std::exception_ptr error;
     Routine get_return_object() {
-      return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+      return Routine(co::coroutine_handle<promise_type>::from_promise(*this));
     }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    co::suspend_always initial_suspend() noexcept { return {}; }
+    co::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
-    std::suspend_always await_transform(WaitNextFrame) {
+    co::suspend_always await_transform(WaitNextFrame) {
       waitKind = 1;
       return {};
     }
-    std::suspend_always await_transform(WaitEndOfFrame) {
+    co::suspend_always await_transform(WaitEndOfFrame) {
       waitKind = 0;
       return {};
     }
-    std::suspend_always await_transform(WaitSeconds w);
+    co::suspend_always await_transform(WaitSeconds w);
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = co::coroutine_handle<promise_type>;
 
   Routine() = default;
   explicit Routine(Handle h) : h_(h) {}
