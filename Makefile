@@ -1,10 +1,11 @@
 # The two commands: `make play` and `make test`. Both install what is missing, build and run.
+# `make web` builds the browser version into build/web/ (the page, its script, wasm and data).
 JOBS ?= $(shell nproc)
 SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
           LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
           UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: play test deps test-deps bench-deps build-release build-test bench format check-format clean
+.PHONY: play test deps test-deps bench-deps web-deps web web-shots build-release build-test bench format check-format clean
 
 play: deps build-release
 	scripts/play
@@ -24,6 +25,23 @@ test-deps:
 
 bench-deps:
 	scripts/install-deps --bench
+
+web-deps: deps
+	scripts/install-deps --web
+
+# The browser build: the native asset tools make the resource tree (build/release), emscripten
+# compiles the game (build/web-cmake) and links the page into build/web/.
+web: web-deps
+	cmake --preset release
+	cmake --build --preset release --target qf_assets qf_asset_list -j $(JOBS)
+	cmake --preset web
+	NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS)
+	@echo "make web: the page is in build/web/ (serve the folder over http and open index.html)"
+
+# Screenshots of the page in headless Chromium as a phone, into build/test/web-shots/.
+web-shots: web
+	tests/web/install
+	node tests/web/shoot.mjs --step title:wait:1500
 
 build-release:
 	cmake --preset release

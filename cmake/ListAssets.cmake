@@ -1,9 +1,16 @@
 # Writes the list of the game's resource files, as C++ initialisers, from the built resource
 # tree: every picture sheet (a .json beside its .png), sound (.wav) and glyph atlas (.atlas).
 # The game checks each of them when it starts.
-#   cmake -DASSET_DIR=<tree> -DOUT=<file.inc> -P ListAssets.cmake
+#   cmake -DASSET_DIR=<tree> -DOUT=<file.inc> [-DEXCLUDE=<globs>] -P ListAssets.cmake
 file(GLOB_RECURSE files RELATIVE ${ASSET_DIR} ${ASSET_DIR}/*)
 list(SORT files)
+# -DEXCLUDE=patterns: files the build does not ship (globs relative to the tree)
+foreach(pattern IN LISTS EXCLUDE)
+  file(GLOB_RECURSE gone RELATIVE ${ASSET_DIR} ${ASSET_DIR}/${pattern})
+  if(gone)
+    list(REMOVE_ITEM files ${gone})
+  endif()
+endforeach()
 set(text "// Made by cmake/ListAssets.cmake from the built resource tree; do not edit.\n")
 foreach(f IN LISTS files)
   get_filename_component(ext ${f} LAST_EXT)

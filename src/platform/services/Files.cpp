@@ -15,6 +15,11 @@ namespace fs = std::filesystem;
 namespace {
 std::string gDataPath;
 thread_local std::string gLastError;
+void (*gChangeHook)() = nullptr;
+
+void Changed() {
+  if (gChangeHook) gChangeHook();
+}
 
 void SetError(const std::string& what, const std::string& path, int err) {
   gLastError = what + " " + path + ": " + std::strerror(err);
@@ -47,6 +52,7 @@ bool Files::Delete(const std::string& path) {
     gLastError = "delete " + path + ": " + ec.message();
     return false;
   }
+  Changed();
   return true;
 }
 
@@ -57,6 +63,7 @@ bool Files::Rename(const std::string& from, const std::string& to) {
     gLastError = "rename " + from + " -> " + to + ": " + ec.message();
     return false;
   }
+  Changed();
   return true;
 }
 
@@ -99,6 +106,8 @@ bool Files::WriteAll(const std::string& path, const std::string& text, bool sync
 
 std::string Files::LastError() { return gLastError; }
 
+void Files::SetChangeHook(void (*hook)()) { gChangeHook = hook; }
+
 FileWriter::~FileWriter() {
   if (file_) std::fclose(file_);
 }
@@ -135,6 +144,7 @@ bool FileWriter::Close(bool sync) {
     failed_ = true;
   }
   file_ = nullptr;
+  if (!failed_) Changed();
   return !failed_;
 }
 

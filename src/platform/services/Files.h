@@ -23,6 +23,10 @@ class Files {
   static bool WriteAll(const std::string& path, std::span<const uint8_t> bytes, bool sync = false);
   static bool WriteAll(const std::string& path, const std::string& text, bool sync = false);
   static std::string LastError();
+  // Run after a file was written, renamed over another or deleted (the browser build pushes its
+  // stored copy of the data folder then). One hook; nullptr removes it. Runs on the thread that
+  // changed the file.
+  static void SetChangeHook(void (*hook)());
 };
 
 // A file created for writing, in pieces.

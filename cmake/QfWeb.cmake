@@ -1,0 +1,147 @@
+# The browser build (emscripten, `cmake --preset web`, `make web`): the same game, engine core and
+# software renderer as the desktop, with the browser backend of src/platform/web/ in place of
+# SDL's, linked into build/web/: index.html, quilbyfardon.js, quilbyfardon.wasm and
+# quilbyfardon.data (the resource tree).
+#
+# The resource tree is the desktop's, made by the native asset tools: a native build folder
+# (QF_WEB_NATIVE_BUILD, configured here when it has never been) builds the sheets, sounds, glyph
+# atlas and the list the boot check reads, and the page packs that tree as its data.
+#
+# Nothing here downloads: no emscripten ports (SDL, zlib, libpng, freetype); the header-only
+# libraries the game uses (nlohmann/json, stb) come from the system through a folder of links,
+# since emscripten's sysroot hides /usr/include.
+
+set(QF_WEB_OUT ${PROJECT_SOURCE_DIR}/build/web CACHE PATH "Where the page is written")
+set(QF_WEB_NATIVE_BUILD ${PROJECT_SOURCE_DIR}/build/release CACHE PATH
+    "Native build folder whose asset tools make the page's resource tree")
+set(QF_ASSET_DIR ${QF_WEB_NATIVE_BUILD}/assets)
+# Resource files left out of the page's data, as paths relative to the resource tree (a sound
+# the page makes for itself, say). Each is left out of the boot check's list too.
+set(QF_WEB_DATA_EXCLUDE "" CACHE STRING "Resource files the page does not ship")
+
+# --- the native asset tools ---
+if(NOT EXISTS ${QF_WEB_NATIVE_BUILD}/CMakeCache.txt)
+  message(STATUS "Configuring the native build for the asset tools in ${QF_WEB_NATIVE_BUILD}")
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${QF_WEB_NATIVE_BUILD}
+            -DCMAKE_BUILD_TYPE=Release
+    RESULT_VARIABLE qf_native_result)
+  if(NOT qf_native_result EQUAL 0)
+    message(FATAL_ERROR "The native build for the asset tools cannot be configured "
+                        "(run scripts/install-deps, then try again).")
+  endif()
+endif()
+add_custom_target(qf_web_native_assets ALL
+  COMMAND ${CMAKE_COMMAND} --build ${QF_WEB_NATIVE_BUILD} --target qf_assets qf_asset_list
+  COMMENT "Making the resource tree with the native asset tools"
+  VERBATIM)
+
+# --- header-only libraries ---
+set(qf_isystem ${CMAKE_BINARY_DIR}/isystem)
+file(MAKE_DIRECTORY ${qf_isystem})
+foreach(lib nlohmann stb)
+  if(NOT EXISTS /usr/include/${lib})
+    message(FATAL_ERROR "/usr/include/${lib} is missing: run scripts/install-deps.")
+  endif()
+  if(NOT EXISTS ${qf_isystem}/${lib})
+    file(CREATE_LINK /usr/include/${lib} ${qf_isystem}/${lib} SYMBOLIC)
+  endif()
+endforeach()
+
+# --- compile and link settings ---
+# -ffp-contract=off and no fast-math: the browser computes every float as the desktop does, so a
+# seeded run plays the same there.
+add_library(qf_options INTERFACE)
+target_compile_options(qf_options INTERFACE
+  -O2 -fwasm-exceptions -ffp-contract=off
+  -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+target_include_directories(qf_options SYSTEM INTERFACE ${qf_isystem})
+if(QF_WERROR)
+  target_compile_options(qf_options INTERFACE -Werror)
+endif()
+target_link_options(qf_options INTERFACE -O2 -fwasm-exceptions)
+
+# --- the libraries, as on the desktop ---
+set(qf_src ${PROJECT_SOURCE_DIR}/src)
+file(GLOB_RECURSE qf_web_platform_sources CONFIGURE_DEPENDS ${qf_src}/platform/*.cpp)
+list(FILTER qf_web_platform_sources EXCLUDE REGEX "/platform/(sdl|web)/")
+# A file that still needs a desktop-only library (cpp-httplib's sockets and threads, OpenSSL)
+# stays out; the browser backend stands in for what it gives (see src/platform/web/).
+set(qf_web_left_out "")
+foreach(f ${qf_web_platform_sources})
+  file(STRINGS ${f} desktop_only REGEX "#include <(httplib\\.h|openssl/)")
+  if(desktop_only)
+    list(APPEND qf_web_left_out ${f})
+  endif()
+endforeach()
+if(qf_web_left_out)
+  list(REMOVE_ITEM qf_web_platform_sources ${qf_web_left_out})
+  string(REPLACE "${qf_src}/" "" left_out_names "${qf_web_left_out}")
+  message(STATUS "Left out of the browser build (desktop-only libraries): ${left_out_names}")
+endif()
+file(GLOB qf_web_backend_sources CONFIGURE_DEPENDS ${qf_src}/platform/web/*.cpp)
+# the stand-in for the ranking client's transport, while the client still needs sockets
+if(NOT qf_web_left_out MATCHES "BackendService\\.cpp")
+  list(FILTER qf_web_backend_sources EXCLUDE REGEX "/OfflineBackendService\\.cpp$")
+endif()
+
+add_library(qf_platform STATIC ${qf_web_platform_sources} ${qf_web_backend_sources})
+target_include_directories(qf_platform PUBLIC ${qf_src})
+target_link_libraries(qf_platform PRIVATE qf_options)
+target_compile_definitions(qf_platform PRIVATE QF_GLYPH_ATLAS="/assets/Fonts/misaki_gothic.atlas")
+
+file(GLOB_RECURSE qf_web_game_sources CONFIGURE_DEPENDS
+  ${qf_src}/core/*.cpp ${qf_src}/run/*.cpp ${qf_src}/flow/*.cpp ${qf_src}/tower/*.cpp
+  ${qf_src}/persistence/*.cpp ${qf_src}/ranking/*.cpp ${qf_src}/services/*.cpp
+  ${qf_src}/shop/*.cpp ${qf_src}/ui/*.cpp ${qf_src}/debug/*.cpp)
+add_library(qf_game STATIC ${qf_web_game_sources})
+target_include_directories(qf_game PUBLIC ${qf_src})
+target_link_libraries(qf_game PUBLIC qf_platform PRIVATE qf_options)
+
+# The boot check's list of resources, less what the page does not ship.
+set(qf_web_asset_list ${CMAKE_BINARY_DIR}/generated/GameAssets.inc)
+add_custom_command(OUTPUT ${qf_web_asset_list}
+  COMMAND ${CMAKE_COMMAND} -DASSET_DIR=${QF_ASSET_DIR} -DOUT=${qf_web_asset_list}
+          "-DEXCLUDE=${QF_WEB_DATA_EXCLUDE}" -P ${PROJECT_SOURCE_DIR}/cmake/ListAssets.cmake
+  DEPENDS qf_web_native_assets ${PROJECT_SOURCE_DIR}/cmake/ListAssets.cmake
+  COMMENT "Listing the page's resources"
+  VERBATIM)
+add_custom_target(qf_web_asset_list DEPENDS ${qf_web_asset_list})
+
+add_library(qf_app STATIC ${qf_src}/app/SceneList.cpp ${qf_src}/app/GameAssets.cpp)
+target_include_directories(qf_app PUBLIC ${qf_src} PRIVATE ${CMAKE_BINARY_DIR}/generated)
+target_compile_definitions(qf_app PRIVATE QF_HAVE_ASSET_LIST=1)
+target_link_libraries(qf_app PUBLIC qf_game PRIVATE qf_options)
+add_dependencies(qf_app qf_web_asset_list)
+
+# --- the page's data: the resource tree at /assets, in quilbyfardon.data with its loader ---
+# (a package of its own, so that a new picture does not relink the program)
+set(qf_web_exclude_args "")
+if(QF_WEB_DATA_EXCLUDE)
+  set(qf_web_exclude_args --exclude)
+  foreach(pattern ${QF_WEB_DATA_EXCLUDE})
+    list(APPEND qf_web_exclude_args ${QF_ASSET_DIR}/${pattern})
+  endforeach()
+endif()
+add_custom_target(qf_web_data ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QF_WEB_OUT}
+  COMMAND python3 ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py ${QF_WEB_OUT}/quilbyfardon.data
+          --preload ${QF_ASSET_DIR}@/assets ${qf_web_exclude_args}
+          --js-output=${QF_WEB_OUT}/quilbyfardon.data.js --no-node
+  DEPENDS qf_web_native_assets
+  COMMENT "Packing the page's data"
+  VERBATIM)
+
+# --- the program and its page ---
+set(qf_web_page ${qf_src}/platform/web/page)
+add_executable(quilbyfardon ${qf_src}/app/main.cpp)
+target_link_libraries(quilbyfardon PRIVATE qf_app qf_options)
+set_target_properties(quilbyfardon PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${QF_WEB_OUT} SUFFIX ".js"
+  LINK_DEPENDS "${qf_web_page}/boot.js")
+target_link_options(quilbyfardon PRIVATE
+  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
+  -sFETCH=1 -sFORCE_FILESYSTEM=1 -lidbfs.js
+  "SHELL:--pre-js ${qf_web_page}/boot.js")
+# (copied again whenever it changes: CMake reruns itself for a changed input of configure_file)
+configure_file(${qf_web_page}/index.html ${QF_WEB_OUT}/index.html COPYONLY)

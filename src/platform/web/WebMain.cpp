@@ -1,0 +1,112 @@
+// The browser program: one frame of the game per animation frame of the page, timed by the
+// browser's clock. The page's boot script has mounted the data folder and read it back from the
+// browser's storage before main() runs, so the first scene finds the saved progress.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "platform/core/App.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scenes.h"
+#include "platform/web/WebBackend.h"
+
+namespace qf {
+
+namespace {
+
+double gLastFrame = 0;
+bool gStopped = false;
+
+double NowSeconds() { return emscripten_get_now() / 1000.0; }
+
+void Stop() {
+  if (gStopped) return;
+  gStopped = true;
+  emscripten_cancel_main_loop();
+  Engine& e = Engine::Get();
+  if (!e.paused) e.BroadcastPause(true);  // whatever the game keeps on pause is kept
+  PushWebStorageIfChanged();
+  Engine::Shutdown();
+}
+
+void Frame() {
+  Engine& e = Engine::Get();
+  if (e.quit) {
+    Stop();
+    return;
+  }
+  // A hidden page stands still, as a phone stops an app it sends away (the browser mostly stops
+  // calling, too); its clock starts afresh when it comes back.
+  if (e.paused) {
+    gLastFrame = NowSeconds();
+    return;
+  }
+  const double now = NowSeconds();
+  const float frameTime = float(std::clamp(now - gLastFrame, 0.0, 0.1));
+  gLastFrame = now;
+  e.RunFrame(frameTime);
+  PushWebStorageIfChanged();
+}
+
+int Fail(int code, const std::string& why) {
+  const std::string line = "quilbyfardon: " + why;
+  std::fprintf(stderr, "%s\n", line.c_str());
+  ShowWebError(line);
+  return code;
+}
+
+}  // namespace
+
+int App::Main(int argc, char** argv) {
+  std::string error;
+  auto parsed = ParseArgs(argc, argv, &error);
+  if (!parsed) {
+    while (!error.empty() && error.back() == '\n') error.pop_back();
+    return Fail(2, error);
+  }
+  AppOptions o = *parsed;
+  Engine& e = Engine::Get();  // scenes were registered into it before Main
+  e.backend = MakeWebBackend(o);
+  e.fixedRealtime = false;
+  SetUpEngine(e, o, WebHostDefaults());
+  const std::string first = PickFirstScene(o);
+  if (!Scenes::IsRegistered(first)) {
+    Engine::Shutdown();
+    return Fail(2, "no scene named \"" + first + "\"");
+  }
+  if (e.bootCheck) {
+    if (const std::string why = e.bootCheck(); !why.empty()) {
+      Engine::Shutdown();
+      return Fail(1, why);
+    }
+  }
+  e.SwitchScene(first);
+  if (!o.script.empty()) {
+    if (e.scriptHandler) e.scriptHandler(o.script);
+    else Log::Debug("--script: the game registered no script handler; ", o.script, " is ignored");
+  }
+  gLastFrame = NowSeconds();
+  // one frame per animation frame; main() ends here and the page runs on
+  emscripten_set_main_loop(Frame, 0, false);
+  return 0;
+}
+
+}  // namespace qf
+
+// The page tells the game when it goes out of sight (tab hidden, phone locked, page left) and
+// comes back: the app goes to the background and saves, then resumes.
+extern "C" EMSCRIPTEN_KEEPALIVE void qf_web_page_visible(int visible) {
+  using namespace qf;
+  if (!Engine::Exists() || gStopped) return;
+  Engine& e = Engine::Get();
+  if (!visible && !e.paused) {
+    App::SetPaused(true);
+    PushWebStorageIfChanged();
+  } else if (visible && e.paused) {
+    App::SetPaused(false);
+    gLastFrame = NowSeconds();
+  }
+}
