@@ -77,6 +77,9 @@ EM_JS(void, qf_web_start_text_input, (double left, double top, double width, dou
   if (Module.qfTextInput && Module.qfTextInput.start)
     Module.qfTextInput.start(left, top, width, height);
 });
+EM_JS(int, qf_web_has_text_field, (), {
+  return (Module.qfTextInput && Module.qfTextInput.start) ? 1 : 0;
+});
 EM_JS(void, qf_web_stop_text_input, (), {
   if (Module.qfTextInput && Module.qfTextInput.stop) Module.qfTextInput.stop();
 });
@@ -248,18 +251,22 @@ class WebBackend : public Backend {
     const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
     if (ev->ctrlKey || ev->metaKey || ev->altKey) return EM_FALSE;  // the browser's shortcuts
     const std::string name = web::KeyNameOfCode(ev->code);
-    if (b->textInput_) {
+    bool typed = false;
+    if (b->textInput_ && !qf_web_has_text_field()) {
       // With the game's field taking text and no field of the page's own over it, the keys
       // type into it.
       if (down && name == "Backspace") Input::InjectBackspace();
       else if (down && (name == "Return" || name == "Keypad Enter")) Input::InjectReturn();
       else if (down && web::IsTypedCharacter(ev->key)) Input::InjectText(ev->key);
+      typed = true;
     }
     if (name.empty()) return EM_FALSE;
     // F keys stay the browser's (F5 reloads, F11 goes full screen, F12 opens its tools).
     if (name.size() >= 2 && name[0] == 'F' && name[1] >= '1' && name[1] <= '9') return EM_FALSE;
     if (!ev->repeat) Input::InjectKey(name, down);
-    return EM_TRUE;  // no page scrolling by the arrows or the space bar
+    // No page scrolling by the arrows or the space bar; while the page's own text field takes
+    // the typing, the keys go on to it.
+    return b->textInput_ && !typed ? EM_FALSE : EM_TRUE;
   }
 
   static EM_BOOL OnResize(int, const EmscriptenUiEvent*, void* self) {
