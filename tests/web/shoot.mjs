@@ -88,13 +88,13 @@ try {
 
   const frames = () => page.evaluate(() => (window.Module && Module.qfFrames) || 0);
   async function firstFrame() {
-    const started = Date.now();
     await page.goto(url, {waitUntil: 'load'});
     await page.waitForFunction(
         () => (window.Module && Module.qfFrames > 0) ||
               document.getElementById('message').style.display === 'block',
         {timeout: 20000});
-    return Date.now() - started;
+    // from the navigation's start to the first frame on the canvas, as the page measured it
+    return page.evaluate(() => Math.round(Module.qfFirstFrameMs || 0));
   }
   // game units -> page pixels, through the layout the game set on its canvas
   async function toPage(x, y) {

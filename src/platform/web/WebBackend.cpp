@@ -31,7 +31,8 @@ EM_JS(void, qf_web_place_canvas, (int w, int h, double scale, double left, doubl
 
 // Puts the RGBA picture at ptr on the canvas (the game's picture is its top gameH rows). The
 // ImageData looks straight into the wasm memory; it is made anew when the picture moves, changes
-// size or the memory grows. Module.qfFrames counts the frames shown.
+// size or the memory grows. Module.qfFrames counts the frames shown; Module.qfFirstFrameMs is when
+// the first was shown, in milliseconds since the page's navigation began.
 EM_JS(void, qf_web_present, (const void* ptr, int w, int h, int gameH), {
   var c = Module['canvas'];
   if (!c) return;
@@ -47,6 +48,7 @@ EM_JS(void, qf_web_present, (const void* ptr, int w, int h, int gameH), {
   p.ctx.putImageData(p.image, 0, 0);
   Module.qfLogicalHeight = gameH;
   Module.qfFrames = (Module.qfFrames | 0) + 1;
+  if (!Module.qfFirstFrameMs) Module.qfFirstFrameMs = performance.now();
 });
 
 EM_JS(void, qf_web_open_url, (const char* url),
