@@ -282,6 +282,33 @@ TEST(Files, WriteReadRenameDeleteAndClearErrors) {
   fs::remove_all(dir);
 }
 
+// The browser keeps the data folder in its own storage and pushes it after every change: the
+// hook hears each write, rename and delete that took, and nothing that failed.
+int gFileChanges = 0;
+TEST(Files, TheChangeHookHearsEveryChangeThatTook) {
+  fs::path dir = fs::temp_directory_path() / "qf_files_hook_test";
+  fs::remove_all(dir);
+  Files::SetPersistentDataPath(dir.string());
+  gFileChanges = 0;
+  Files::SetChangeHook([] { ++gFileChanges; });
+  const std::string a = dir.string() + "/a.bytes", b = dir.string() + "/b.bytes";
+  EXPECT_TRUE(Files::WriteAll(a, std::string("save"), true));
+  EXPECT_EQ(gFileChanges, 1);
+  EXPECT_TRUE(Files::Rename(a, b));
+  EXPECT_EQ(gFileChanges, 2);
+  EXPECT_TRUE(Files::Delete(b));
+  EXPECT_EQ(gFileChanges, 3);
+  // what failed changed nothing
+  EXPECT_FALSE(Files::WriteAll(dir.string() + "/no/such/dir/x", std::string("x")));
+  EXPECT_FALSE(Files::Rename(a, b));
+  EXPECT_FALSE(Files::WriteAll("/dev/full", std::string("x"), true));
+  EXPECT_EQ(gFileChanges, 3);
+  Files::SetChangeHook(nullptr);
+  EXPECT_TRUE(Files::WriteAll(a, std::string("save")));
+  EXPECT_EQ(gFileChanges, 3);
+  fs::remove_all(dir);
+}
+
 // A screenshot is written as the saves are. On a disk that refuses the bytes (full: /dev/full) or
 // one that takes them without keeping them (/dev/null, whose sync fails), the older picture stays
 // as it was, no temporary file is left, the log names the picture and the caller hears of it.
