@@ -80,9 +80,9 @@ if(qf_web_left_out)
   message(STATUS "Left out of the browser build (desktop-only libraries): ${left_out_names}")
 endif()
 file(GLOB qf_web_backend_sources CONFIGURE_DEPENDS ${qf_src}/platform/web/*.cpp)
-# the stand-in for the ranking client's transport, while the client still needs sockets
-if(NOT qf_web_left_out MATCHES "BackendService\\.cpp")
-  list(FILTER qf_web_backend_sources EXCLUDE REGEX "/OfflineBackendService\\.cpp$")
+# the stand-in for the ranking client's transport, in a tree without the browser's own one
+if(EXISTS ${qf_src}/platform/web/WebHttp.cpp)
+  list(FILTER qf_web_backend_sources EXCLUDE REGEX "/OfflineHttp\\.cpp$")
 endif()
 
 add_library(qf_platform STATIC ${qf_web_platform_sources} ${qf_web_backend_sources})
