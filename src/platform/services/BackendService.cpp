@@ -314,6 +314,17 @@ void BackendService::DeliverAnswers() {
 
 void BackendService::Disconnect() { mImpl->transport->Disconnect(); }
 
+void BackendService::UseTransport(std::unique_ptr<HttpTransport> transport) {
+  std::unique_ptr<HttpTransport> old;
+  {
+    std::lock_guard lock(mImpl->mutex);
+    old = std::move(mImpl->transport);
+    mImpl->transport = std::move(transport);
+    mImpl->settingsState = Impl::SettingsState::NotLoaded;
+  }
+  old.reset();  // its workers finish what they carry first
+}
+
 int BackendService::Pending() const {
   std::lock_guard lock(mImpl->mutex);
   return mImpl->pending;

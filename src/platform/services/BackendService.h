@@ -19,6 +19,8 @@
 
 namespace qf {
 
+class HttpTransport;
+
 // What went wrong: status 0 when no answer came (unreachable, timed out, not configured).
 struct BackendError {
   int status = 0;
@@ -65,6 +67,9 @@ class BackendService {
   bool WaitIdle(int timeoutMs);
   // Closes the kept-alive connections (they open again with the next request).
   void Disconnect();
+  // Carries the requests over another transport (tests); the next request asks it for the
+  // address and keys again.
+  void UseTransport(std::unique_ptr<HttpTransport> transport);
 
   ~BackendService();
 
