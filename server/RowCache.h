@@ -41,7 +41,9 @@ class RowCache {
   size_t Size();
 
  private:
-  static constexpr size_t STRIPES = 1 << 16;
+  // a write makes the cached rows of its stripe read again: with a million stripes (8 MB) that
+  // is hardly ever another cached row
+  static constexpr size_t STRIPES = 1 << 20;
   struct Entry {
     Text json;
     uint64_t epoch, generation, stored;

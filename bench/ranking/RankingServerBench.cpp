@@ -81,14 +81,17 @@ std::string Nonce() {
   return std::to_string(rng());
 }
 
-// One download chain as the game runs it; false when a request failed.
+// One download chain as the game runs it; false when a request failed. A client that does not
+// parse its answers (TestClient::parseReplies) reads only the count, as the chain needs.
 bool Chain(TestClient& c, int rankScore, Stats* perRequest) {
   auto timed = [&](const std::map<std::string, std::string>& q, int& count) {
     auto t0 = Clock::now();
     Reply r = c.Find(q);
     if (perRequest) perRequest->Add(Since(t0));
     if (r.status != 200) return false;
-    count = r.body.value("count", 0);
+    if (!r.body.is_object() && r.raw.find("\"count\"") != std::string::npos)
+      r.body = nlohmann::json::parse(r.raw, nullptr, false);
+    count = r.body.is_object() ? r.body.value("count", 0) : 0;
     return true;
   };
   int count = 0;
@@ -922,6 +925,9 @@ void Scale(Bench& b) {
     for (int t = 0; t < threads; ++t)
       workers.emplace_back([&, t] {
         TestClient c(port);
+        // the load generator parses only the count it needs: whole pages parsed on its cores
+        // cost more than the server spends answering them, and would be counted as its latency
+        c.parseReplies = false;
         std::mt19937 rng(static_cast<unsigned>(100 + t));
         for (int64_t k = 0;; ++k) {
           // chain number k * threads + t is due at start + that many periods: latency counts from

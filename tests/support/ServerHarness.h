@@ -156,6 +156,8 @@ class TestClient {
   std::string appKey = TEST_APP_KEY;
   std::string clientKey = TEST_CLIENT_KEY;
   int64_t clockOffsetMillis = 0;
+  // false: answers keep only their text (Reply::raw), for a load generator that reads few of them
+  bool parseReplies = true;
 
   Reply Send(const std::string& method, const std::string& path, const std::string& query = "",
              const std::string& body = "",
@@ -179,7 +181,7 @@ class TestClient {
     out.status = r->status;
     out.raw = r->body;
     out.retryAfter = r->get_header_value("Retry-After");
-    out.body = nlohmann::json::parse(r->body, nullptr, false);
+    if (parseReplies) out.body = nlohmann::json::parse(r->body, nullptr, false);
     return out;
   }
   // Sends exactly these headers again (a replay).
