@@ -10,6 +10,7 @@
 //   tap:X,Y            a tap (touch, or a click with --mouse) at X,Y in the game's units
 //                      (origin at the bottom-left of its picture, y up: the game's canvas units)
 //   key:CODE           a key press by KeyboardEvent.code ("ArrowUp", "Space", "Enter")
+//   viewport:WxH@D     the window changes shape (a phone turned, a window dragged)
 //   hide / show        the page goes out of sight and comes back (a phone locked and unlocked)
 //   reload             the page loads again (its stored data stays)
 // and "shot" (or any NAME without an action) just writes the picture. Prints one JSON line a
@@ -131,6 +132,12 @@ try {
     } else if (verb === 'key') {
       await page.keyboard.press(arg);
       await new Promise((r) => setTimeout(r, 100));
+    } else if (verb === 'viewport') {
+      const [size, scale] = arg.split('@');
+      const [w, h] = size.split('x').map(Number);
+      await page.setViewport({width: w, height: h, deviceScaleFactor: Number(scale || dpr), isMobile: !useMouse,
+                              hasTouch: !useMouse});
+      await new Promise((r) => setTimeout(r, 300));
     } else if (verb === 'hide') await hidden(true);
     else if (verb === 'show') await hidden(false);
     else if (verb === 'reload') loadMs = await firstFrame();
