@@ -45,8 +45,14 @@ Module['preRun'].push(function() {
   FS.mount(IDBFS, {}, QF_DATA_DIR);
   addRunDependency('qf-storage');
   FS.syncfs(true, function(err) {
-    // without storage (a private window may refuse it) the game still plays, from fresh data
-    if (err) console.warn('quilbyfardon: the saved data could not be read from this browser:', err);
+    // Without storage (a private window may refuse it) the game still plays, from fresh data;
+    // then nothing is written back either, so that data kept there that could not be read this
+    // time is not replaced by the fresh one.
+    if (err) {
+      Module.qfStorageUnread = true;
+      console.warn('quilbyfardon: the saved data could not be read from this browser; ' +
+                   'this visit is not kept:', err);
+    }
     removeRunDependency('qf-storage');
   });
 });
@@ -54,6 +60,7 @@ Module['onRuntimeInitialized'] = function() { Module.qfRunning = true; };
 
 // A push runs one at a time; changes made while one is on its way go with the next.
 Module.qfPushStorage = function() {
+  if (Module.qfStorageUnread) return;
   if (Module.qfPushing) {
     Module.qfPushAgain = true;
     return;
