@@ -19,6 +19,7 @@ namespace {
 
 double gLastFrame = 0;
 bool gStopped = false;
+double gFrameCostMs = 0;  // the last frame's logic, drawing and putting it on the page
 
 double NowSeconds() { return emscripten_get_now() / 1000.0; }
 
@@ -48,6 +49,7 @@ void Frame() {
   const float frameTime = float(std::clamp(now - gLastFrame, 0.0, 0.1));
   gLastFrame = now;
   e.RunFrame(frameTime);
+  gFrameCostMs = emscripten_get_now() - now * 1000.0;
   PushWebStorageIfChanged();
 }
 
@@ -110,3 +112,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void qf_web_page_visible(int visible) {
     gLastFrame = NowSeconds();
   }
 }
+
+// What the last frame cost, in milliseconds (for the page's benchmarks).
+extern "C" EMSCRIPTEN_KEEPALIVE double qf_web_last_frame_ms() { return qf::gFrameCostMs; }
