@@ -36,7 +36,7 @@ web: web-deps
 	cmake --build --preset release --target qf_assets qf_asset_list -j $(JOBS)
 	cmake --preset web
 	NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS)
-	@echo "make web: the page is in build/web/ (serve the folder over http and open index.html)"
+	@echo "make web: the page is in build/web/ (make play-web serves it with the ranking server)"
 
 # Screenshots of the page in headless Chromium as a phone, into build/test/web-shots/.
 web-shots: web
