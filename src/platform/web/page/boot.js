@@ -56,7 +56,11 @@ Module['preRun'].push(function() {
     removeRunDependency('qf-storage');
   });
 });
-Module['onRuntimeInitialized'] = function() { Module.qfRunning = true; };
+// when the program's code and data were ready (main() comes next), since the navigation began
+Module['onRuntimeInitialized'] = function() {
+  Module.qfRunning = true;
+  Module.qfRuntimeReadyMs = performance.now();
+};
 
 // A push runs one at a time; changes made while one is on its way go with the next.
 Module.qfPushStorage = function() {
