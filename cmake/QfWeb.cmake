@@ -65,6 +65,8 @@ target_link_options(qf_options INTERFACE -O2 -fwasm-exceptions)
 set(qf_src ${PROJECT_SOURCE_DIR}/src)
 file(GLOB_RECURSE qf_web_platform_sources CONFIGURE_DEPENDS ${qf_src}/platform/*.cpp)
 list(FILTER qf_web_platform_sources EXCLUDE REGEX "/platform/(sdl|web)/")
+# the headless program's main, only for the Node.js program below
+list(FILTER qf_web_platform_sources EXCLUDE REGEX "/headless/HeadlessMain\\.cpp$")
 # A file that still needs a desktop-only library (cpp-httplib's sockets and threads, OpenSSL)
 # stays out; the browser backend stands in for what it gives (see src/platform/web/).
 set(qf_web_left_out "")
@@ -85,10 +87,14 @@ if(EXISTS ${qf_src}/platform/web/WebHttp.cpp)
   list(FILTER qf_web_backend_sources EXCLUDE REGEX "/OfflineHttp\\.cpp$")
 endif()
 
-add_library(qf_platform STATIC ${qf_web_platform_sources} ${qf_web_backend_sources})
+# The engine layer as on the desktop (qf_platform), and the browser backend (qf_platform_web), which
+# the page's program links as the desktop's links the SDL backend.
+add_library(qf_platform STATIC ${qf_web_platform_sources})
 target_include_directories(qf_platform PUBLIC ${qf_src})
 target_link_libraries(qf_platform PRIVATE qf_options)
 target_compile_definitions(qf_platform PRIVATE QF_GLYPH_ATLAS="/assets/Fonts/misaki_gothic.atlas")
+add_library(qf_platform_web STATIC ${qf_web_backend_sources})
+target_link_libraries(qf_platform_web PUBLIC qf_platform PRIVATE qf_options)
 
 file(GLOB_RECURSE qf_web_game_sources CONFIGURE_DEPENDS
   ${qf_src}/core/*.cpp ${qf_src}/run/*.cpp ${qf_src}/flow/*.cpp ${qf_src}/tower/*.cpp
@@ -135,7 +141,7 @@ add_custom_target(qf_web_data ALL
 # --- the program and its page ---
 set(qf_web_page ${qf_src}/platform/web/page)
 add_executable(quilbyfardon ${qf_src}/app/main.cpp)
-target_link_libraries(quilbyfardon PRIVATE qf_app qf_options)
+target_link_libraries(quilbyfardon PRIVATE qf_app qf_platform_web qf_options)
 set_target_properties(quilbyfardon PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${QF_WEB_OUT} SUFFIX ".js"
   LINK_DEPENDS "${qf_web_page}/boot.js")
@@ -145,3 +151,23 @@ target_link_options(quilbyfardon PRIVATE
   "SHELL:--pre-js ${qf_web_page}/boot.js")
 # (copied again whenever it changes: CMake reruns itself for a changed input of configure_file)
 configure_file(${qf_web_page}/index.html ${QF_WEB_OUT}/index.html COPYONLY)
+
+# --- the same game as a headless program for Node.js (build/web-cmake/quilbyfardon-node.js) ---
+# The WebAssembly of the page's build, without the browser backend, run from a shell with the
+# desktop's command line (as `quilbyfardon --headless`): files on the real disk (NODERAWFS), the
+# event lines on stdout, the run's exit code, and no network. A scripted run is played by both
+# builds and compared (tests/node). Not part of the page.
+add_executable(quilbyfardon-node ${qf_src}/app/main.cpp ${qf_src}/platform/headless/HeadlessMain.cpp)
+target_link_libraries(quilbyfardon-node PRIVATE qf_app qf_options)
+set_target_properties(quilbyfardon-node PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR} SUFFIX ".js")
+target_link_options(quilbyfardon-node PRIVATE
+  -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=33554432)
+
+# The random draws and digests for fixed inputs, compared with the desktop's (tests/node).
+add_executable(qf-same-numbers-node ${PROJECT_SOURCE_DIR}/tests/node/SameNumbers.cpp)
+target_link_libraries(qf-same-numbers-node PRIVATE qf_platform qf_options)
+set_target_properties(qf-same-numbers-node PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR} SUFFIX ".js")
+target_link_options(qf-same-numbers-node PRIVATE -sENVIRONMENT=node -sEXIT_RUNTIME=1)
