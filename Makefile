@@ -1,5 +1,6 @@
 # The two commands: `make play` and `make test`. Both install what is missing, build and run.
-# `make web` builds the browser version into build/web/ (the page, its script, wasm and data).
+# `make web` builds the browser version into build/web/ (the page, its script, wasm and data);
+# `make test` builds it too, for the tests that play the same runs in it (tests/node).
 JOBS ?= $(shell nproc)
 SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
           LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
@@ -10,7 +11,7 @@ SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
 play: deps build-release
 	scripts/play
 
-test: test-deps build-test
+test: test-deps build-test web
 	@if [ -n "$$DISPLAY" ]; then \
 	  $(SAN_ENV) ctest --preset test -j $(JOBS); \
 	else \
