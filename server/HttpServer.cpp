@@ -347,17 +347,26 @@ class Session : public std::enable_shared_from_this<Session> {
   // The handler on a work pool; the answer is written from the connection's own loop again. The
   // connection stays busy meanwhile: nothing else touches the request or the answer.
   void OnPool(const HttpServer::Handler& handler, int pool) {
-    if (pool >= static_cast<int>(mServer.pools.size())) {
+    if (pool < 0 || pool >= static_cast<int>(mServer.pools.size())) {
       mServer.Answer(500, mRes);
-      return Respond(false);
+      return asio::dispatch(mStream.get_executor(),
+                            [self = shared_from_this()] { self->Respond(false); });
     }
     mReq.pool = pool;
-    asio::post(*mServer.pools[static_cast<size_t>(pool)], [self = shared_from_this(), &handler] {
-      self->Run(handler);
-      self->mRes.run_on_pool = -1;
-      asio::dispatch(self->mStream.get_executor(),
-                     [self] { self->Respond(self->mParser->keep_alive()); });
-    });
+    asio::post(*mServer.pools[static_cast<size_t>(pool)],
+               [self = shared_from_this(), &handler, pool] {
+                 self->Run(handler);
+                 // a handler on one pool may still hand itself on to another
+                 const int next = self->mRes.run_on_pool;
+                 if (next >= 0 && next != pool) {
+                   self->mRes = HttpResponse{};
+                   self->mReq.again = true;
+                   return self->OnPool(handler, next);
+                 }
+                 self->mRes.run_on_pool = -1;
+                 asio::dispatch(self->mStream.get_executor(),
+                                [self] { self->Respond(self->mParser->keep_alive()); });
+               });
   }
 
   // An answer from the connection layer itself; the rest of the request is not read.

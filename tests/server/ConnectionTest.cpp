@@ -290,6 +290,14 @@ TEST(ConnectionPoolTest, AWaitingHandlerHoldsUpNoOtherConnectionOfItsLoop) {
     }
     res.set_content(req.again ? "again on the pool" : "first time", "text/plain");
   });
+  // one pool's handler may hand itself on to the other
+  http.Get(
+      "/hops",
+      [](const server::HttpRequest& req, server::HttpResponse& res) {
+        if (req.pool == 1) return res.RunOnPool(0);
+        res.set_content("on pool " + std::to_string(req.pool), "text/plain");
+      },
+      1);
   const int port = http.Listen("127.0.0.1", 0);
   http.Start();
 
@@ -311,6 +319,9 @@ TEST(ConnectionPoolTest, AWaitingHandlerHoldsUpNoOtherConnectionOfItsLoop) {
   auto next = writer.Exchange("GET /quick HTTP/1.1\r\nHost: x\r\n\r\n");
   ASSERT_TRUE(next);
   EXPECT_EQ(next->body, "on the loop");
+  auto hopped = writer.Exchange("GET /hops HTTP/1.1\r\nHost: x\r\n\r\n");
+  ASSERT_TRUE(hopped);
+  EXPECT_EQ(hopped->body, "on pool 0");
   http.Stop();
 }
 
