@@ -63,7 +63,9 @@ TEST_P(CostlyQueriesTest, AFloodOfCostlyQueriesLeavesTheRankingChainAlone) {
   cfg.costlyQueries.connections = 1;
   cfg.costlyQueries.waiting = 1;
   cfg.costlyQueries.waitMs = 20;
-  cfg.costlyQueries.timeoutMs = 10000;
+  // well inside the test client's 10 s read time, so that on a slow machine a long costly query
+  // still ends in an answer (a 503 QUERY_TIMEOUT) rather than a client that gave up
+  cfg.costlyQueries.timeoutMs = 4000;
   cfg.costlyQueries.budgetBurstMs = 200;
   cfg.costlyQueries.budgetMsPerSecond = 1;
   auto options = TestServerOptions();
@@ -81,7 +83,8 @@ TEST_P(CostlyQueriesTest, AFloodOfCostlyQueriesLeavesTheRankingChainAlone) {
       for (int i = 0; i < 200 && !stop; ++i) {
         Reply r = c.Find(CostlyPage());
         std::lock_guard lock(seenMutex);
-        seen.insert({r.status, r.body.value("code", "")});
+        seen.insert(
+            {r.status, r.body.is_object() ? r.body.value("code", "") : r.raw.substr(0, 80)});
         if (r.status == 429) retryAfter = r.retryAfter;
       }
     });
@@ -114,7 +117,7 @@ TEST_P(CostlyQueriesTest, AFloodOfCostlyQueriesLeavesTheRankingChainAlone) {
   for (auto& a : attackers) a.join();
   EXPECT_TRUE(seenBoth()) << "after " << chains << " chains";
   for (const auto& [status, code] : seen)
-    EXPECT_TRUE(status == 200 || (status == 503 && code == "BUSY") ||
+    EXPECT_TRUE(status == 200 || (status == 503 && (code == "BUSY" || code == "QUERY_TIMEOUT")) ||
                 (status == 429 && code == "QUERY_BUDGET_SPENT"))
         << status << " " << code;
   EXPECT_GE(std::atoi(retryAfter.c_str()), 1);
