@@ -18,6 +18,9 @@ set(QF_ASSET_DIR ${QF_WEB_NATIVE_BUILD}/assets)
 # Resource files left out of the page's data, as paths relative to the resource tree (a sound
 # the page makes for itself, say). Each is left out of the boot check's list too.
 set(QF_WEB_DATA_EXCLUDE "" CACHE STRING "Resource files the page does not ship")
+# The sounds: the page plays the synthesiser's sources (assets/sounds/*.snd, a few KB) into
+# samples itself rather than download the WAV files made from them (about 3 MB).
+list(APPEND QF_WEB_DATA_EXCLUDE "Sounds/*.wav")
 
 # --- the native asset tools ---
 if(NOT EXISTS ${QF_WEB_NATIVE_BUILD}/CMakeCache.txt)
@@ -87,6 +90,12 @@ if(EXISTS ${qf_src}/platform/web/WebHttp.cpp)
   list(FILTER qf_web_backend_sources EXCLUDE REGEX "/OfflineHttp\\.cpp$")
 endif()
 
+# the synthesiser's core (tools/synth), with which the page plays the sound sources
+include(${PROJECT_SOURCE_DIR}/tools/synth/SynthSources.cmake)
+add_library(qf_synth STATIC ${QF_SYNTH_SOURCES})
+target_include_directories(qf_synth PUBLIC ${PROJECT_SOURCE_DIR}/tools)
+target_link_libraries(qf_synth PRIVATE qf_options)
+
 # The engine layer as on the desktop (qf_platform), and the browser backend (qf_platform_web), which
 # the page's program links as the desktop's links the SDL backend.
 add_library(qf_platform STATIC ${qf_web_platform_sources})
@@ -94,7 +103,7 @@ target_include_directories(qf_platform PUBLIC ${qf_src})
 target_link_libraries(qf_platform PRIVATE qf_options)
 target_compile_definitions(qf_platform PRIVATE QF_GLYPH_ATLAS="/assets/Fonts/misaki_gothic.atlas")
 add_library(qf_platform_web STATIC ${qf_web_backend_sources})
-target_link_libraries(qf_platform_web PUBLIC qf_platform PRIVATE qf_options)
+target_link_libraries(qf_platform_web PUBLIC qf_platform PRIVATE qf_options qf_synth)
 
 file(GLOB_RECURSE qf_web_game_sources CONFIGURE_DEPENDS
   ${qf_src}/core/*.cpp ${qf_src}/run/*.cpp ${qf_src}/flow/*.cpp ${qf_src}/tower/*.cpp
@@ -129,10 +138,12 @@ if(QF_WEB_DATA_EXCLUDE)
     list(APPEND qf_web_exclude_args ${QF_ASSET_DIR}/${pattern})
   endforeach()
 endif()
+# the sound sources, beside the sounds made from them
+set(qf_web_sound_sources ${PROJECT_SOURCE_DIR}/assets/sounds@/assets/Sounds)
 add_custom_target(qf_web_data ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QF_WEB_OUT}
   COMMAND python3 ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py ${QF_WEB_OUT}/quilbyfardon.data
-          --preload ${QF_ASSET_DIR}@/assets ${qf_web_exclude_args}
+          --preload ${QF_ASSET_DIR}@/assets ${qf_web_sound_sources} ${qf_web_exclude_args}
           --js-output=${QF_WEB_OUT}/quilbyfardon.data.js --no-node
   DEPENDS qf_web_native_assets
   COMMENT "Packing the page's data"

@@ -139,7 +139,7 @@ void Resources::ClearCache() {
 
 std::shared_ptr<AudioClip> Resources::LoadAudioClip(std::string_view path) {
   if (path.empty()) return nullptr;
-  for (const char* ext : {".wav", ".ogg"}) {
+  for (const char* ext : {".wav", ".ogg", ".snd"}) {
     std::string file = PathOf(path) + ext;
     if (Files::Exists(file)) return LoadClipFile(std::string(path), file);
   }

@@ -21,7 +21,8 @@ class Resources {
   static std::vector<const Sprite*> LoadAllSprites(std::string_view path);
   // Why the sheet could not be loaded; empty when it was, or was never asked for.
   static std::string SheetError(std::string_view path);
-  // nullptr when missing; tries "<path>.wav", then "<path>.ogg".
+  // nullptr when missing; tries "<path>.wav", then "<path>.ogg", then the synthesiser's source
+  // "<path>.snd" (the browser build plays it into samples itself).
   static std::shared_ptr<AudioClip> LoadAudioClip(std::string_view path);
   // The resource folder: --assets DIR, else QF_ASSET_DIR, else assets/ next to the executable.
   static std::string Root();

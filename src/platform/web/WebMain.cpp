@@ -11,6 +11,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scenes.h"
+#include "platform/web/WebAudio.h"
 #include "platform/web/WebBackend.h"
 
 namespace qf {
@@ -31,6 +32,7 @@ void Stop() {
   if (!e.paused) e.BroadcastPause(true);  // whatever the game keeps on pause is kept
   PushWebStorageIfChanged();
   Engine::Shutdown();
+  CloseWebAudio();
 }
 
 void Frame() {
@@ -74,6 +76,7 @@ int App::Main(int argc, char** argv) {
   e.backend = MakeWebBackend(o);
   e.fixedRealtime = false;
   SetUpEngine(e, o, WebHostDefaults());
+  OpenWebAudio();  // before any clip is loaded, so that every clip gets the page's samples
   const std::string first = PickFirstScene(o);
   if (!Scenes::IsRegistered(first)) {
     Engine::Shutdown();
