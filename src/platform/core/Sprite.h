@@ -10,6 +10,8 @@
 
 namespace qf {
 
+struct PixelRuns;  // the sheet's runs of clear, solid and blended pixels (render/PixelRuns.h)
+
 class Sprite {
  public:
   Sprite() = default;
@@ -32,6 +34,9 @@ class Sprite {
   const Image* Sheet() const { return image_.get(); }
   int X() const { return x_; }
   int Y() const { return y_; }
+  // The sheet's pixel runs when they were made with it (sheets loaded or added), else nullptr.
+  const PixelRuns* Runs() const { return runs_.get(); }
+  void SetRuns(std::shared_ptr<const PixelRuns> runs) { runs_ = std::move(runs); }
   // RGBA of a pixel of the cell (x right, y down from the cell's top-left).
   uint32_t PixelAt(int x, int y) const {
     return image_->pixels[size_t(y_ + y) * size_t(image_->width) + size_t(x_ + x)];
@@ -39,6 +44,7 @@ class Sprite {
 
  private:
   std::shared_ptr<const Image> image_;
+  std::shared_ptr<const PixelRuns> runs_;
   int x_ = 0, y_ = 0, w_ = 0, h_ = 0;
   Vec2 pivot_{0.5f, 0.5f};
   std::string name_;

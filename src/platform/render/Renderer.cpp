@@ -1,13 +1,31 @@
 // The software renderer. Everything is drawn into the logical surface (one canvas or stage unit
 // = one pixel) by inverse mapping: each covered pixel centre is taken back into the picture and
 // sampled by nearest neighbour, so rotation, scale and mirroring stay pixel-exact.
+//
+// The plain renderer (ReferenceRenderer.cpp) shades every covered pixel on its own. This one
+// gives the very same bytes with less work:
+// - A picture whose box misses the clip is dropped before anything else is worked out.
+// - A picture that is not turned takes every covered column of the surface to the same column
+//   of the picture on every row, and every row to the same picture row: both are worked out once
+//   per picture, with the plain renderer's own arithmetic, and the rows then only look pixels up.
+// - When those columns step one by one (unscaled, mirrored or not), a row goes by the sheet's
+//   pixel runs: clear runs are skipped, solid ones copied whole when untinted, and only the
+//   blended ones are mixed pixel by pixel. A one-colour picture (a plain panel) fills its rows.
+// - Turned pictures and leaning rows are shaded pixel by pixel, as the plain renderer does.
+// - The traversal makes no lists of its own per node: children already in order are walked as
+//   they are, and the lists for the others are kept from frame to frame.
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <deque>
 
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
+#include "platform/render/PixelBlend.h"
+#include "platform/render/PixelRuns.h"
+#include "platform/render/ReferenceRenderer.h"
 #include "platform/render/Resources.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextLayout.h"
@@ -81,13 +99,105 @@ Affine2 Shifted(Affine2 m, int dx, int dy) {
   return m;
 }
 
+// The picture a quad samples: a cell of a sheet (with the sheet's pixel runs when it has them),
+// or nothing for plain white.
+struct Texture {
+  const Image* img = nullptr;
+  const PixelRuns* runs = nullptr;
+  int sx = 0, sy = 0, sw = 0, sh = 0;
+};
+
+Texture CellOf(const Sprite& s) {
+  return {s.Sheet(), s.Runs(), s.X(), s.Y(), s.Width(), s.Height()};
+}
+
+// The tint as whole factors of 256, as every pixel uses it.
+struct Tint {
+  int r, g, b, a;
+  bool White() const { return r == 256 && g == 256 && b == 256 && a == 256; }
+};
+
+// Puts picture pixel s, tinted, over surface pixel d.
+inline void Put(uint32_t& d, uint32_t s, const Tint& t) {
+  int a = int(s >> 24) * t.a >> 8;
+  if (a <= 0) return;
+  int r = int(s & 0xff) * t.r >> 8, g = int((s >> 8) & 0xff) * t.g >> 8,
+      b = int((s >> 16) & 0xff) * t.b >> 8;
+  if (a >= 255) {
+    d = Pack(r, g, b);
+  } else {
+    const uint32_t ia = uint32_t(255 - a), o = d;
+    d = 0xff000000u | Div255(uint32_t(b * a) + ((o >> 16) & 0xff) * ia) << 16 |
+        Div255(uint32_t(g * a) + ((o >> 8) & 0xff) * ia) << 8 |
+        Div255(uint32_t(r * a) + (o & 0xff) * ia);
+  }
+}
+
+// Puts one tinted colour over n surface pixels.
+void PutSpan(uint32_t* d, int n, uint32_t s, const Tint& t) {
+  int a = int(s >> 24) * t.a >> 8;
+  if (a <= 0) return;
+  int r = int(s & 0xff) * t.r >> 8, g = int((s >> 8) & 0xff) * t.g >> 8,
+      b = int((s >> 16) & 0xff) * t.b >> 8;
+  if (a >= 255) {
+    std::fill(d, d + n, Pack(r, g, b));
+    return;
+  }
+  BlendSpan(d, n, uint32_t(r * a), uint32_t(g * a), uint32_t(b * a), uint32_t(255 - a));
+}
+
+// Surface row pixels [d, d + n) from the picture row's pixels [p, p + n) in step (step 1), or
+// from p backwards (step -1: a mirrored picture), by the row's runs.
+void PutRunsOfRow(uint32_t* d, const uint32_t* sheetRow, const PixelRuns& runs, int sheetY, int p,
+                  int n, int step, const Tint& t) {
+  const bool white = t.White();
+  const int lo = step > 0 ? p : p - n + 1, hi = lo + n;  // sheet columns [lo, hi)
+  for (const PixelRuns::Run* r = runs.From(sheetY, lo); r != runs.RowEnd(sheetY) && r->x0 < hi;
+       ++r) {
+    if (r->kind == PixelRuns::Kind::Clear) continue;
+    const int a = std::max(r->x0, lo), b = std::min(r->x1, hi);
+    if (step > 0) {
+      uint32_t* out = d + (a - lo);
+      if (white && r->kind == PixelRuns::Kind::Solid) {
+        std::memcpy(out, sheetRow + a, size_t(b - a) * sizeof(uint32_t));
+      } else {
+        for (int q = a; q < b; ++q) Put(*out++, sheetRow[q], t);
+      }
+    } else {
+      uint32_t* out = d + (hi - 1 - a);  // sheet column q lands at d[hi - 1 - q]
+      if (white && r->kind == PixelRuns::Kind::Solid) {
+        for (int q = a; q < b; ++q) *out-- = sheetRow[q];
+      } else {
+        for (int q = a; q < b; ++q) Put(*out--, sheetRow[q], t);
+      }
+    }
+  }
+}
+
+// The picture columns of the surface columns, worked out once per picture (kept between them).
+struct Columns {
+  std::vector<int> texel;  // picture column, -1: not drawn
+  std::vector<float> u;    // where the column's centre falls across the picture, 0..1
+  // Neighbouring columns on the same picture column (a picture scaled up), as one stretch each.
+  struct Stretch {
+    int i, n, texel;
+  };
+  std::vector<Stretch> stretches;
+};
+
+Columns& ScratchColumns() {
+  static Columns c;  // drawing runs on the main thread only
+  return c;
+}
+
 // Draws cell (sx, sy, sw, sh) of img over the local rectangle [minX, minX+w] x [minY, minY+h],
 // with m taking local points to surface pixels (y down). With a tilt, m draws the picture
 // upright and each pixel column is lifted by the tilt at that column, as a stair of whole
 // columns: strokes stay whole and no pixel is lost or doubled.
-void DrawQuad(Image& dst, const Image* img, int sx, int sy, int sw, int sh, Affine2 m, Vec2 mn,
-              Vec2 size, Color tint, const Clip& clip, const Fill& fill,
-              const Tilt* stair = nullptr) {
+void DrawQuad(Image& dst, const Texture& tex, Affine2 m, Vec2 mn, Vec2 size, Color tint,
+              const Clip& clip, const Fill& fill, const Tilt* stair = nullptr) {
+  const Image* img = tex.img;
+  const int sx = tex.sx, sy = tex.sy, sw = tex.sw, sh = tex.sh;
   if (tint.a <= 0.002f || size.x == 0 || size.y == 0 || sw <= 0 || sh <= 0) return;
   if (fill.method != FillMethod::None && fill.amount <= 0) return;
   // Pixel-exact placement: with no rotation, snap the picture's corner to a whole pixel.
@@ -109,13 +219,15 @@ void DrawQuad(Image& dst, const Image* img, int sx, int sy, int sw, int sh, Affi
   }
   if (!std::isfinite(fx0) || !std::isfinite(fx1) || !std::isfinite(fy0) || !std::isfinite(fy1))
     return;
+  // Nothing of it on the surface: nothing more to work out.
+  if (!stair && (fx1 <= float(clip.x0) || fx0 >= float(clip.x1) || fy1 <= float(clip.y0) ||
+                 fy0 >= float(clip.y1)))
+    return;
   Affine2 inv = m.Inverse();
   if (inv.a == 0 && inv.b == 0 && inv.c == 0 && inv.d == 0) return;
   const float iw = 1.0f / size.x, ih = 1.0f / size.y;
-  const int tr = int(std::clamp(tint.r, 0.f, 1.f) * 256),
-            tg = int(std::clamp(tint.g, 0.f, 1.f) * 256),
-            tb = int(std::clamp(tint.b, 0.f, 1.f) * 256),
-            ta = int(std::clamp(tint.a, 0.f, 1.f) * 256);
+  const Tint t{int(std::clamp(tint.r, 0.f, 1.f) * 256), int(std::clamp(tint.g, 0.f, 1.f) * 256),
+               int(std::clamp(tint.b, 0.f, 1.f) * 256), int(std::clamp(tint.a, 0.f, 1.f) * 256)};
   // Shades surface pixel (x, y) from the picture's point l (local units).
   auto shade = [&](uint32_t* row, int x, Vec2 l) {
     float u = (l.x - mn.x) * iw, v = (l.y - mn.y) * ih;  // 0..1, v up
@@ -127,18 +239,7 @@ void DrawQuad(Image& dst, const Image* img, int sx, int sy, int sw, int sh, Affi
       int ty = std::min(sh - 1, int((1 - v) * float(sh)));
       s = img->pixels[size_t(sy + ty) * size_t(img->width) + size_t(sx + tx)];
     }
-    int a = int(s >> 24) * ta >> 8;
-    if (a <= 0) return;
-    int r = int(s & 0xff) * tr >> 8, g = int((s >> 8) & 0xff) * tg >> 8,
-        b = int((s >> 16) & 0xff) * tb >> 8;
-    uint32_t d = row[x];
-    if (a >= 255) {
-      row[x] = Pack(r, g, b);
-    } else {
-      int ia = 255 - a;
-      row[x] = Pack((r * a + int(d & 0xff) * ia) / 255, (g * a + int((d >> 8) & 0xff) * ia) / 255,
-                    (b * a + int((d >> 16) & 0xff) * ia) / 255);
-    }
+    Put(row[x], s, t);
   };
   // clamped to the surface as floats, so huge pictures convert to int safely
   auto clampTo = [](float v, int lo, int hi) { return std::clamp(v, float(lo), float(hi)); };
@@ -181,15 +282,105 @@ void DrawQuad(Image& dst, const Image* img, int sx, int sy, int sw, int sh, Affi
     lo = std::max(lo, int(std::floor(i0)) - 1);
     hi = std::min(hi, std::min(n - 1, int(std::ceil(i1)) + 1));
   };
+  if (m.b != 0 || m.c != 0 || inv.b != 0 || inv.c != 0) {  // turned: pixel by pixel
+    for (int y = y0; y < y1; ++y) {
+      Vec2 l0 = inv.Apply({float(x0) + 0.5f, float(y) + 0.5f});
+      int lo = 0, hi = x1 - x0 - 1;
+      span((l0.x - mn.x) * iw, du, x1 - x0, lo, hi);
+      span((l0.y - mn.y) * ih, dv, x1 - x0, lo, hi);
+      if (lo > hi) continue;
+      Vec2 l = inv.Apply({float(x0 + lo) + 0.5f, float(y) + 0.5f});
+      uint32_t* row = &dst.pixels[size_t(y) * size_t(dst.width)];
+      for (int x = x0 + lo; x <= x0 + hi; ++x, l.x += inv.a, l.y += inv.b) shade(row, x, l);
+    }
+    return;
+  }
+  // Not turned: with inv.b and inv.c zero, a column's place across the picture does not depend
+  // on the row, nor a row's on the column. The columns are worked out once, as each row would
+  // work them out: from the same starting point, stepping by the same amount.
+  const int n = x1 - x0;
+  int lo = 0, hi = n - 1;
+  span((inv.Apply({float(x0) + 0.5f, float(y0) + 0.5f}).x - mn.x) * iw, du, n, lo, hi);
+  if (lo > hi) return;
+  Columns& cols = ScratchColumns();
+  cols.texel.resize(size_t(n));
+  cols.u.resize(size_t(n));
+  int first = -1, last = -1;
+  {
+    float lx = inv.Apply({float(x0 + lo) + 0.5f, float(y0) + 0.5f}).x;
+    for (int i = lo; i <= hi; ++i, lx += inv.a) {
+      const float u = (lx - mn.x) * iw;
+      cols.u[size_t(i)] = u;
+      int k = -1;
+      if (!(u < 0 || u >= 1) &&
+          (fill.method != FillMethod::Horizontal || KeepFill(fill, u, 0.5f))) {
+        k = std::min(sw - 1, int(u * float(sw)));
+        if (first < 0) first = i;
+        last = i;
+      }
+      cols.texel[size_t(i)] = k;
+    }
+  }
+  if (first < 0) return;
+  // How the kept columns step through the picture: +1 or -1 each (unscaled), 0 throughout
+  // (one picture column, or one colour), or otherwise.
+  int step = 2;
+  const int* texel = cols.texel.data();
+  {
+    const int d = last > first ? texel[first + 1] - texel[first] : 1;
+    if (d >= -1 && d <= 1) {
+      step = d;
+      for (int i = first; i <= last; ++i)
+        if (texel[i] != texel[first] + (i - first) * d) {
+          step = 2;
+          break;
+        }
+    }
+  }
+  // A picture scaled up repeats each of its columns: such a row is drawn as stretches of one
+  // colour each, when they are long enough to be worth it.
+  bool stretched = false;
+  if (step == 2) {
+    cols.stretches.clear();
+    for (int i = first; i <= last;) {
+      int j = i + 1;
+      while (j <= last && texel[j] == texel[i]) ++j;
+      if (texel[i] >= 0) cols.stretches.push_back({i, j - i, texel[i]});
+      i = j;
+    }
+    stretched = cols.stretches.size() * 2 <= size_t(last - first + 1);
+  }
+  const bool radial = fill.method == FillMethod::Radial360;
+  const bool runsFit = tex.runs && img && tex.runs->Fits(*img);
   for (int y = y0; y < y1; ++y) {
-    Vec2 l0 = inv.Apply({float(x0) + 0.5f, float(y) + 0.5f});
-    int lo = 0, hi = x1 - x0 - 1;
-    span((l0.x - mn.x) * iw, du, x1 - x0, lo, hi);
-    span((l0.y - mn.y) * ih, dv, x1 - x0, lo, hi);
-    if (lo > hi) continue;
-    Vec2 l = inv.Apply({float(x0 + lo) + 0.5f, float(y) + 0.5f});
-    uint32_t* row = &dst.pixels[size_t(y) * size_t(dst.width)];
-    for (int x = x0 + lo; x <= x0 + hi; ++x, l.x += inv.a, l.y += inv.b) shade(row, x, l);
+    // the row check of each row, then its place up the picture
+    if (const float v0 = (inv.Apply({float(x0) + 0.5f, float(y) + 0.5f}).y - mn.y) * ih;
+        v0 < 0 || v0 >= 1)
+      continue;
+    const float v = (inv.Apply({float(x0 + lo) + 0.5f, float(y) + 0.5f}).y - mn.y) * ih;
+    if (v < 0 || v >= 1) continue;
+    if (fill.method == FillMethod::Vertical && !KeepFill(fill, 0.5f, v)) continue;
+    uint32_t* row = &dst.pixels[size_t(y) * size_t(dst.width)] + x0;
+    const int ty = std::min(sh - 1, int((1 - v) * float(sh)));
+    const uint32_t* src =
+        img ? &img->pixels[size_t(sy + ty) * size_t(img->width) + size_t(sx)] : nullptr;
+    if (radial) {
+      for (int i = first; i <= last; ++i)
+        if (texel[i] >= 0 && KeepFill(fill, cols.u[size_t(i)], v))
+          Put(row[i], src ? src[texel[i]] : 0xffffffffu, t);
+      continue;
+    }
+    if (step != 2 && (step == 0 || !src)) {
+      PutSpan(row + first, last - first + 1, src ? src[texel[first]] : 0xffffffffu, t);
+    } else if (step != 2 && runsFit) {
+      PutRunsOfRow(row + first, &img->pixels[size_t(sy + ty) * size_t(img->width)], *tex.runs,
+                   sy + ty, sx + texel[first], last - first + 1, step, t);
+    } else if (stretched) {
+      for (const Columns::Stretch& st : cols.stretches) PutSpan(row + st.i, st.n, src[st.texel], t);
+    } else {
+      for (int i = first; i <= last; ++i)
+        if (texel[i] >= 0) Put(row[i], src ? src[texel[i]] : 0xffffffffu, t);
+    }
   }
 }
 
@@ -305,8 +496,7 @@ struct CanvasPass {
         ms = Shifted(ms, tilt.ShiftX(mid), tilt.ShiftY(mid));
       }
     }
-    DrawQuad(dst, s->Sheet(), s->X(), s->Y(), s->Width(), s->Height(), ms, r.LocalMin(), r.Size(),
-             tint, clip, f, stair);
+    DrawQuad(dst, CellOf(*s), ms, r.LocalMin(), r.Size(), tint, clip, f, stair);
     ++sprites;
   }
 
@@ -335,8 +525,8 @@ struct CanvasPass {
     Affine2 ms = toSurface * m;
     ++texts;
     if (!tilt.on) {
-      DrawQuad(dst, &c.mask, 0, 0, c.mask.width, c.mask.height, ms, {x, y}, size, t.GetColor(),
-               clip, Fill{});
+      DrawQuad(dst, {&c.mask, &c.runs, 0, 0, c.mask.width, c.mask.height}, ms, {x, y}, size,
+               t.GetColor(), clip, Fill{});
       return;
     }
     if (ms.b == 0 && ms.c == 0) {  // snapped once for the whole line, so glyphs keep their pitch
@@ -352,7 +542,7 @@ struct CanvasPass {
       const Vec2 gmn{x + float(g.x0) * pw, y + size.y - float(g.y1) * ph};
       const Vec2 gsz{float(g.x1 - g.x0) * pw, float(g.y1 - g.y0) * ph};
       const int ys = tilt.ShiftY(ms.Apply(gmn + gsz * 0.5f));
-      DrawQuad(dst, &c.mask, g.x0 * k, g.y0 * k, (g.x1 - g.x0) * k, (g.y1 - g.y0) * k,
+      DrawQuad(dst, {&c.mask, &c.runs, g.x0 * k, g.y0 * k, (g.x1 - g.x0) * k, (g.y1 - g.y0) * k},
                Shifted(ms, xs, ys), gmn, gsz, t.GetColor(), clip, Fill{});
     }
   }
@@ -368,6 +558,10 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
 
 void Renderer::Draw(Engine& e) {
+  if (mode_ == RendererMode::Reference) {
+    DrawReference(e, sprites_, texts_);
+    return;
+  }
   e.ResizeLogical();
   // Everything goes into the window's picture: the game's on top, the banner's strip below it.
   Image& s = e.window;
@@ -402,8 +596,7 @@ void Renderer::Draw(Engine& e) {
       Vec2 mn{-sp->Pivot().x * size.x, -sp->Pivot().y * size.y};
       Affine2 m = toSurface * it.m;
       if (it.sr->FlipX()) m = m * Affine2{-1, 0, 0, 1, 0, 0};
-      DrawQuad(s, sp->Sheet(), sp->X(), sp->Y(), sp->Width(), sp->Height(), m, mn, size,
-               it.sr->GetColor(), game, Fill{});
+      DrawQuad(s, CellOf(*sp), m, mn, size, it.sr->GetColor(), game, Fill{});
       ++sprites_;
     }
   }

@@ -9,11 +9,18 @@ namespace qf {
 
 class Engine;
 
+enum class RendererMode {
+  Fast,       // the renderer of the game: span copies, pixel runs, nothing worked out twice
+  Reference,  // the plain renderer it must match byte for byte, every pixel on its own
+};
+
 class Renderer {
  public:
   Renderer();
   ~Renderer();
   void Draw(Engine& engine);
+  void SetMode(RendererMode mode) { mode_ = mode; }
+  RendererMode Mode() const { return mode_; }
   // Statistics of the last frame.
   int SpritesDrawn() const { return sprites_; }
   int TextsDrawn() const { return texts_; }
@@ -21,6 +28,7 @@ class Renderer {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  RendererMode mode_ = RendererMode::Fast;
   int sprites_ = 0;
   int texts_ = 0;
 };

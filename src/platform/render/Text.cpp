@@ -191,6 +191,7 @@ const TextCache& TextLayout(const UiText& t, int k, int wrapPx) {
     fresh->align = t.Align();
     fresh->lineSpacing = t.LineSpacing();
     Layout(t, k, wrapPx, *fresh);
+    fresh->runs.Build(fresh->mask);
     c = std::move(fresh);
   }
   return *c;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/Sprite.h"
+#include "platform/render/PixelRuns.h"
 #include "platform/ui/UiText.h"
 
 namespace qf {
@@ -15,6 +16,7 @@ struct TextCache {
   TextAlign align{};
   float lineSpacing = 1;
   Image mask;       // white with alpha; one font pixel = k x k pixels
+  PixelRuns runs;   // the mask's runs of ink and gaps
   int fontPxW = 0;  // laid-out size in font pixels (before k)
   int fontPxH = 0;
   // Each glyph's cell in the mask, in font pixels, [x0, x1) x [y0, y1): from its picture's

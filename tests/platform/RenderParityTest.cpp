@@ -1,0 +1,196 @@
+// The game's renderer against the plain one on pictures placed every odd way the scenes do
+// not: fractional places, every scale and mirror, turns, tints and fades, fills, leaning rows,
+// pictures half off the surface or far beyond it, clear, solid and half-clear pixels. Both must
+// give the same bytes; and mixing one colour over a row gives the same bytes every way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "platform/core/App.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Node.h"
+#include "platform/headless/HeadlessApp.h"
+#include "platform/render/Camera.h"
+#include "platform/render/PixelBlend.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Resources.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiText.h"
+
+namespace qf {
+namespace {
+
+// A sheet of two 9 x 7 cells: a border of clear pixels, solid and half-clear stripes, and one
+// pixel of every kind next to each other, so runs start and end everywhere.
+std::vector<const Sprite*> Cells() {
+  if (!Resources::IsLoaded("Test/parity")) {
+    Image img;
+    img.width = 18;
+    img.height = 7;
+    img.pixels.resize(18 * 7);
+    for (int y = 0; y < 7; ++y)
+      for (int x = 0; x < 18; ++x) {
+        const uint32_t rgb =
+            uint32_t(x * 13 + 20) | uint32_t(y * 31 + 9) << 8 | uint32_t(200 - x * 7) << 16;
+        const int kind = (x * 7 + y * 3) % 5;
+        const uint32_t alpha = x % 9 == 0 || y == 0 ? 0
+                               : kind == 0          ? 0
+                               : kind < 3           ? 255
+                               : kind == 3          ? 128
+                                                    : 7;
+        img.pixels[size_t(y * 18 + x)] = alpha << 24 | rgb;
+      }
+    Resources::AddSheet("Test/parity", std::move(img), 9, 7, 2, 2, {0.3f, 0.6f});
+  }
+  return Resources::LoadAllSprites("Test/parity");
+}
+
+::testing::AssertionResult DrawsAlike() {
+  Engine& e = Engine::Get();
+  Renderer& r = *e.renderer;
+  auto drawWith = [&](RendererMode mode, uint32_t junk) {
+    r.SetMode(mode);
+    e.ResizeLogical();
+    std::fill(e.window.pixels.begin(), e.window.pixels.end(), junk);
+    r.Draw(e);
+    return e.window.pixels;
+  };
+  const std::vector<uint32_t> plain = drawWith(RendererMode::Reference, 0x11223344u);
+  const std::vector<uint32_t> fast = drawWith(RendererMode::Fast, 0x55667788u);
+  r.SetMode(RendererMode::Fast);
+  for (size_t i = 0; i < plain.size(); ++i)
+    if (plain[i] != fast[i])
+      return ::testing::AssertionFailure()
+             << "pixel (" << i % size_t(e.window.width) << ", " << i / size_t(e.window.width)
+             << "): plain " << std::hex << plain[i] << ", fast " << fast[i];
+  return ::testing::AssertionSuccess();
+}
+
+TEST(RenderParity, PicturesPlacedEveryWayDrawTheSameBytes) {
+  AppOptions o;
+  o.logicalWidth = 48;
+  o.logicalHeight = 36;
+  HeadlessApp app(o);
+  Node* cam = Node::Create("cam");
+  auto* camera = cam->AddComponent<Camera>();
+  camera->SetBackgroundColor({0.2f, 0.3f, 0.4f, 1});
+  Node* canvas = Node::Create("canvas");
+  canvas->AddComponent<Canvas>();
+  const std::vector<const Sprite*> cells = Cells();
+  ASSERT_EQ(cells.size(), 2u);
+
+  std::mt19937 rng(20270102);
+  auto pick = [&](auto const& list) { return list[rng() % std::size(list)]; };
+  auto real = [&](float lo, float hi) {
+    return std::uniform_real_distribution<float>(lo, hi)(rng);
+  };
+  const float scales[] = {1, 1, 1, -1, 2, -2, 0.5f, 1.5f, 3, 0.999f, 1.001f, 10.083334f, 0.0f};
+  const float turns[] = {0, 0, 0, 0, 90, 180, -90, 7, 45, 200};
+  const float halfHeights[] = {18, 18, 9, 18.5f};
+  const Color tints[] = {{1, 1, 1, 1},    {1, 1, 1, 1},           {1, 0.5f, 0.25f, 1},
+                         {1, 1, 1, 0.5f}, {0.3f, 0.9f, 1, 0.04f}, {1, 1, 1, 0.001f},
+                         {2, -1, 1, 1}};
+  const FillMethod fills[] = {FillMethod::None, FillMethod::None, FillMethod::Horizontal,
+                              FillMethod::Vertical, FillMethod::Radial360};
+  const FillOrigin origins[] = {FillOrigin::Left, FillOrigin::Right, FillOrigin::Top,
+                                FillOrigin::Bottom};
+  for (int round = 0; round < 150; ++round) {
+    SCOPED_TRACE(round);
+    camera->SetOrthographicHalfHeight(pick(halfHeights));
+    cam->SetLocalPosition({real(-2, 2), real(-2, 2), -10});
+    std::vector<Node*> made;
+    for (int i = 0; i < 12; ++i) {
+      Node* n = Node::Create("sprite");
+      made.push_back(n);
+      // now and then far beyond the surface, or across its edge
+      const float reach = i % 5 == 0 ? 400.0f : 30.0f;
+      n->SetLocalPosition({real(-reach, reach), real(-reach, reach), 0});
+      n->SetLocalScale({pick(scales), pick(scales), 1});
+      n->SetLocalEuler({0, 0, pick(turns)});
+      auto* sr = n->AddComponent<SpriteRenderer>();
+      sr->SetSprite(pick(cells));
+      sr->SetColor(pick(tints));
+      sr->SetFlipX(rng() % 3 == 0);
+      sr->SetSortOrder(int(rng() % 3));
+    }
+    for (int i = 0; i < 8; ++i) {
+      Node* n = canvas->CreateChild("image");
+      made.push_back(n);
+      n->AddComponent<UiRect>(Vec2{real(0, 40), real(0, 30)}, Vec2{real(0, 1), real(0, 1)},
+                              Vec2{real(0, 1), real(0, 1)});
+      n->SetLocalPosition({real(-10, 10), real(-10, 10), 0});
+      n->SetLocalScale({pick(scales), pick(scales), 1});
+      n->SetLocalEuler({0, 0, i % 4 == 0 ? pick(turns) : 0.0f});
+      auto* img = n->AddComponent<UiImage>();
+      if (rng() % 3 != 0) img->SetSprite(pick(cells));  // else a plain rectangle
+      img->SetColor(pick(tints));
+      img->SetFillMethod(pick(fills));
+      img->SetFillOrigin(pick(origins));
+      img->SetFillAmount(real(-0.1f, 1.1f));
+    }
+    {  // a leaning row with a picture and a text on it
+      Node* row = canvas->CreateChild("row");
+      made.push_back(row);
+      row->AddComponent<UiRect>(Vec2{40, 9})->SetPixelTilt(true);
+      row->AddComponent<UiImage>()->SetSprite(pick(cells));
+      row->SetLocalPosition({real(-5, 5), real(-5, 5), 0});
+      row->SetLocalEuler({0, 0, 8});
+      Node* label = row->CreateChild("label");
+      label->AddComponent<UiRect>(Vec2{36, 9});
+      label->AddComponent<UiText>()->SetText(rng() % 2 ? "Row 12F" : "ランク 3");
+      Node* icon = row->CreateChild("icon");
+      icon->AddComponent<UiRect>(Vec2{9, 7});
+      icon->AddComponent<UiImage>()->SetSprite(pick(cells));
+    }
+    {  // a text, now and then scaled or turned
+      Node* n = canvas->CreateChild("text");
+      made.push_back(n);
+      n->AddComponent<UiRect>(Vec2{44, 20});
+      n->SetLocalPosition({real(-4, 4), real(-4, 4), 0});
+      n->SetLocalScale({pick(scales), pick(scales), 1});
+      n->SetLocalEuler({0, 0, round % 6 == 0 ? pick(turns) : 0.0f});
+      auto* t = n->AddComponent<UiText>();
+      t->SetText(round % 2 ? "Floor 12 - step 3" : "取得コイン 7G");
+      t->SetFontSize(round % 3 == 0 ? 16 : 8);
+      t->SetColor(pick(tints));
+    }
+    app.Step(1);
+    ASSERT_TRUE(DrawsAlike());
+    for (Node* n : made) n->Destroy();
+  }
+}
+
+TEST(RenderParity, MixingOneColourGivesThePlainBytes) {
+  std::mt19937 rng(7);
+  std::vector<uint32_t> row(37);
+  for (uint32_t alpha = 1; alpha <= 254; ++alpha) {
+    const uint32_t ia = 255 - alpha;
+    for (uint32_t c : {0u, 1u, 127u, 128u, 254u, 255u, uint32_t(rng() % 256)}) {
+      for (uint32_t& p : row) p = uint32_t(rng());
+      row[0] = 0xffffffffu;
+      row[1] = 0x00000000u;
+      row[2] = 0xff00ff00u;
+      std::vector<uint32_t> plain = row, fast = row;
+      BlendSpanPlain(plain.data(), int(plain.size()), c * alpha, (255 - c) * alpha, c / 2 * alpha,
+                     ia);
+      BlendSpan(fast.data(), int(fast.size()), c * alpha, (255 - c) * alpha, c / 2 * alpha, ia);
+      ASSERT_EQ(plain, fast) << "alpha " << alpha << " colour " << c;
+      for (size_t i = 0; i < row.size(); ++i) {  // and both are the exact mix
+        const uint32_t o = row[i], p = plain[i];
+        const uint32_t want = 0xff000000u |
+                              ((c / 2 * alpha + ((o >> 16) & 0xff) * ia) / 255) << 16 |
+                              (((255 - c) * alpha + ((o >> 8) & 0xff) * ia) / 255) << 8 |
+                              (c * alpha + (o & 0xff) * ia) / 255;
+        ASSERT_EQ(p, want) << "alpha " << alpha << " colour " << c << " pixel " << i;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qf
