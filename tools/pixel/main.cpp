@@ -2,6 +2,8 @@
 //   qf-pixel build --palette FILE --out DIR [--contact DIR] [--font TTF] SOURCE.pix...
 //   qf-pixel check --palette FILE SOURCE.pix...          (parse only)
 //   qf-pixel contact SHEET_BASE OUT.png                  (contact sheet of a written sheet)
+//   qf-pixel icon --side N --background #rrggbb --out OUT.png SHEET.png:CW:CH:CELL...
+//                                                        (the page's icon from written sheets)
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "common/AssetError.h"
+#include "pixel/AppIcon.h"
 #include "pixel/ContactSheet.h"
 #include "pixel/GlyphSheetMaker.h"
 #include "pixel/PixelSource.h"
@@ -22,7 +25,8 @@ int Usage() {
       stderr,
       "usage: qf-pixel build --palette FILE --out DIR [--contact DIR] [--font TTF] SOURCE.pix...\n"
       "       qf-pixel check --palette FILE SOURCE.pix...\n"
-      "       qf-pixel contact SHEET_BASE OUT.png\n");
+      "       qf-pixel contact SHEET_BASE OUT.png\n"
+      "       qf-pixel icon --side N --background #rrggbb --out OUT.png SHEET.png:CW:CH:CELL...\n");
   return 2;
 }
 
@@ -33,9 +37,56 @@ std::string ContactName(const std::string& path) {
   return n + ".png";
 }
 
+int WholeNumber(const std::string& text, const std::string& what) {
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+    throw qf::AssetError(what + " is not a whole number: '" + text + "'");
+  return std::stoi(text);
+}
+
+// The page's icon: cells of written sheets, each named SHEET.png:CW:CH:CELL, drawn in order.
+int RunIcon(int argc, char** argv) {
+  int side = 0;
+  std::string out, background = "#000000";
+  std::vector<std::string> layers;
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&]() -> std::string {
+      if (i + 1 >= argc) throw qf::AssetError(a + " needs a value");
+      return argv[++i];
+    };
+    if (a == "--side") side = WholeNumber(next(), "--side");
+    else if (a == "--background") background = next();
+    else if (a == "--out") out = next();
+    else if (a.rfind("--", 0) == 0) return Usage();
+    else layers.push_back(a);
+  }
+  if (side <= 0 || out.empty() || layers.empty()) return Usage();
+  std::vector<qf::RgbaImage> sheets;
+  sheets.reserve(layers.size());
+  std::vector<qf::IconCell> cells;
+  for (const std::string& layer : layers) {
+    // the sheet's path may hold colons; its three numbers are the last three fields
+    std::vector<std::string> parts;
+    std::string rest = layer;
+    for (int k = 0; k < 3; ++k) {
+      const auto colon = rest.rfind(':');
+      if (colon == std::string::npos) throw qf::AssetError("not SHEET.png:CW:CH:CELL: " + layer);
+      parts.insert(parts.begin(), rest.substr(colon + 1));
+      rest.resize(colon);
+    }
+    sheets.push_back(qf::RgbaImage::LoadPng(rest));
+    cells.push_back({&sheets.back(), WholeNumber(parts[0], "cell width"),
+                     WholeNumber(parts[1], "cell height"), WholeNumber(parts[2], "cell")});
+  }
+  qf::MakeAppIcon(cells, side, qf::ParseHexColor(background)).SavePng(out);
+  std::printf("qf-pixel: wrote the %dx%d icon %s\n", side, side, out.c_str());
+  return 0;
+}
+
 int Run(int argc, char** argv) {
   if (argc < 2) return Usage();
   std::string mode = argv[1];
+  if (mode == "icon") return RunIcon(argc, argv);
   if (mode == "contact") {
     if (argc != 4) return Usage();
     qf::ContactSheet::Write(argv[2], argv[3]);
