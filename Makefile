@@ -6,7 +6,7 @@ SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
           LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
           UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: play test deps test-deps bench-deps web-deps web web-shots build-release build-test bench format check-format clean
+.PHONY: play test deps test-deps bench-deps web-deps web web-shots web-ui-check build-release build-test bench format check-format clean
 
 play: deps build-release
 	scripts/play
@@ -43,6 +43,11 @@ web: web-deps
 web-shots: web
 	tests/web/install
 	node tests/web/shoot.mjs --step title:wait:1500
+
+# The page's name entry (hidden text field, IME), share and install checks in headless Chromium.
+web-ui-check: web
+	tests/web/install
+	tests/web/run-ui-check
 
 build-release:
 	cmake --preset release

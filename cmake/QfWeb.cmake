@@ -155,11 +155,11 @@ add_executable(quilbyfardon ${qf_src}/app/main.cpp)
 target_link_libraries(quilbyfardon PRIVATE qf_app qf_platform_web qf_options)
 set_target_properties(quilbyfardon PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${QF_WEB_OUT} SUFFIX ".js"
-  LINK_DEPENDS "${qf_web_page}/boot.js")
+  LINK_DEPENDS "${qf_web_page}/boot.js;${qf_web_page}/textfield.js")
 target_link_options(quilbyfardon PRIVATE
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
   -sFETCH=1 -sFORCE_FILESYSTEM=1 -lidbfs.js
-  "SHELL:--pre-js ${qf_web_page}/boot.js")
+  "SHELL:--pre-js ${qf_web_page}/boot.js" "SHELL:--pre-js ${qf_web_page}/textfield.js")
 # (copied again whenever it changes: CMake reruns itself for a changed input of configure_file)
 configure_file(${qf_web_page}/index.html ${QF_WEB_OUT}/index.html COPYONLY)
 
@@ -182,3 +182,25 @@ target_link_libraries(qf-same-numbers-node PRIVATE qf_platform qf_options)
 set_target_properties(qf-same-numbers-node PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR} SUFFIX ".js")
 target_link_options(qf-same-numbers-node PRIVATE -sENVIRONMENT=node -sEXIT_RUNTIME=1)
+
+# --- the installable page: its manifest and home-screen icons ---
+# The icons are the hero (armor 1 with weapon 1) from the written sheets, scaled up by whole
+# pixels on the tower's outline colour by our own pixel tool: no picture comes from elsewhere.
+configure_file(${qf_web_page}/manifest.webmanifest ${QF_WEB_OUT}/manifest.webmanifest COPYONLY)
+set(qf_web_icon_cells
+  ${QF_ASSET_DIR}/Sprites/Unit/armor16x16.png:16:16:1
+  ${QF_ASSET_DIR}/Sprites/Unit/weapon16x16.png:16:16:1)
+set(qf_web_icons "")
+foreach(side 192 512)
+  set(icon ${QF_WEB_OUT}/icon-${side}.png)
+  add_custom_command(OUTPUT ${icon}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QF_WEB_OUT}
+    COMMAND ${QF_WEB_NATIVE_BUILD}/tools/qf-pixel icon --side ${side} --background "#1a1c2c"
+            --out ${icon} ${qf_web_icon_cells}
+    DEPENDS qf_web_native_assets ${QF_ASSET_DIR}/Sprites/Unit/armor16x16.png
+            ${QF_ASSET_DIR}/Sprites/Unit/weapon16x16.png
+    COMMENT "Drawing the page's ${side} px icon"
+    VERBATIM)
+  list(APPEND qf_web_icons ${icon})
+endforeach()
+add_custom_target(qf_web_icons ALL DEPENDS ${qf_web_icons})

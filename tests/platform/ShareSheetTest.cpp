@@ -135,5 +135,48 @@ TEST(ShareSheet, TheCloseButtonTakesTheSheetAway) {
   ShareSheet::SetOverlayEnabled(false);
 }
 
+// A system share sheet (a phone browser's) gets the request first; the overlay opens only when
+// it refuses, or later when it fails.
+TEST(ShareSheet, TheSystemSheetTakesTheRequestOrLeavesItToTheOverlay) {
+  HeadlessApp app;
+  ShareSheet::ClearCalls();
+  ShareSheet::SetOverlayEnabled(true);
+  std::vector<ShareRequest> given;
+  bool takes = true;
+  ShareSheet::SetSystemSheet([&](const ShareRequest& r) {
+    given.push_back(r);
+    return takes;
+  });
+
+  ASSERT_TRUE(ShareSheet::Share("#QuilbyFardon\r\n\r\n[DL]", "https://example.org/dl", ""));
+  app.Step();
+  ASSERT_EQ(given.size(), 1u);
+  EXPECT_EQ(given[0].text, "#QuilbyFardon\r\n\r\n[DL]");
+  EXPECT_EQ(given[0].url, "https://example.org/dl");
+  EXPECT_FALSE(ShareSheet::IsOverlayOpen());
+  // it failed later: the overlay shows the same request
+  ShareSheet::ShowOverlay();
+  app.Step();
+  ASSERT_TRUE(ShareSheet::IsOverlayOpen());
+  Node* overlay = Scenes::PersistentRoot().Find("ShareSheetOverlay");
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_EQ(overlay->Find("Panel/Text")->GetComponent<UiText>()->Text(),
+            "#QuilbyFardon\r\n\r\n[DL]");
+  // a copy that failed after the writer took it is told on the overlay
+  ShareSheet::NoteCopyFailed("the browser refused the clipboard");
+  EXPECT_EQ(overlay->Find("Panel/Status")->GetComponent<UiText>()->Text(), "No clipboard here.");
+  ShareSheet::CloseOverlay();
+  app.Step();
+
+  takes = false;  // no system sheet for this one (no file sharing, say): the overlay opens
+  ASSERT_TRUE(ShareSheet::Share("again", "https://example.org/dl", ""));
+  app.Step();
+  EXPECT_EQ(given.size(), 2u);
+  EXPECT_TRUE(ShareSheet::IsOverlayOpen());
+  ShareSheet::CloseOverlay();
+  ShareSheet::SetSystemSheet(nullptr);
+  ShareSheet::SetOverlayEnabled(false);
+}
+
 }  // namespace
 }  // namespace qf

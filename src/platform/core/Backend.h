@@ -18,6 +18,9 @@ class Backend {
   virtual void Present(const Image&) {}
   virtual void StartTextInput(int, int, int, int) {}
   virtual void StopTextInput() {}
+  // The focused field's text as the game keeps it (after its length cut and cleaning), told
+  // every frame while text input runs: a page's own text field keeps the same text.
+  virtual void TextInputContent(const std::string&) {}
   virtual void OpenURL(const std::string&) {}
   virtual void SetFullScreen(bool) {}
   virtual bool FullScreen() const { return false; }

@@ -195,6 +195,10 @@ void Input::StopTextInput() {
   if (Engine::Exists() && Engine::Get().backend) Engine::Get().backend->StopTextInput();
 }
 bool Input::TextInputActive() { return S().textActive; }
+void Input::SetTextInputContent(const std::string& utf8) {
+  if (!S().textActive) return;
+  if (Engine::Exists() && Engine::Get().backend) Engine::Get().backend->TextInputContent(utf8);
+}
 
 void Input::InjectPointerDown(Vec2 p, int id) {
   S().queue.push_back({Raw::PDown, id, p, 0, true, 0, {}});

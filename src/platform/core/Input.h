@@ -57,6 +57,9 @@ class Input {
   static void StartTextInput(Vec2 canvasPos, Vec2 size);
   static void StopTextInput();
   static bool TextInputActive();
+  // The focused field tells the system its text (every frame it is focused, and at once when it
+  // changes), for a system field of its own that must hold the same text.
+  static void SetTextInputContent(const std::string& utf8);
 
   // --- injection (tests, scripted runs) ---
   static void InjectPointerDown(Vec2 canvasPos, int id = 0);

@@ -38,6 +38,8 @@ struct State {
   // The frame in which the overlay was closed: the keys of that frame still belong to it.
   uint64_t closedFrame = ~uint64_t{0};
   ShareSheet::ClipboardWriter clipboard;
+  ShareSheet::SystemSheet systemSheet;
+  std::shared_ptr<Image> currentImage;  // the last request's picture, for an overlay opened later
 };
 
 State& S() {
@@ -193,15 +195,31 @@ bool ShareSheet::Share(const std::string& text, const std::string& url,
   s.current = req;
   if (s.listener) s.listener(req);
 
-  if (!OverlayEnabled()) return true;
+  s.currentImage = img;
+  (void)error;
+  if (s.systemSheet && s.systemSheet(req)) return true;
+  ShowOverlay();
+  return true;
+}
+
+void ShareSheet::ShowOverlay() {
+  State& s = S();
+  if (!OverlayEnabled()) return;
   s.previousPicture = std::move(s.picture);
-  if (img) {
+  if (s.currentImage) {
+    const auto& img = s.currentImage;
     s.picture = std::make_unique<Sprite>(img, 0, 0, img->width, img->height, Vec2{0.5f, 0.5f},
                                          "share_picture");
   }
   BuildOverlay();
-  (void)error;
-  return true;
+}
+
+void ShareSheet::SetSystemSheet(SystemSheet sheet) { S().systemSheet = std::move(sheet); }
+
+void ShareSheet::NoteCopyFailed(const std::string& why) {
+  Log::Debug("share sheet: ", why);
+  if (OverlayAlive() && S().status)
+    S().status->SetText(English() ? "No clipboard here." : "コピーできません");
 }
 
 const std::vector<ShareRequest>& ShareSheet::Calls() { return S().calls; }

@@ -50,6 +50,18 @@ class ShareSheet {
   // fails. nullptr removes it.
   using ClipboardWriter = std::function<bool(const std::string& text, std::string* why)>;
   static void SetClipboardWriter(ClipboardWriter writer);
+  // A copy the writer took but that failed later (a browser's clipboard answers later): the
+  // overlay, if still open, says so.
+  static void NoteCopyFailed(const std::string& why);
+
+  // The system's own share sheet, where the platform has one (a phone's browser): it gets every
+  // request first; when it takes it (true), no overlay opens. A system sheet that fails later,
+  // other than by the player closing it, calls ShowOverlay for the request it was given.
+  // nullptr removes it.
+  using SystemSheet = std::function<bool(const ShareRequest& request)>;
+  static void SetSystemSheet(SystemSheet sheet);
+  // Opens the overlay for the last request (when the overlay is enabled).
+  static void ShowOverlay();
 };
 
 }  // namespace qf

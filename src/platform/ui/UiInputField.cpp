@@ -120,6 +120,7 @@ void UiInputField::OnDestroy() {
 }
 
 void UiInputField::Refresh() {
+  if (focused_ && UiFocused() == this) Input::SetTextInputContent(text_);
   UiText* t = textComp_ ? textComp_ : GetNode()->GetComponentInChildren<UiText>(true);
   if (t && t != placeholder_) {
     std::string shown = text_ + composition_;

@@ -10,6 +10,8 @@
 #include "platform/core/Log.h"
 #include "platform/services/Files.h"
 #include "platform/web/WebPage.h"
+#include "platform/web/WebShare.h"
+#include "platform/web/WebTextField.h"
 
 // --- the page's side (the element ids and the helpers are those of index.html and boot.js) ---
 // clang-format off
@@ -74,18 +76,6 @@ EM_JS(void, qf_web_exit_fullscreen, (), {
 EM_JS(int, qf_web_is_fullscreen, (),
       { return (document.fullscreenElement || document.webkitFullscreenElement) ? 1 : 0; });
 
-// The text field seam: the page's own field (if it has one) is laid over the game's field.
-EM_JS(void, qf_web_start_text_input, (double left, double top, double width, double height), {
-  if (Module.qfTextInput && Module.qfTextInput.start)
-    Module.qfTextInput.start(left, top, width, height);
-});
-EM_JS(int, qf_web_has_text_field, (), {
-  return (Module.qfTextInput && Module.qfTextInput.start) ? 1 : 0;
-});
-EM_JS(void, qf_web_stop_text_input, (), {
-  if (Module.qfTextInput && Module.qfTextInput.stop) Module.qfTextInput.stop();
-});
-
 EM_JS(int, qf_web_language_tag, (char* out, int size), {
   var tag = (navigator.languages && navigator.languages[0]) || navigator.language || 'en';
   stringToUTF8(tag, out, size);
@@ -130,10 +120,12 @@ class WebBackend : public Backend {
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false,
                                    &WebBackend::OnResize);
     Files::SetChangeHook(NoteStorageChange);
+    web::InstallWebShare();
   }
   ~WebBackend() override {
     emscripten_html5_remove_all_event_listeners();
     Files::SetChangeHook(nullptr);
+    web::UninstallWebShare();
   }
 
   bool Headless() const override { return false; }
@@ -168,11 +160,15 @@ class WebBackend : public Backend {
     Vec2 b = web::CanvasToWindow({float(x + w), float(y)}, layout_, e.logicalW, e.logicalH,
                                  e.bannerStripH);
     textInput_ = true;
-    qf_web_start_text_input(a.x, a.y, std::max(1.0f, b.x - a.x), std::max(1.0f, b.y - a.y));
+    if (web::PageHasTextField())
+      web::StartPageTextField(a.x, a.y, std::max(1.0f, b.x - a.x), std::max(1.0f, b.y - a.y));
   }
   void StopTextInput() override {
     textInput_ = false;
-    qf_web_stop_text_input();
+    if (web::PageHasTextField()) web::StopPageTextField();
+  }
+  void TextInputContent(const std::string& text) override {
+    if (web::PageHasTextField()) web::SetPageTextFieldText(text);
   }
   void OpenURL(const std::string& url) override { qf_web_open_url(url.c_str()); }
   void SetFullScreen(bool on) override {
@@ -205,6 +201,9 @@ class WebBackend : public Backend {
       if (type == EMSCRIPTEN_EVENT_TOUCHSTART) Input::InjectPointerDown(p, id);
       else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) Input::InjectPointerMove(p, id);
       else Input::InjectPointerUp(p, id);
+      // A phone brings up its keyboard only for a field focused inside a gesture: the end of
+      // the touch that focused the game's field (or that will, when it was quicker than a frame).
+      if (type == EMSCRIPTEN_EVENT_TOUCHEND) web::FocusPageTextFieldInGesture(p, b->textInput_);
     }
     // The page goes full screen at the end of the first tap (a touch's end is a gesture the
     // browser lets ask for it; its start is not).
@@ -254,7 +253,7 @@ class WebBackend : public Backend {
     if (ev->ctrlKey || ev->metaKey || ev->altKey) return EM_FALSE;  // the browser's shortcuts
     const std::string name = web::KeyNameOfCode(ev->code);
     bool typed = false;
-    if (b->textInput_ && !qf_web_has_text_field()) {
+    if (b->textInput_ && !web::PageHasTextField()) {
       // With the game's field taking text and no field of the page's own over it, the keys
       // type into it.
       if (down && name == "Backspace") Input::InjectBackspace();
