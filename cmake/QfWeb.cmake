@@ -85,10 +85,6 @@ if(qf_web_left_out)
   message(STATUS "Left out of the browser build (desktop-only libraries): ${left_out_names}")
 endif()
 file(GLOB qf_web_backend_sources CONFIGURE_DEPENDS ${qf_src}/platform/web/*.cpp)
-# the stand-in for the ranking client's transport, in a tree without the browser's own one
-if(EXISTS ${qf_src}/platform/web/WebHttp.cpp)
-  list(FILTER qf_web_backend_sources EXCLUDE REGEX "/OfflineHttp\\.cpp$")
-endif()
 
 # the synthesiser's core (tools/synth), with which the page plays the sound sources
 include(${PROJECT_SOURCE_DIR}/tools/synth/SynthSources.cmake)
