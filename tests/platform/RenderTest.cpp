@@ -188,6 +188,42 @@ TEST_F(Render, WrappingBreaksAtSpacesAndAfterSlashes) {
   n->Destroy();
 }
 
+// Leaning text lifts each glyph by the lean at the middle of its cell, so a cell must span its
+// own glyph only: the cells of a line cover exactly that line, never the width of a longer line
+// above or below it (a ranking row's short name, "qf" under "1F.1step (0G)", had its last glyph
+// lifted up into the score's line).
+TEST_F(Render, GlyphCellsCoverTheirOwnLineOnly) {
+  const char* texts[] = {"1F.1step (0G)\r\n qf", " gyp\r\nthe longer line",
+                         "1階1歩\u3000(0G)\r\n jq"};
+  Node* n = Node::Create("text");
+  auto* t = n->AddComponent<UiText>();
+  for (TextAlign align : {TextAlign::UpperLeft, TextAlign::UpperCenter, TextAlign::UpperRight}) {
+    t->SetAlign(align);
+    for (const char* text : texts) {
+      t->SetText(text);
+      const TextCache all = TextLayout(*t, 1, 0);
+      const std::string s = text;
+      const size_t br = s.find("\r\n");
+      const std::string lines[2] = {s.substr(0, br), s.substr(br + 2)};
+      for (int li = 0; li < 2; ++li) {
+        t->SetText(lines[li]);
+        const int width = TextLayout(*t, 1, 0).fontPxW;
+        const int col = int(align) % 3;
+        const int x0 = col == 0 ? 0 : col == 1 ? (all.fontPxW - width) / 2 : all.fontPxW - width;
+        int lo = all.fontPxW, hi = 0;
+        for (const TextCache::Cell& c : all.cells) {
+          if ((c.y0 == 0) != (li == 0)) continue;
+          lo = std::min(lo, c.x0);
+          hi = std::max(hi, c.x1);
+        }
+        EXPECT_EQ(lo, x0) << text << " line " << li << " align " << int(align);
+        EXPECT_EQ(hi, x0 + width) << text << " line " << li << " align " << int(align);
+      }
+    }
+  }
+  n->Destroy();
+}
+
 TEST_F(Render, RunawayTransformsDrawNothingWrongAndNeverCrash) {
   Node* canvas = Node::Create("canvas");
   canvas->AddComponent<Canvas>();

@@ -151,9 +151,12 @@ void Layout(const UiText& t, int k, int wrapPx, TextCache& c) {
     std::vector<uint8_t> ink = shaped.Ink();
     int x0 = col == 0 ? 0 : col == 1 ? (maxW - widths[li]) / 2 : maxW - widths[li];
     int y0 = int(li) * pitch;
+    // the last glyph's cell ends with its own line: leaning text lifts a glyph by the lean at
+    // its cell's middle, so a cell as wide as a longer line would lift it out of its line
+    const int lineEnd = std::min(maxW, x0 + widths[li]);
     for (size_t g = 0; g < shaped.glyphs.size(); ++g) {
       const int gx = std::clamp(x0 + shaped.glyphs[g].x, 0, maxW);
-      const int next = g + 1 < shaped.glyphs.size() ? x0 + shaped.glyphs[g + 1].x : maxW;
+      const int next = g + 1 < shaped.glyphs.size() ? x0 + shaped.glyphs[g + 1].x : lineEnd;
       const int gx1 = std::clamp(next, gx, maxW);
       if (gx1 > gx) c.cells.push_back({gx, gx1, y0, std::min(c.fontPxH, y0 + lh)});
     }
