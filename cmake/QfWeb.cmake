@@ -1,7 +1,9 @@
 # The browser build (emscripten, `cmake --preset web`, `make web`): the same game, engine core and
 # software renderer as the desktop, with the browser backend of src/platform/web/ in place of
 # SDL's, linked into build/web/: index.html, quilbyfardon.js, quilbyfardon.wasm and
-# quilbyfardon.data (the resource tree).
+# quilbyfardon.data (the resource tree) with its loader quilbyfardon.data.js. The page's big files
+# carry a hash of their content in their names (quilbyfardon.<hash>.wasm, see HashPage.cmake), so
+# browsers may keep them; index.html names them.
 #
 # The resource tree is the desktop's, made by the native asset tools: a native build folder
 # (QF_WEB_NATIVE_BUILD, configured here when it has never been) builds the sheets, sounds, glyph
@@ -12,6 +14,8 @@
 # since emscripten's sysroot hides /usr/include.
 
 set(QF_WEB_OUT ${PROJECT_SOURCE_DIR}/build/web CACHE PATH "Where the page is written")
+# the linked and packed files under their plain names, before they are hashed into the page
+set(qf_web_linked ${CMAKE_BINARY_DIR}/page)
 set(QF_WEB_NATIVE_BUILD ${PROJECT_SOURCE_DIR}/build/release CACHE PATH
     "Native build folder whose asset tools make the page's resource tree")
 set(QF_ASSET_DIR ${QF_WEB_NATIVE_BUILD}/assets)
@@ -137,10 +141,10 @@ endif()
 # the sound sources, beside the sounds made from them
 set(qf_web_sound_sources ${PROJECT_SOURCE_DIR}/assets/sounds@/assets/Sounds)
 add_custom_target(qf_web_data ALL
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${QF_WEB_OUT}
-  COMMAND python3 ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py ${QF_WEB_OUT}/quilbyfardon.data
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${qf_web_linked}
+  COMMAND python3 ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py ${qf_web_linked}/quilbyfardon.data
           --preload ${QF_ASSET_DIR}@/assets ${qf_web_sound_sources} ${qf_web_exclude_args}
-          --js-output=${QF_WEB_OUT}/quilbyfardon.data.js --no-node
+          --js-output=${qf_web_linked}/quilbyfardon.data.js --no-node
   DEPENDS qf_web_native_assets
   COMMENT "Packing the page's data"
   VERBATIM)
@@ -150,14 +154,20 @@ set(qf_web_page ${qf_src}/platform/web/page)
 add_executable(quilbyfardon ${qf_src}/app/main.cpp)
 target_link_libraries(quilbyfardon PRIVATE qf_app qf_platform_web qf_options)
 set_target_properties(quilbyfardon PROPERTIES
-  RUNTIME_OUTPUT_DIRECTORY ${QF_WEB_OUT} SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY ${qf_web_linked} SUFFIX ".js"
   LINK_DEPENDS "${qf_web_page}/boot.js;${qf_web_page}/textfield.js")
 target_link_options(quilbyfardon PRIVATE
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
   -sFETCH=1 -sFORCE_FILESYSTEM=1 -lidbfs.js
   "SHELL:--pre-js ${qf_web_page}/boot.js" "SHELL:--pre-js ${qf_web_page}/textfield.js")
-# (copied again whenever it changes: CMake reruns itself for a changed input of configure_file)
-configure_file(${qf_web_page}/index.html ${QF_WEB_OUT}/index.html COPYONLY)
+# The page itself: the files under their hashed names and index.html naming them, made again
+# after every build (hashing a few MB is quick; an unchanged file keeps its name and copy).
+add_custom_target(qf_web_page ALL
+  COMMAND ${CMAKE_COMMAND} -DLINKED=${qf_web_linked} -DOUT=${QF_WEB_OUT}
+          -DTEMPLATE=${qf_web_page}/index.html -P ${PROJECT_SOURCE_DIR}/cmake/HashPage.cmake
+  COMMENT "Writing the page with hashed names into ${QF_WEB_OUT}"
+  VERBATIM)
+add_dependencies(qf_web_page quilbyfardon qf_web_data)
 
 # --- the same game as a headless program for Node.js (build/web-cmake/quilbyfardon-node.js) ---
 # The WebAssembly of the page's build, without the browser backend, run from a shell with the

@@ -7,10 +7,14 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <vector>
 
 #include "StaticFiles.h"
 #include "support/RawConnection.h"
@@ -336,6 +340,51 @@ TEST(PageNames, NamesWithAContentHashAreKeptForAYear) {
   for (const char* n : {"index.html", "quilbyfardon.js", "deadbeef.js", "facade-bead.png",
                         "a.1234567.js", "manifest.webmanifest"})
     EXPECT_FALSE(StaticFiles::HashedName(n)) << n;
+}
+
+// The web build's last step names the page's big files by their content and writes index.html
+// with those names; each must be a name this server keeps for a year, and a changed file must
+// get a new name (else a browser would keep the old one).
+TEST(PageNames, TheBuiltPageNamesItsBigFilesByTheirContent) {
+  TempDir tmp("page-names");
+  const fs::path linked = fs::path(tmp.Path()) / "linked", out = fs::path(tmp.Path()) / "web";
+  const char* files[] = {"quilbyfardon.js", "quilbyfardon.wasm", "quilbyfardon.data",
+                         "quilbyfardon.data.js"};
+  for (const char* f : files) Write(linked / f, std::string("contents of ") + f);
+  Write(out / "quilbyfardon.js", "an unhashed file of an older build");
+  const std::string command = std::string("'") + QF_CMAKE_COMMAND + "' -DLINKED='" +
+                              linked.string() + "' -DOUT='" + out.string() + "' -DTEMPLATE='" +
+                              QF_PAGE_TEMPLATE + "' -P '" + QF_HASH_PAGE_SCRIPT + "' >/dev/null";
+  auto build = [&] {
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(out)) names.insert(e.path().filename().string());
+    return names;
+  };
+  auto pageText = [&] {
+    std::ifstream in(out / "index.html");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+
+  const std::set<std::string> first = build();
+  ASSERT_EQ(first.size(), 5u) << "index.html and the four hashed files, nothing older";
+  const std::string page = pageText();
+  for (const std::string& name : first) {
+    if (name == "index.html") continue;
+    EXPECT_TRUE(StaticFiles::HashedName(name)) << name;
+    EXPECT_NE(page.find(name), std::string::npos) << "index.html does not name " << name;
+  }
+  EXPECT_EQ(page.find('@'), std::string::npos) << "a name was left unfilled";
+
+  Write(linked / "quilbyfardon.wasm", "a new program");
+  const std::set<std::string> second = build();
+  ASSERT_EQ(second.size(), 5u);
+  std::vector<std::string> changed;
+  std::set_difference(second.begin(), second.end(), first.begin(), first.end(),
+                      std::back_inserter(changed));
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_TRUE(changed[0].ends_with(".wasm")) << changed[0];
+  EXPECT_NE(pageText().find(changed[0]), std::string::npos);
 }
 
 }  // namespace
