@@ -19,6 +19,7 @@
 #include "platform/core/Time.h"
 #include "platform/headless/HeadlessApp.h"
 #include "platform/render/Resources.h"
+#include "platform/services/AudioDevice.h"
 #include "platform/services/AudioLog.h"
 #include "platform/services/AudioSource.h"
 #include "platform/services/Files.h"
@@ -377,6 +378,60 @@ TEST(Files, TheLogGoesToTheDataFolderAndABigOldLogIsSetAside) {
   EXPECT_EQ(line, "asp : 0.5");
   EXPECT_EQ(Log::Lines().back(), "asp : 0.5");
   Files::SetPersistentDataPath("");
+  fs::remove_all(dir);
+}
+
+// A sound's length comes from its header and the samples the file really holds; files that are
+// not a playable WAV have none (the start-up check refuses them).
+TEST(Audio, WavLengthReadsTheHeaderAndWhatTheFileHolds) {
+  auto le = [](uint32_t v, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += char((v >> (8 * i)) & 0xff);
+    return s;
+  };
+  // fmt chunk: format, channels, rate, block align, bits (an extensible one names its format later)
+  auto fmt = [&](uint32_t format, uint32_t ch, uint32_t rate, uint32_t align, uint32_t bits,
+                 uint32_t sub = 0) {
+    std::string b =
+        le(format, 2) + le(ch, 2) + le(rate, 4) + le(rate * align, 4) + le(align, 2) + le(bits, 2);
+    if (format == 0xFFFE)
+      b += le(22, 2) + le(bits, 2) + le(0, 4) + le(sub, 2) + std::string(14, 'g');
+    return "fmt " + le(uint32_t(b.size()), 4) + b;
+  };
+  auto data = [&](uint32_t said, uint32_t held) {
+    return "data" + le(said, 4) + std::string(held, '\0');
+  };
+  auto riff = [&](const std::string& chunks) {
+    return "RIFF" + le(4 + uint32_t(chunks.size()), 4) + "WAVE" + chunks;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    double seconds;
+  };
+  const Case cases[] = {
+      {"16-bit mono", riff(fmt(1, 1, 1000, 2, 16) + data(200, 200)), 0.1},
+      {"stereo, a padded odd chunk before the data",
+       riff(fmt(1, 2, 1000, 4, 16) + "LIST" + le(3, 4) + "abc" + std::string(1, '\0') +
+            data(400, 400)),
+       0.1},
+      {"extensible float", riff(fmt(0xFFFE, 1, 1000, 4, 32, 3) + data(400, 400)), 0.1},
+      {"cut short: what it holds", riff(fmt(1, 1, 1000, 2, 16) + data(2000, 101)), 0.05},
+      {"no format before the data", riff(data(200, 200)), 0},
+      {"compressed", riff(fmt(2, 1, 1000, 2, 4) + data(200, 200)), 0},
+      {"not a WAV", "RIFX" + std::string(40, '\0'), 0},
+      {"eleven bytes", "RIFF1234WAV", 0},
+      {"a chunk running past the end", riff(fmt(1, 1, 1000, 2, 16) + "junk" + le(0xFFFFFFF0u, 4)),
+       0},
+  };
+  const fs::path dir = fs::temp_directory_path() / "qf-wav-length";
+  fs::create_directories(dir);
+  for (const Case& c : cases) {
+    const fs::path file = dir / "clip.wav";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+    EXPECT_NEAR(WavLength(file.string()), c.seconds, 1e-9) << c.what;
+  }
+  EXPECT_EQ(WavLength((dir / "missing.wav").string()), 0) << "missing";
   fs::remove_all(dir);
 }
 

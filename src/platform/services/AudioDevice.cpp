@@ -22,29 +22,44 @@ AudioDevice* AudioDevice::Current() { return gDevice; }
 void AudioDevice::SetCurrent(AudioDevice* device) { gDevice = device; }
 
 double WavLength(const std::string& file) {
+  // Only the chunk headers and the format are read (a sound is checked at start-up without
+  // reading its samples); the data chunk's length is what the file really holds of it.
   std::ifstream in(file, std::ios::binary);
   if (!in) return 0;
-  const std::vector<uint8_t> b{std::istreambuf_iterator<char>(in), {}};
-  if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
-      std::string(b.begin() + 8, b.begin() + 12) != "WAVE")
+  in.seekg(0, std::ios::end);
+  const std::streamoff end = in.tellg();
+  if (end < 12) return 0;
+  const size_t fileSize = size_t(end);
+  auto readAt = [&](size_t at, uint8_t* out, size_t n) {
+    if (at > fileSize || n > fileSize - at) return false;
+    in.clear();
+    in.seekg(std::streamoff(at));
+    return bool(in.read(reinterpret_cast<char*>(out), std::streamsize(n)));
+  };
+  uint8_t head[12];
+  if (!readAt(0, head, 12) || std::string(head, head + 4) != "RIFF" ||
+      std::string(head + 8, head + 12) != "WAVE")
     return 0;
   uint32_t format = 0, channels = 0, rate = 0, blockAlign = 0, bits = 0;
   bool haveFormat = false;
   size_t at = 12;
-  while (at + 8 <= b.size()) {
-    const std::string id(b.begin() + static_cast<std::ptrdiff_t>(at),
-                         b.begin() + static_cast<std::ptrdiff_t>(at) + 4);
-    const size_t size = Le(&b[at + 4], 4);
+  while (at + 8 <= fileSize) {
+    uint8_t chunk[8];
+    if (!readAt(at, chunk, 8)) return 0;
+    const std::string id(chunk, chunk + 4);
+    const size_t size = Le(&chunk[4], 4);
     const size_t body = at + 8;
-    const size_t avail = b.size() - body;
+    const size_t avail = fileSize - body;
     if (id == "fmt " && size >= 16 && avail >= 16) {
-      format = Le(&b[body], 2);
-      channels = Le(&b[body + 2], 2);
-      rate = Le(&b[body + 4], 4);
-      blockAlign = Le(&b[body + 12], 2);
-      bits = Le(&b[body + 14], 2);
+      uint8_t f[26] = {};
+      if (!readAt(body, f, std::min<size_t>(avail, 26))) return 0;
+      format = Le(&f[0], 2);
+      channels = Le(&f[2], 2);
+      rate = Le(&f[4], 4);
+      blockAlign = Le(&f[12], 2);
+      bits = Le(&f[14], 2);
       // WAVE_FORMAT_EXTENSIBLE: the real format is the start of the sub-format's GUID.
-      if (format == 0xFFFE && size >= 40 && avail >= 26) format = Le(&b[body + 24], 2);
+      if (format == 0xFFFE && size >= 40 && avail >= 26) format = Le(&f[24], 2);
       haveFormat = true;
     } else if (id == "data") {
       if (!haveFormat || channels == 0 || rate == 0 || blockAlign == 0) return 0;
