@@ -14,6 +14,15 @@
 #include "platform/web/WebAudio.h"
 #include "platform/web/WebBackend.h"
 
+// When main() began, the boot check ended and the first scene was made, since the navigation
+// began (Module.qfMainMs, qfBootCheckedMs, qfFirstSceneMs): with the first frame's time they say
+// where the page's start goes.
+// clang-format off
+EM_JS(void, qf_web_note_start_mark, (int which), {
+  Module[['qfMainMs', 'qfBootCheckedMs', 'qfFirstSceneMs'][which]] = performance.now();
+});
+// clang-format on
+
 namespace qf {
 
 namespace {
@@ -82,13 +91,16 @@ int App::Main(int argc, char** argv) {
     Engine::Shutdown();
     return Fail(2, "no scene named \"" + first + "\"");
   }
+  qf_web_note_start_mark(0);
   if (e.bootCheck) {
     if (const std::string why = e.bootCheck(); !why.empty()) {
       Engine::Shutdown();
       return Fail(1, why);
     }
   }
+  qf_web_note_start_mark(1);
   e.SwitchScene(first);
+  qf_web_note_start_mark(2);
   if (!o.script.empty()) {
     if (e.scriptHandler) e.scriptHandler(o.script);
     else Log::Debug("--script: the game registered no script handler; ", o.script, " is ignored");
