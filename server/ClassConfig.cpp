@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -191,7 +192,9 @@ ServerConfig ServerConfig::FromJson(const nlohmann::json& j) {
     if (!IsValidIdentifier(c.name) || c.name[0] == '_') Fail("bad class name \"" + c.name + "\"");
     if (cfg.Class(c.name)) Fail("class " + c.name + " declared twice");
     const std::string at = "class " + c.name + ": ";
-    CheckKeys(jc, at, {"name", "columns", "indexes", "rankIndex"});
+    CheckKeys(jc, at,
+              {"name", "columns", "indexes", "rankIndex", "verify", "runColumns",
+               "maxRunBodyBytes"});
     if (!jc.contains("columns") || !jc["columns"].is_array()) Fail(at + "columns must be an array");
     for (const auto& jcol : jc["columns"]) {
       if (!jcol.is_object()) Fail(at + "columns: each column must be an object");
@@ -270,9 +273,34 @@ ServerConfig ServerConfig::FromJson(const nlohmann::json& j) {
         Fail(at + "rank index \"level\" must name a server int column");
       c.rankIndex = r;
     }
+    if (jc.contains("verify") || jc.contains("runColumns") || jc.contains("maxRunBodyBytes")) {
+      RunDef r;
+      const std::string verify = Text(jc, at, "verify", "off");
+      if (verify != "required" && verify != "off")
+        Fail(at + "verify must be \"required\" or \"off\" (is \"" + verify + "\")");
+      r.verify = verify == "required";
+      if (jc.contains("runColumns")) {
+        if (!jc["runColumns"].is_array()) Fail(at + "runColumns must be an array of columns");
+        for (const auto& k : jc["runColumns"]) {
+          if (!k.is_string() || !c.Column(k.get<std::string>()))
+            Fail(at + "bad run column " + k.dump());
+          r.owns.push_back(k.get<std::string>());
+        }
+      }
+      r.maxBodyBytes = static_cast<size_t>(
+          Whole(jc, at, "maxRunBodyBytes", static_cast<int64_t>(r.maxBodyBytes), 1, 64 << 20));
+      c.runs = r;
+    }
     cfg.classes.push_back(std::move(c));
   }
   return cfg;
+}
+
+size_t ServerConfig::LargestBodyBytes() const {
+  size_t most = maxBodyBytes;
+  for (const auto& c : classes)
+    if (c.runs) most = std::max(most, c.runs->maxBodyBytes);
+  return most;
 }
 
 ServerConfig ServerConfig::Load(const std::string& path) {

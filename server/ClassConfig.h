@@ -40,11 +40,21 @@ struct RankIndexDef {
   std::string level;            // int column
 };
 
+// A class whose rows carry the run that made them (the ranking): how large a body with a run may
+// be, whether an upload must bring one that the server re-plays, and which columns the re-play
+// decides (an upload's values for them must equal what the run gives).
+struct RunDef {
+  bool verify = false;               // "verify": "required"; "off" stores a run as sent
+  std::vector<std::string> owns;     // "runColumns"
+  size_t maxBodyBytes = 640 * 1024;  // "maxRunBodyBytes": a write's body when it carries a run
+};
+
 struct ClassDef {
   std::string name;
   std::vector<ColumnDef> columns;
   std::vector<std::vector<OrderKey>> indexes;
   std::optional<RankIndexDef> rankIndex;
+  std::optional<RunDef> runs;  // set when the class has any of the run keys
 
   const ColumnDef* Column(const std::string& column) const;
 };
@@ -82,6 +92,9 @@ struct ServerConfig {
   const ClassDef* Class(const std::string& name) const;
 
   // Throws std::runtime_error with a readable message on a bad file.
+  // The largest body any write may have: the plain limit, or a class's limit for a body with a run.
+  size_t LargestBodyBytes() const;
+
   static ServerConfig FromJson(const nlohmann::json& j);
   static ServerConfig Load(const std::string& path);
   // QF_APP_KEY and QF_CLIENT_KEY win over the file.
@@ -95,6 +108,9 @@ inline constexpr const char* UPDATE_DATE = "updateDate";
 // Kept beside the columns and never answered: the SHA-256 of the row's write secret, NULL for a
 // row made before rows had owners. Declared columns cannot begin with '_'.
 inline constexpr const char* OWNER_COLUMN = "_owner";
+// Kept beside the columns of a class with runs and never answered with the row: the record of the
+// run the row's result comes from (the bytes as the game wrote them), NULL for none.
+inline constexpr const char* RUN_COLUMN = "_run";
 
 bool IsValidIdentifier(const std::string& s);
 std::vector<OrderKey> ParseOrder(const std::string& text);  // "-score,-coin" ; empty on a bad entry

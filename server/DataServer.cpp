@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 
+#include "RunUpload.h"
 #include "platform/services/BackendSignature.h"
 
 namespace qf::server {
@@ -40,7 +41,13 @@ std::string NewObjectId() {
   return id;
 }
 
+// Deeper than any body the game sends: a write nests one level, a query a few.
+constexpr size_t MAX_BODY_DEPTH = 32;
+
 nlohmann::json ParseBody(const std::string& body) {
+  if (JsonDepth(body) > MAX_BODY_DEPTH)
+    throw ApiError(400, "TOO_DEEP",
+                   "the body nests deeper than " + std::to_string(MAX_BODY_DEPTH) + " levels");
   nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
   if (j.is_discarded()) throw ApiError(400, "BAD_JSON", "the body is not valid JSON (UTF-8)");
   return j;
@@ -365,12 +372,13 @@ void DataServer::Start(const std::string& host, int port) {
   // the port first: a taken one ends the start before any work
   HttpServer::Limits limits = mOptions.http;
   limits.threads = mOptions.threads;
-  limits.pools.assign(2, 1);
+  limits.pools.assign(3, 1);
+  limits.pools[VERIFY_POOL] = std::max(1, mOptions.verifyThreads);
   limits.pools[WRITE_POOL] = std::max(1, mOptions.writeThreads);
   // every query the costly lane runs or lets wait has a thread; the rest are refused at once
   limits.pools[COSTLY_POOL] =
       std::max(1, mConfig.costlyQueries.connections + mConfig.costlyQueries.waiting);
-  limits.bodyBytes = mConfig.maxBodyBytes;
+  limits.bodyBytes = mConfig.LargestBodyBytes();
   limits.trustedProxies = mConfig.trustedProxies;
   if (mOptions.web) {
     StaticFiles::Options web = *mOptions.web;
@@ -523,6 +531,16 @@ void DataServer::Route() {
       return false;
     }
   });
+  // a write to a class with runs may be as large as its longest run needs; everything else keeps
+  // the plain limit (a body without a run is held to it once read, see ReadUpload)
+  s.SetBodyLimit([this](const HttpRequest& req) -> size_t {
+    if (req.method != "POST" && req.method != "PUT") return mConfig.maxBodyBytes;
+    static constexpr std::string_view prefix = "/v1/classes/";
+    if (!std::string_view(req.path).starts_with(prefix)) return mConfig.maxBodyBytes;
+    const std::string rest = req.path.substr(prefix.size());
+    const ClassDef* cls = mConfig.Class(rest.substr(0, rest.find('/')));
+    return cls && cls->runs ? cls->runs->maxBodyBytes : mConfig.maxBodyBytes;
+  });
   // what a player would get now: 200 when ready, 503 while loading or with a part in trouble
   s.Get("/v1/health", [this](const HttpRequest&, HttpResponse& res) {
     CheckDatabase();
@@ -545,6 +563,13 @@ void DataServer::Route() {
       WRITE_POOL);
   s.Get("/v1/classes/*", [this](const HttpRequest& q, HttpResponse& r) {
     Handle(q, r, [this](const HttpRequest& a, HttpResponse& b) { Find(a, b); });
+  });
+  // the record of a row's run, by the row's id or by its identity columns
+  s.Get("/v1/classes/*/runs", [this](const HttpRequest& q, HttpResponse& r) {
+    Handle(q, r, [this](const HttpRequest& a, HttpResponse& b) { FindRun(a, b); });
+  });
+  s.Get("/v1/classes/*/*/run", [this](const HttpRequest& q, HttpResponse& r) {
+    Handle(q, r, [this](const HttpRequest& a, HttpResponse& b) { ServeRun(a, b); });
   });
 }
 
@@ -640,9 +665,128 @@ DataServer::ClassState& DataServer::ClassOf(const std::string& name) {
   return *it->second;
 }
 
+bool DataServer::OnVerifyPool(const ClassState& cs, const HttpRequest& req, HttpResponse& res) {
+  if (!cs.def->runs || !cs.def->runs->verify || req.pool == VERIFY_POOL) return true;
+  // the re-play takes a core for a while: a bounded number wait for it, never a backlog
+  const int most = std::max(1, mOptions.verifyThreads) + std::max(0, mOptions.verifyQueue);
+  if (++mVerifying > most) {
+    --mVerifying;
+    ApiError e(503, "VERIFY_BUSY", "too many runs are being checked; try again in a moment");
+    e.retryAfterSeconds = 1;
+    throw e;
+  }
+  res.RunOnPool(VERIFY_POOL);
+  return false;
+}
+
+RowValues DataServer::ReadUpload(const ClassDef& cls, const HttpRequest& req, bool creating) {
+  nlohmann::json body = ParseBody(req.body);
+  std::optional<std::string> run;
+  if (cls.runs && body.is_object() && body.contains("run")) {
+    const nlohmann::json& text = body["run"];
+    if (!text.is_string())
+      throw ApiError(400, "BAD_RUN", "\"run\" must be the run record as standard base64 text");
+    run = DecodeBase64Strict(text.get_ref<const std::string&>());
+    if (!run)
+      throw ApiError(400, "BAD_RUN",
+                     "\"run\" is not standard base64 (A-Z a-z 0-9 + /, padded with =)");
+    if (run->empty()) throw ApiError(400, "BAD_RUN", "\"run\" is empty");
+    body.erase("run");
+  }
+  // only a body with a run may use the larger limit of its class
+  if (!run && req.body.size() > mConfig.maxBodyBytes)
+    throw ApiError(413, "BODY_TOO_LARGE", "the body is larger than the server takes");
+  RowValues row = ParseWrite(cls, body, creating);
+  if (!cls.runs) return row;
+  if (cls.runs->verify) {
+    if (!run) throw ApiError(422, "run_missing", "this class takes a score only with its run");
+    switch (mOptions.replay ? mOptions.replay(cls, row, *run) : ReplayRun(cls, row, *run)) {
+      case RunVerdict::Matches: break;
+      case RunVerdict::Mismatch:
+        throw ApiError(422, "run_mismatch", "the run does not give the score sent");
+      case RunVerdict::Version:
+        throw ApiError(422, "run_version", "this server cannot re-play a run of this version");
+    }
+  }
+  if (run) {
+    row.push_back({RUN_SLOT, std::move(*run)});
+  } else if (!creating) {
+    // the row's stored run is always the one its result comes from: a result changed without a
+    // run leaves the row with none
+    bool owned = false;
+    for (const auto& cv : row)
+      for (const auto& name : cls.runs->owns)
+        owned = owned || cls.columns[static_cast<size_t>(cv.slot)].name == name;
+    if (owned) row.push_back({RUN_SLOT, nullptr});
+  }
+  return row;
+}
+
+void DataServer::ServeRun(const HttpRequest& req, HttpResponse& res) {
+  ClassState& cs = ClassOf(req.matches[1]);
+  const std::string objectId = req.matches[2];
+  if (Utf8Length(objectId) < 0)
+    throw ApiError(404, "OBJECT_NOT_FOUND", "no such object in " + cs.def->name);
+  SendRun(*cs.def, objectId, res);
+}
+
+void DataServer::FindRun(const HttpRequest& req, HttpResponse& res) {
+  ClassState& cs = ClassOf(req.matches[1]);
+  // the row's identity: a value for every column of one of the class's SQL indexes
+  nlohmann::json where = nlohmann::json::object();
+  for (const auto& [name, value] : req.params) {
+    if (name == "nonce") continue;
+    const ColumnDef* col = cs.def->Column(name);
+    if (!col) throw ApiError(400, "BAD_PARAMETER", "unknown query parameter \"" + name + "\"");
+    if (where.contains(name))
+      throw ApiError(400, "BAD_PARAMETER", "query parameter \"" + name + "\" given twice");
+    nlohmann::json v = value;
+    if (col->type == ColumnType::Int || col->type == ColumnType::Date) {
+      v = nlohmann::json::parse(value, nullptr, false);
+      if (!v.is_number_integer())
+        throw ApiError(400, "BAD_PARAMETER",
+                       "query parameter \"" + name + "\" must be a whole number");
+    } else if (col->type == ColumnType::Bool) {
+      if (value != "true" && value != "false")
+        throw ApiError(400, "BAD_PARAMETER",
+                       "query parameter \"" + name + "\" must be true or false");
+      v = value == "true";
+    }
+    where[name] = v;
+  }
+  const std::string whereText = where.dump();
+  const std::string limit = "1";
+  Query q = ParseQuery(*cs.def, &whereText, nullptr, nullptr, &limit, nullptr, mConfig.maxLimit);
+  if (q.where.empty() || !Keyed(cs, q))
+    throw ApiError(400, "BAD_PARAMETER",
+                   "a run is found by the columns of the row's identity (an index of the class)");
+  const std::vector<StoredObject> found = mStore->Find(*cs.def, q);
+  if (found.empty()) throw ApiError(404, "RUN_NOT_FOUND", "no such row in " + cs.def->name);
+  SendRun(*cs.def, found.front().objectId, res);
+}
+
+void DataServer::SendRun(const ClassDef& cls, const std::string& objectId, HttpResponse& res) {
+  if (!cls.runs) throw ApiError(404, "RUN_NOT_FOUND", cls.name + " keeps no runs");
+  const std::optional<Store::StoredRun> run = mStore->ReadRun(cls, objectId);
+  if (!run) throw ApiError(404, "OBJECT_NOT_FOUND", "no object " + objectId + " in " + cls.name);
+  // a hidden row is out of the ranking: its run is not shown either
+  if (!run->record || run->hidden)
+    throw ApiError(404, "RUN_NOT_FOUND", "object " + objectId + " has no run");
+  res.status = 200;
+  res.set_content(*run->record, "application/octet-stream");
+}
+
 void DataServer::Create(const HttpRequest& req, HttpResponse& res) {
   ClassState& cs = ClassOf(req.matches[1]);
-  RowValues row = ParseWrite(*cs.def, ParseBody(req.body), true);
+  if (!OnVerifyPool(cs, req, res)) return;
+  // admitted to the verification pool: its place is free again however this ends
+  struct Done {
+    std::atomic<int>* count;
+    ~Done() {
+      if (count) --*count;
+    }
+  } done{req.pool == VERIFY_POOL ? &mVerifying : nullptr};
+  RowValues row = ReadUpload(*cs.def, req, true);
   // the row's write secret goes to its creator alone, once; we keep only its hash
   const std::string secret = BackendSignature::RandomKey(32);
   const Store::SeenWrite seen = SeenOf(req);
@@ -679,7 +823,14 @@ void DataServer::Update(const HttpRequest& req, HttpResponse& res) {
   // must not reach the database, which refuses such bytes with an error of its own)
   if (Utf8Length(objectId) < 0)
     throw ApiError(404, "OBJECT_NOT_FOUND", "no such object in " + cs.def->name);
-  RowValues row = ParseWrite(*cs.def, ParseBody(req.body), false);
+  if (!OnVerifyPool(cs, req, res)) return;
+  struct Done {
+    std::atomic<int>* count;
+    ~Done() {
+      if (count) --*count;
+    }
+  } done{req.pool == VERIFY_POOL ? &mVerifying : nullptr};
+  RowValues row = ReadUpload(*cs.def, req, false);
   CheckOwner(*cs.def, objectId, req);
   const Store::SeenWrite seen = SeenOf(req);
   auto obj = mStore->Update(*cs.def, objectId, row, BackendSignature::NowMillis(), &seen);

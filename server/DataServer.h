@@ -20,6 +20,7 @@
 #include "RateLimiter.h"
 #include "ReplayGuard.h"
 #include "RowCache.h"
+#include "RunUpload.h"
 #include "ServerHealth.h"
 #include "StaticFiles.h"
 #include "Store.h"
@@ -29,9 +30,15 @@ namespace qf::server {
 class DataServer {
  public:
   struct Options {
-    int threads = 32;       // event loops for the connections and quick handlers; an open
-                            // connection, busy or idle, holds none
-    int writeThreads = 4;   // creations and updates, which wait for their commit
+    int threads = 32;      // event loops for the connections and quick handlers; an open
+                           // connection, busy or idle, holds none
+    int writeThreads = 4;  // creations and updates, which wait for their commit
+    // uploads whose run is re-played (a class with "verify": "required"): re-played and written
+    // by this many threads, with at most verifyQueue more waiting; beyond that a 503
+    int verifyThreads = 4;
+    int verifyQueue = 64;
+    // the re-play of a run; empty: the game's rules (ReplayRun)
+    std::function<RunVerdict(const ClassDef&, const RowValues&, const std::string&)> replay;
     bool rankIndex = true;  // off: every query goes to SQL (for comparisons)
     // answers' text of recently read ranked rows (about 450 B each); 0: none. The pages players
     // ask for are the ones around their scores, so this many hold the rows around every score
@@ -95,6 +102,7 @@ class DataServer {
   // The HTTP server's work pools: writes, and the queries of the costly lane.
   static constexpr int WRITE_POOL = 0;
   static constexpr int COSTLY_POOL = 1;
+  static constexpr int VERIFY_POOL = 2;
 
   void Route();
   // What can be checked before the body is read: the application key and the timestamp.
@@ -105,6 +113,16 @@ class DataServer {
   void Create(const HttpRequest& req, HttpResponse& res);
   void Update(const HttpRequest& req, HttpResponse& res);
   void ForgetOldWrites(int64_t now);
+  // A write of a class that requires verified runs moves to the verification pool, when it has
+  // room (a 503 otherwise): false when the request was handed on and the caller returns.
+  bool OnVerifyPool(const ClassState& cs, const HttpRequest& req, HttpResponse& res);
+  // The row of a create or an update, with its run (decoded, checked and re-played as the class
+  // asks) in RUN_SLOT.
+  RowValues ReadUpload(const ClassDef& cls, const HttpRequest& req, bool creating);
+  // GET .../{objectId}/run and GET .../runs?column=value...
+  void ServeRun(const HttpRequest& req, HttpResponse& res);
+  void FindRun(const HttpRequest& req, HttpResponse& res);
+  void SendRun(const ClassDef& cls, const std::string& objectId, HttpResponse& res);
   // The signature of a write and when its window ends, as the record of writes keeps it.
   Store::SeenWrite SeenOf(const HttpRequest& req) const;
   // 404 for no such object, 403 for a hidden one or a secret that is missing or not the row's.
@@ -138,7 +156,9 @@ class DataServer {
   ServerHealth mHealth;
   std::atomic<int64_t> mDatabaseCheckedAt{0};
   ReplayGuard mReplay;
-  std::atomic<int64_t> mNextForget{0};  // when the record of writes is next pruned
+  std::atomic<int64_t> mNextForget{0};
+  std::atomic<int> mVerifying{0};  // writes admitted to the verification pool and not yet done  //
+                                   // when the record of writes is next pruned
   RateLimiter mLimiter;
   CostlyQueries mCostly;
   std::atomic<bool> mReady{false};

@@ -141,6 +141,7 @@ struct HttpServer::Impl {
   std::vector<Route> routes;
   HttpServer::Handler fallback;
   HeaderCheck check;
+  BodyLimit bodyLimit;
   ErrorAnswer errorAnswer;
   Logger logger;
 
@@ -291,6 +292,14 @@ class Session : public std::enable_shared_from_this<Session> {
     mReq.remote_addr =
         ClientAddressOf(mAddress, mReq.get_header_value("X-Forwarded-For"), mServer.trusted);
     if (mServer.check && !mServer.check(mReq, mRes)) return Respond(false);
+    if (mServer.bodyLimit) {
+      // a declared length over the limit is refused before a byte of the body is read; a chunked
+      // body is cut off by the parser as soon as its chunks pass it
+      const size_t most = std::min(mServer.bodyLimit(mReq), Limits().bodyBytes);
+      const auto length = mParser->content_length();
+      if (length && *length > most) return Refuse(413);
+      mParser->body_limit(most);
+    }
     if (mParser->is_done()) return Dispatch();
     mStream.expires_after(Limits().bodyTimeout);
     http::async_read(mStream, mBuffer, *mParser,
@@ -535,6 +544,7 @@ void HttpServer::Put(const std::string& pattern, Handler h, int pool) {
 }
 void HttpServer::SetFallback(Handler h) { mImpl->fallback = std::move(h); }
 void HttpServer::SetHeaderCheck(HeaderCheck check) { mImpl->check = std::move(check); }
+void HttpServer::SetBodyLimit(BodyLimit limit) { mImpl->bodyLimit = std::move(limit); }
 void HttpServer::SetErrorAnswer(ErrorAnswer answer) { mImpl->errorAnswer = std::move(answer); }
 void HttpServer::SetLogger(Logger logger) { mImpl->logger = std::move(logger); }
 

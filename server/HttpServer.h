@@ -67,6 +67,10 @@ class HttpServer {
   using Logger = std::function<void(const HttpRequest&, const HttpResponse&,
                                     std::chrono::steady_clock::duration)>;
 
+  // The body limit of one request, asked after its header passed the check and before any of its
+  // body is read; it may lower Limits::bodyBytes (which is the largest body any request may have).
+  using BodyLimit = std::function<size_t(const HttpRequest&)>;
+
   struct Limits {
     int threads = 32;  // event loops: they read, write and run the quick handlers
     // Threads of each work pool, for handlers that wait: a route given a pool runs there, and
@@ -100,6 +104,7 @@ class HttpServer {
   // It runs on the loop, and may move itself to a pool as any handler may.
   void SetFallback(Handler h);
   void SetHeaderCheck(HeaderCheck check);
+  void SetBodyLimit(BodyLimit limit);
   void SetErrorAnswer(ErrorAnswer answer);
   void SetLogger(Logger logger);
 

@@ -33,7 +33,37 @@ struct Result {
   int64_t Int(int row, int col) const { return std::stoll(Text(row, col)); }
 };
 
+std::string Hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string Unhex(const char* text, size_t n) {
+  std::string out;
+  out.reserve(n / 2);
+  for (size_t i = 0; i + 1 < n; i += 2) {
+    const int hi = HexDigit(text[i]), lo = HexDigit(text[i + 1]);
+    if (hi < 0 || lo < 0) throw std::runtime_error("postgresql: a run record that is not hex");
+    out += static_cast<char>(hi * 16 + lo);
+  }
+  return out;
+}
+
 std::string ParamText(const BoundParam& p) {
+  if (p.blob) return Hex(p.value.get_ref<const std::string&>());
   switch (p.type) {
     case ColumnType::Bool: return p.value.get<bool>() ? "true" : "false";
     case ColumnType::String: return p.value.get<std::string>();
@@ -195,6 +225,11 @@ class PostgresStore final : public Store {
         Exec(l.c,
              "ALTER TABLE " + sql.Table() + " ADD COLUMN " + SqlText::Quote(OWNER_COLUMN) + " TEXT",
              {});
+      // a table from before rows carried runs: its rows have none
+      if (cls.runs && std::find(names.begin(), names.end(), RUN_COLUMN) == names.end())
+        Exec(l.c,
+             "ALTER TABLE " + sql.Table() + " ADD COLUMN " + SqlText::Quote(RUN_COLUMN) + " BYTEA",
+             {});
       for (size_t i = 1; i < statements.size(); ++i) Exec(l.c, statements[i], {});
       Exec(l.c, "ANALYZE " + sql.Table(), {});
     } catch (...) {
@@ -263,6 +298,20 @@ class PostgresStore final : public Store {
         {{ColumnType::Int, now}}, res);
     const char* n = PQcmdTuples(res.r);
     return n && *n ? std::stoll(n) : 0;
+  }
+
+  std::optional<StoredRun> ReadRun(const ClassDef& cls, const std::string& objectId) override {
+    std::vector<BoundParam> params;
+    std::string text = SqlText(cls, Dialect::Postgres).RunSelect(objectId, params);
+    Lease l(*this);
+    Result res;
+    RunPrepared(l.c, text, params, res);
+    if (res.Rows() < 1) return std::nullopt;
+    StoredRun run;
+    if (!res.Null(0, 0))
+      run.record = Unhex(res.Text(0, 0), static_cast<size_t>(PQgetlength(res.r, 0, 0)));
+    run.hidden = !res.Null(0, 1) && res.Text(0, 1)[0] == 't';
+    return run;
   }
 
   std::optional<RowOwner> ReadOwner(const ClassDef& cls, const std::string& objectId) override {

@@ -49,6 +49,9 @@ struct ColumnValue {
   int slot;
   nlohmann::json value;  // normalised, never null
 };
+// The slot of the row's run record (RUN_COLUMN) in a write: its value is the record's bytes, or
+// null to clear it.
+inline constexpr int RUN_SLOT = -2;
 using RowValues = std::vector<ColumnValue>;
 
 ColumnRef ResolveColumn(const ClassDef& cls, const std::string& name);  // throws UNKNOWN_COLUMN

@@ -83,6 +83,12 @@ std::string SqlText::Insert(const RowValues& row, const std::string& objectId, i
     vals += ", " + Placeholder(params, ColumnType::String, ownerHash);
   }
   for (const auto& cv : row) {
+    if (cv.slot == RUN_SLOT) {
+      if (cv.value.is_null()) continue;
+      cols += ", " + Quote(RUN_COLUMN);
+      vals += ", " + RunPlaceholder(params, cv.value.get_ref<const std::string&>());
+      continue;
+    }
     const ColumnDef& def = mCls.columns[static_cast<size_t>(cv.slot)];
     cols += ", " + Quote(def.name);
     vals += ", " + Placeholder(params, def.type, cv.value);
@@ -97,6 +103,13 @@ std::string SqlText::Update(const RowValues& row, const std::string& objectId,
   std::string set;
   if (now) set = "\"updateDate\" = " + Placeholder(params, ColumnType::Date, *now);
   for (const auto& cv : row) {
+    if (!set.empty() && cv.slot == RUN_SLOT) set += ", ";
+    if (cv.slot == RUN_SLOT) {
+      set += Quote(RUN_COLUMN) + " = " +
+             (cv.value.is_null() ? std::string("NULL")
+                                 : RunPlaceholder(params, cv.value.get_ref<const std::string&>()));
+      continue;
+    }
     const ColumnDef& def = mCls.columns[static_cast<size_t>(cv.slot)];
     if (!set.empty()) set += ", ";
     set += Quote(def.name) + " = " + Placeholder(params, def.type, cv.value);
@@ -104,6 +117,21 @@ std::string SqlText::Update(const RowValues& row, const std::string& objectId,
   return "UPDATE " + Table() + " SET " + set +
          " WHERE \"objectId\" = " + Placeholder(params, ColumnType::String, objectId) +
          " RETURNING " + SelectList();
+}
+
+std::string SqlText::RunPlaceholder(std::vector<BoundParam>& params,
+                                    const std::string& bytes) const {
+  params.push_back({ColumnType::String, bytes, true});
+  const std::string n = std::to_string(params.size());
+  return mDialect == Dialect::Sqlite ? "?" + n : "decode($" + n + "::text, 'hex')";
+}
+
+std::string SqlText::RunSelect(const std::string& objectId, std::vector<BoundParam>& params) const {
+  const std::string hidden = mCls.rankIndex ? Quote(mCls.rankIndex->hidden) : "NULL";
+  const std::string run =
+      mDialect == Dialect::Sqlite ? Quote(RUN_COLUMN) : "encode(" + Quote(RUN_COLUMN) + ", 'hex')";
+  return "SELECT " + run + ", " + hidden + " FROM " + Table() +
+         " WHERE \"objectId\" = " + Placeholder(params, ColumnType::String, objectId);
 }
 
 std::string SqlText::OwnerSelect(const std::string& objectId,
@@ -147,6 +175,7 @@ std::vector<std::string> SqlText::CreateStatements() const {
   s += ", \"objectId\" TEXT NOT NULL UNIQUE, \"createDate\" " + ColumnSqlType(ColumnType::Date) +
        " NOT NULL, \"updateDate\" " + ColumnSqlType(ColumnType::Date) + " NOT NULL, " +
        Quote(OWNER_COLUMN) + " TEXT";
+  if (mCls.runs) s += ", " + Quote(RUN_COLUMN) + (pg ? " BYTEA" : " BLOB");
   for (const auto& c : mCls.columns) {
     s += ", " + Quote(c.name) + " " + ColumnSqlType(c.type);
     if (c.required || c.write == WriteRule::Server) s += " NOT NULL";

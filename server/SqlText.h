@@ -19,6 +19,7 @@ inline constexpr const char* WRITE_RECORD_TABLE = "_seen_writes";
 struct BoundParam {
   ColumnType type;
   nlohmann::json value;  // normalised (see Request.h)
+  bool blob = false;     // the value is a string of bytes, bound as a blob (bytea)
 };
 
 class SqlText {
@@ -39,6 +40,9 @@ class SqlText {
                      const std::string& ownerHash, std::vector<BoundParam>& params) const;
   // The owner's hash (NULL for a row made before rows had owners) and the hidden flag (false
   // without a rank index) of one object.
+  // The run record (PostgreSQL: as hex text) and the hidden flag of one object.
+  std::string RunSelect(const std::string& objectId, std::vector<BoundParam>& params) const;
+  std::string RunPlaceholder(std::vector<BoundParam>& params, const std::string& bytes) const;
   std::string OwnerSelect(const std::string& objectId, std::vector<BoundParam>& params) const;
   std::string Update(const RowValues& row, const std::string& objectId,
                      const std::optional<int64_t>& now, std::vector<BoundParam>& params) const;

@@ -97,6 +97,11 @@ class Stmt {
         case ColumnType::Bool: rc = sqlite3_bind_int(mStmt, n, p.value.get<bool>() ? 1 : 0); break;
         case ColumnType::String: {
           const auto& s = p.value.get_ref<const std::string&>();
+          if (p.blob) {
+            rc =
+                sqlite3_bind_blob(mStmt, n, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+            break;
+          }
           rc = sqlite3_bind_text(mStmt, n, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
           break;
         }
@@ -207,6 +212,10 @@ class SqliteStore final : public Store {
     if (std::find(have.begin(), have.end(), OWNER_COLUMN) == have.end())
       Exec(mWriter->db,
            "ALTER TABLE " + sql.Table() + " ADD COLUMN " + SqlText::Quote(OWNER_COLUMN) + " TEXT");
+    // a table from before rows carried runs: its rows have none
+    if (cls.runs && std::find(have.begin(), have.end(), RUN_COLUMN) == have.end())
+      Exec(mWriter->db,
+           "ALTER TABLE " + sql.Table() + " ADD COLUMN " + SqlText::Quote(RUN_COLUMN) + " BLOB");
     for (size_t i = 1; i < statements.size(); ++i) Exec(mWriter->db, statements[i]);
     Exec(mWriter->db, "ANALYZE");
     mDataVersion = DataVersion();
@@ -274,6 +283,23 @@ class SqliteStore final : public Store {
       gone = sqlite3_changes(mWriter->db);
     });
     return gone;
+  }
+
+  std::optional<StoredRun> ReadRun(const ClassDef& cls, const std::string& objectId) override {
+    std::vector<BoundParam> params;
+    std::string text = SqlText(cls, Dialect::Sqlite).RunSelect(objectId, params);
+    Lease r(*this);
+    Stmt st(*r.db, text);
+    st.Bind(params);
+    if (!st.Step()) return std::nullopt;
+    StoredRun run;
+    if (sqlite3_column_type(st.get(), 0) != SQLITE_NULL) {
+      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st.get(), 0));
+      run.record =
+          std::string(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(st.get(), 0)));
+    }
+    run.hidden = sqlite3_column_int64(st.get(), 1) != 0;
+    return run;
   }
 
   std::optional<RowOwner> ReadOwner(const ClassDef& cls, const std::string& objectId) override {

@@ -48,7 +48,8 @@ class Store {
  public:
   virtual ~Store() = default;
   virtual std::string Kind() const = 0;
-  // Creates the table and indexes of a class if missing, and adds columns the table lacks.
+  // Creates the table and indexes of a class if missing, and adds columns the table lacks (the
+  // run record's too, for a table from before rows carried runs).
   virtual void EnsureClass(const ClassDef& cls) = 0;
 
   // The record of the writes (creations and updates) seen lately, one for every server on the
@@ -75,6 +76,12 @@ class Store {
     std::string hash;  // empty: a row made before rows had owners, which anybody may update
     bool hidden = false;
   };
+  struct StoredRun {
+    std::optional<std::string> record;  // the bytes; none when the row has no run
+    bool hidden = false;
+  };
+  // The run of one object of a class with runs; nullopt when there is no such object.
+  virtual std::optional<StoredRun> ReadRun(const ClassDef& cls, const std::string& objectId) = 0;
   virtual std::optional<RowOwner> ReadOwner(const ClassDef& cls, const std::string& objectId) = 0;
   virtual std::optional<StoredObject> Update(const ClassDef& cls, const std::string& objectId,
                                              const RowValues& row, std::optional<int64_t> now,

@@ -33,6 +33,9 @@ class GatedStore final : public Store {
                               const SeenWrite* seen) override {
     return mInner->Insert(c, row, id, now, ownerHash, seen);
   }
+  std::optional<StoredRun> ReadRun(const server::ClassDef& c, const std::string& id) override {
+    return mInner->ReadRun(c, id);
+  }
   std::optional<RowOwner> ReadOwner(const server::ClassDef& c, const std::string& id) override {
     return mInner->ReadOwner(c, id);
   }
