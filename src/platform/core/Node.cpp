@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <typeinfo>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -143,18 +145,46 @@ bool Node::ActiveInHierarchy() const {
   return true;
 }
 
+namespace {
+
+// A node's rectangle, as GetComponent finds it, but without asking a node that has none: whether
+// a component class is a UiRect is known once per class (a lookup that finds nothing compares
+// class names), and most nodes of the world have no rectangle.
+const UiRect* RectOf(const Node& n) {
+  struct Slot {
+    const std::type_info* type = nullptr;
+    bool rect = false;
+  };
+  thread_local Slot slots[128];
+  bool any = false;
+  for (auto& c : n.Components()) {
+    const std::type_info* type = &typeid(*c);
+    Slot& s = slots[(reinterpret_cast<uintptr_t>(type) >> 4) & 127];
+    if (s.type != type) s = {type, dynamic_cast<const UiRect*>(c.get()) != nullptr};
+    if (s.rect) {
+      any = true;
+      break;
+    }
+  }
+  return any ? n.GetComponent<UiRect>() : nullptr;
+}
+
+}  // namespace
+
 Affine2 Node::LocalMatrix() const {
   // Rotation about the view axis; rotations about x and y are flat projections (cosines),
   // so a 180 degree turn about y mirrors the node like a negative x scale.
+  // Most nodes are not turned: cos(0) is 1 and sin(±0) is ±0, with no call.
   const float deg = kPi / 180.0f;
-  float sx = scale_.x * std::cos(euler_.y * deg);
-  float sy = scale_.y * std::cos(euler_.x * deg);
-  float cz = std::cos(euler_.z * deg), sz = std::sin(euler_.z * deg);
+  const float ay = euler_.y * deg, ax = euler_.x * deg, az = euler_.z * deg;
+  float sx = scale_.x * (ay == 0 ? 1.0f : std::cos(ay));
+  float sy = scale_.y * (ax == 0 ? 1.0f : std::cos(ax));
+  float cz = az == 0 ? 1.0f : std::cos(az), sz = az == 0 ? az : std::sin(az);
   Affine2 m{cz * sx, sz * sx, -sz * sy, cz * sy, position_.x, position_.y};
   // UI nodes: the position is relative to the anchor point in the parent's rectangle.
   if (parent_) {
-    if (auto* pr = parent_->GetComponent<UiRect>()) {
-      if (auto* r = GetComponent<UiRect>()) {
+    if (auto* pr = RectOf(*parent_)) {
+      if (auto* r = RectOf(*this)) {
         Vec2 pmin = pr->LocalMin();
         Vec2 psz = pr->Size();
         m.tx += pmin.x + r->Anchor().x * psz.x;

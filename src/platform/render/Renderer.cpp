@@ -12,14 +12,14 @@
 //   pixel runs: clear runs are skipped, solid ones copied whole when untinted, and only the
 //   blended ones are mixed pixel by pixel. A one-colour picture (a plain panel) fills its rows.
 // - Turned pictures and leaning rows are shaded pixel by pixel, as the plain renderer does.
-// - The traversal makes no lists of its own per node: children already in order are walked as
-//   they are, and the lists for the others are kept from frame to frame.
+// - The walk through the tree asks a node only for the kinds of component it has (known once
+//   per component class), and walks children already in order as they are, with no list.
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <deque>
+#include <typeinfo>
 
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
@@ -351,7 +351,7 @@ void DrawQuad(Image& dst, const Texture& tex, Affine2 m, Vec2 mn, Vec2 size, Col
     stretched = cols.stretches.size() * 2 <= size_t(last - first + 1);
   }
   const bool radial = fill.method == FillMethod::Radial360;
-  const bool runsFit = tex.runs && img && tex.runs->Fits(*img);
+  const bool runsFit = tex.runs && img && tex.runs->Covers(sx, sy, sw, sh);
   for (int y = y0; y < y1; ++y) {
     // the row check of each row, then its place up the picture
     if (const float v0 = (inv.Apply({float(x0) + 0.5f, float(y) + 0.5f}).y - mn.y) * ih;
@@ -404,18 +404,94 @@ void SortedChildren(const Node& n, std::vector<Node*>& out) {
                      [](Node* a, Node* b) { return a->SortOrder() < b->SortOrder(); });
 }
 
-void CollectWorld(const Node& n, const Affine2& parent, std::vector<WorldItem>& items) {
-  if (!n.ActiveSelf() || n.IsDestroyed()) return;
-  if (n.GetComponent<Canvas>()) return;  // drawn in the canvas pass
-  Affine2 m = parent * n.LocalMatrix();
-  for (auto& c : n.Components()) {
-    if (auto* sr = dynamic_cast<const SpriteRenderer*>(c.get());
-        sr && sr->Enabled() && sr->GetSprite())
-      items.push_back({sr, m, sr->SortOrder()});
+// What the renderer looks for among a node's components, known once per component class: a
+// node is asked only for the kinds it has, since a lookup that finds nothing compares class
+// names all the way down.
+enum Kind : unsigned {
+  kSpriteRenderer = 1,
+  kCanvas = 2,
+  kRect = 4,
+  kImage = 8,
+  kText = 16,
+  kScroll = 32,
+  kButton = 64,
+};
+
+unsigned KindsOf(const Component& c) {
+  struct Slot {
+    const std::type_info* type = nullptr;
+    unsigned kinds = 0;
+  };
+  static Slot slots[128];  // drawing runs on the main thread only
+  const std::type_info* type = &typeid(c);
+  Slot& s = slots[(reinterpret_cast<uintptr_t>(type) >> 4) & 127];
+  if (s.type != type) {
+    unsigned k = 0;
+    if (dynamic_cast<const SpriteRenderer*>(&c)) k |= kSpriteRenderer;
+    if (dynamic_cast<const Canvas*>(&c)) k |= kCanvas;
+    if (dynamic_cast<const UiRect*>(&c)) k |= kRect;
+    if (dynamic_cast<const UiImage*>(&c)) k |= kImage;
+    if (dynamic_cast<const UiText*>(&c)) k |= kText;
+    if (dynamic_cast<const UiScrollView*>(&c)) k |= kScroll;
+    if (dynamic_cast<const UiButton*>(&c)) k |= kButton;
+    s = {type, k};
+  }
+  return s.kinds;
+}
+
+unsigned KindsOn(const Node& n) {
+  unsigned k = 0;
+  for (auto& c : n.Components()) k |= KindsOf(*c);
+  return k;
+}
+
+// Calls f on each child in drawing order: the children as they are when they already are in
+// order (most are), else a sorted copy of the list.
+template <class F>
+void ForEachChildInOrder(const Node& n, F&& f) {
+  int last = std::numeric_limits<int>::min();
+  bool sorted = true;
+  for (auto& c : n.Children()) {
+    if (c->SortOrder() < last) {
+      sorted = false;
+      break;
+    }
+    last = c->SortOrder();
+  }
+  if (sorted) {
+    for (auto& c : n.Children()) f(*c);
+    return;
   }
   std::vector<Node*> kids;
   SortedChildren(n, kids);
-  for (Node* k : kids) CollectWorld(*k, m, items);
+  for (Node* k : kids) f(*k);
+}
+
+void CollectWorld(const Node& n, const Affine2& parent, std::vector<WorldItem>& items) {
+  if (!n.ActiveSelf() || n.IsDestroyed()) return;
+  const unsigned kinds = KindsOn(n);
+  if ((kinds & kCanvas) && n.GetComponent<Canvas>()) return;  // drawn in the canvas pass
+  Affine2 m = parent * n.LocalMatrix();
+  if (kinds & kSpriteRenderer) {
+    for (auto& c : n.Components()) {
+      if (!(KindsOf(*c) & kSpriteRenderer)) continue;
+      auto* sr = static_cast<const SpriteRenderer*>(c.get());
+      if (sr->Enabled() && sr->GetSprite()) items.push_back({sr, m, sr->SortOrder()});
+    }
+  }
+  ForEachChildInOrder(n, [&](const Node& k) { CollectWorld(k, m, items); });
+}
+
+// The canvases to draw, in their drawing order: by sort order, then as found in the tree.
+void CollectCanvases(const Node& n, std::vector<Canvas*>& out) {
+  if (!n.ActiveSelf() || n.IsDestroyed()) return;
+  if (KindsOn(n) & kCanvas) {
+    if (Canvas* c = n.GetComponent<Canvas>(); c && c->Enabled()) {
+      out.push_back(c);
+      return;
+    }
+  }
+  for (auto& ch : n.Children()) CollectCanvases(*ch, out);
 }
 
 struct CanvasPass {
@@ -426,7 +502,8 @@ struct CanvasPass {
   void DrawNode(const Node& n, const Affine2& parent, Clip clip, Tilt tilt = {}) {
     if (!n.ActiveSelf() || n.IsDestroyed()) return;
     Affine2 m = parent * n.LocalMatrix();
-    const UiRect* rect = n.GetComponent<UiRect>();
+    const unsigned kinds = KindsOn(n);
+    const UiRect* rect = kinds & kRect ? n.GetComponent<UiRect>() : nullptr;
     bool ownTilt = false;
     if (rect && rect->PixelTilt() && !tilt.on && n.LocalEuler().z != 0) {
       // The same node without its turn: rotation is about the node's own origin.
@@ -446,15 +523,16 @@ struct CanvasPass {
       }
     }
     if (rect) {
-      if (const UiImage* img = n.GetComponent<UiImage>(); img && img->Enabled())
-        DrawImage(n, *img, *rect, m, clip, tilt, ownTilt);
-      if (const UiText* t = n.GetComponent<UiText>(); t && t->Enabled() && !t->Text().empty())
-        DrawText(*t, *rect, m, clip, tilt);
-      if (n.GetComponent<UiScrollView>()) clip = Intersect(clip, BoundsOf(*rect, m));
+      if (kinds & kImage)
+        if (const UiImage* img = n.GetComponent<UiImage>(); img && img->Enabled())
+          DrawImage(n, *img, *rect, m, clip, tilt, ownTilt);
+      if (kinds & kText)
+        if (const UiText* t = n.GetComponent<UiText>(); t && t->Enabled() && !t->Text().empty())
+          DrawText(*t, *rect, m, clip, tilt);
+      if ((kinds & kScroll) && n.GetComponent<UiScrollView>())
+        clip = Intersect(clip, BoundsOf(*rect, m));
     }
-    std::vector<Node*> kids;
-    SortedChildren(n, kids);
-    for (Node* k : kids) DrawNode(*k, m, clip, tilt);
+    ForEachChildInOrder(n, [&](const Node& k) { DrawNode(k, m, clip, tilt); });
   }
 
   Clip BoundsOf(const UiRect& r, const Affine2& m) const {
@@ -475,11 +553,13 @@ struct CanvasPass {
   void DrawImage(const Node& n, const UiImage& img, const UiRect& r, const Affine2& m,
                  const Clip& clip, const Tilt& tilt = {}, bool ownTilt = false) {
     Color tint = img.GetColor();
-    if (const UiButton* b = n.GetComponent<UiButton>(); b && b->TargetImage() == &img)
-      tint = tint * b->CurrentTint();
-    for (const Node* p = n.Parent(); p; p = p->Parent())
-      if (const UiButton* b = p->GetComponent<UiButton>(); b && b->TargetImage() == &img)
+    if (KindsOn(n) & kButton)
+      if (const UiButton* b = n.GetComponent<UiButton>(); b && b->TargetImage() == &img)
         tint = tint * b->CurrentTint();
+    for (const Node* p = n.Parent(); p; p = p->Parent())
+      if (KindsOn(*p) & kButton)
+        if (const UiButton* b = p->GetComponent<UiButton>(); b && b->TargetImage() == &img)
+          tint = tint * b->CurrentTint();
     Fill f{img.GetFillMethod(), img.GetFillOrigin(), img.FillClockwise(), img.FillAmount()};
     const Sprite* s = img.GetSprite();
     if (!s) s = Resources::WhitePixel();
@@ -552,6 +632,7 @@ struct CanvasPass {
 
 struct Renderer::Impl {
   std::vector<WorldItem> items;
+  std::vector<Canvas*> canvases;
 };
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
@@ -601,7 +682,13 @@ void Renderer::Draw(Engine& e) {
     }
   }
   CanvasPass pass{s, flip};
-  for (Canvas* c : UiCanvasesInOrder()) {
+  std::vector<Canvas*>& canvases = impl_->canvases;
+  canvases.clear();
+  CollectCanvases(e.PersistentRoot(), canvases);
+  CollectCanvases(e.SceneRoot(), canvases);
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](Canvas* a, Canvas* b) { return a->SortOrder() < b->SortOrder(); });
+  for (Canvas* c : canvases) {
     Node* n = c->GetNode();
     const Clip clip = c->DrawsInBannerStrip() ? full : game;
     if (UiRect* r = n->GetComponent<UiRect>()) r->SetSize({c->Width(), c->Height()});

@@ -44,12 +44,11 @@ std::vector<const Sprite*> Fail(std::string_view path, std::string why) {
 const std::vector<const Sprite*>& Cut(std::string_view path, std::shared_ptr<const Image> img,
                                       int cw, int ch, int count, int columns, Vec2 pivot) {
   Sheet sheet;
-  const std::shared_ptr<const PixelRuns> runs = PixelRuns::Of(*img);  // one table for the sheet
   for (int i = 0; i < count; ++i) {
     int cx = (i % columns) * cw, cy = (i / columns) * ch;
     sheet.sprites.push_back(std::make_unique<Sprite>(img, cx, cy, cw, ch, pivot,
                                                      std::string(path) + "_" + std::to_string(i)));
-    sheet.sprites.back()->SetRuns(runs);
+    sheet.sprites.back()->SetRuns(PixelRuns::Of(*img, cx, cy, cw, ch));
     sheet.view.push_back(sheet.sprites.back().get());
   }
   auto& slot = Sheets()[std::string(path)];
