@@ -11,7 +11,10 @@ SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
 play: deps build-release
 	scripts/play
 
+# The tests include the browser build played in Chromium (tests/web): make test builds the page
+# and installs Chromium and puppeteer-core (tests/web/install) before ctest.
 test: test-deps build-test web
+	tests/web/install
 	@if [ -n "$$DISPLAY" ]; then \
 	  $(SAN_ENV) ctest --preset test -j $(JOBS); \
 	else \

@@ -23,5 +23,7 @@ HostDefaults WebHostDefaults();
 void PushWebStorageIfChanged();
 // Shows one line on the page in place of the game (it cannot start).
 void ShowWebError(const std::string& line);
+// Gives the page Module.qfStatus(): the game's status report (StatusReport::Report) as an object.
+void PublishWebStatus();
 
 }  // namespace qf

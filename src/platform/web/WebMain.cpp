@@ -99,6 +99,7 @@ int App::Main(int argc, char** argv) {
     }
   }
   qf_web_note_start_mark(1);
+  PublishWebStatus();
   e.SwitchScene(first);
   qf_web_note_start_mark(2);
   if (!o.script.empty()) {
