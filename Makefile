@@ -6,7 +6,7 @@ SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
           LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
           UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: play test deps test-deps bench-deps web-deps web web-shots web-ui-check build-release build-test bench format check-format clean
+.PHONY: bench-web play test deps test-deps bench-deps web-deps web web-shots web-ui-check build-release build-test bench format check-format clean
 
 play: deps build-release
 	scripts/play
@@ -64,6 +64,12 @@ bench: bench-deps
 	cmake --preset bench
 	cmake --build --preset bench -j $(JOBS)
 	scripts/run-benchmarks
+
+# The browser bench: the page in headless Chromium (download, first frame, frame cost, touch).
+bench-web: web
+	cmake --build --preset release --target quilbyfardon-server -j $(JOBS)
+	tests/web/install
+	scripts/bench-web
 
 # Formats every C++ file in place (.clang-format, clang-format 14); check-format only lists them.
 format: test-deps

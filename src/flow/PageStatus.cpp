@@ -121,6 +121,7 @@ std::string PageStatusJson() {
           if (area && BoxOf(*area, &box)) {
             nlohmann::json j = BoxJson(area->Name(), box);
             j["reachable"] = Reachable(*area, box);
+            j["lit"] = img->GetColor().a;  // the area's flash as drawn (0 when it rests)
             areas.push_back(j);
           }
         }
