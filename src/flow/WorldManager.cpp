@@ -83,12 +83,11 @@ void WorldManager::InitWorldManager() { ChangeState(STATE::TITLE_OPEN); }
 void WorldManager::UpdateWorldManager(float deltaTime) {
   // While the option board is open the world stands still.
   if (OPTION_BOARD->IsOpenOptionBoard()) return;
-  mActionIntervalCheckTimer += deltaTime;
+  mClock.Tick(deltaTime);
   UpdateByState(deltaTime);
 
-  if (mActionTimeNow > 0) {
-    mActionTimeNow = std::max(0.0f, mActionTimeNow - deltaTime);
-    const float ratio = mActionTimeMax > 0 ? mActionTimeNow / mActionTimeMax : 0.0f;
+  float ratio = 0;
+  if (mClock.Run(deltaTime, ratio)) {
     UNIT_HERO->UpdateObj(ratio);
     FLOOR_MANAGER->UpdateFloorManager(ratio);
   }
@@ -235,7 +234,7 @@ void WorldManager::ShowTitleScreen() {
 // flash in turn, until the player's first step forward starts the run.
 void WorldManager::EnterTitleMain() {
   mStateTime = TITLE_DEMO_HOP_TIME;
-  mActionTimeNow = mActionTimeMax;
+  mClock.Restart();
 }
 
 void WorldManager::UpdateTitleMain(float, float) {
@@ -248,7 +247,7 @@ void WorldManager::UpdateTitleMain(float, float) {
   FLOOR_MANAGER->UpdateMagmaVolume(0, 0, TITLE_DEMO_HOP_TIME);
   UNIT_HERO->SetAction(ACTION::HOP);
   FLOOR_MANAGER->UpdateMonstersActionTurn();
-  mActionTimeNow = mActionTimeMax;
+  mClock.Restart();
   INPUT_PANEL_MANAGER->DoDemoFlash();
 }
 
@@ -274,10 +273,7 @@ void WorldManager::UpdateGameStart(float, float r) {
 
 // GAME_MAIN: play time and magma run until the hero dies (a command or the magma enters
 // GAME_DAMAGE).
-void WorldManager::UpdateGameMain(float deltaTime, float) {
-  mRun.mResultData.mPlayTime += deltaTime;
-  UpdateMagma(deltaTime);
-}
+void WorldManager::UpdateGameMain(float deltaTime, float) { UpdateMagma(deltaTime); }
 
 // GAME_DAMAGE: the hero's death plays out; a death on the title takes the shop button too.
 void WorldManager::EnterGameDamage() {
@@ -420,7 +416,7 @@ void WorldManager::BtnHeroMoveEx(bool frontFlg) {
 bool WorldManager::BtnBeforeProcess() {
   if (mState != STATE::TITLE_MAIN && mState != STATE::GAME_START && mState != STATE::GAME_MAIN)
     return true;
-  if (mActionTimeNow > 0) {
+  if (mClock.IsRunning()) {
     // Finish the running animation first; this also clears monsters slain by it, so a fast
     // tap is judged against what the screen is about to show.
     UNIT_HERO->UpdateObj(0);
@@ -435,7 +431,7 @@ void WorldManager::BtnHeroMove(bool leftFlg) {
   if (BtnBeforeProcess()) return;
 
   const bool goFront = leftFlg == GameCalcUtil::IsLeftDirFloor(mRun.mFloorNum);
-  const int t = TargetStep(goFront);
+  const int t = mRun.TargetStep(goFront);
   Floor* floor = FLOOR_MANAGER->GetBaseFloor();
   const StepMonster target = MonsterOn(floor, t);
   MSTATE state = target.state;
@@ -469,13 +465,6 @@ void WorldManager::BtnHeroMove(bool leftFlg) {
   ReportMove(command);
 }
 
-// The step a move aims at: one forward or back, or the hero's own step at an end of the floor.
-int WorldManager::TargetStep(bool goFront) const {
-  const int step = mRun.mStepNum;
-  if (goFront) return step < 9 ? step + 1 : step;
-  return step > 0 ? step - 1 : step;
-}
-
 // A heavy or guarding monster throws the hero back onto its own step, which is fatal while the
 // monster there strikes. True when the hero dies.
 bool WorldManager::BounceOff(Floor* floor) {
@@ -484,8 +473,7 @@ bool WorldManager::BounceOff(Floor* floor) {
     UNIT_HERO->SetAction(ACTION::ATTACK_REFLECT);
     return false;
   }
-  mRun.mResultData.mAttackerMnsId = own.id;
-  mRun.mResultData.mLastMoveDir = 0;
+  mRun.EndBy(own.id, 0);
   UNIT_HERO->SetAction(ACTION::DEATH_ATTACK);
   return true;
 }
@@ -494,14 +482,10 @@ bool WorldManager::BounceOff(Floor* floor) {
 // stood; walking forward, the step it tried to enter counts for the score.
 void WorldManager::DieWalkingInto(MonsterId::ID id, bool goFront) {
   UNIT_HERO->SetAction(goFront ? ACTION::DEATH_FRONT : ACTION::DEATH_BACK);
-  mRun.mResultData.mAttackerMnsId = id;
-  mRun.mResultData.mLastMoveDir = goFront ? 1 : -1;
+  mRun.EndBy(id, goFront ? 1 : -1);
   if (!goFront) return;
-  const int p = mRun.HeroPosition() + 1;
-  if (mRun.mResultData.mScore < p) {
-    mRun.mResultData.SetScore(p, mRun.mFloorNum, mRun.mStepNum + 1);
+  if (mRun.ReachPosition(mRun.mFloorNum, mRun.mStepNum + 1))
     UpdateBackgroundStepVolume(mRun.mFloorNum, mRun.mStepNum + 1);
-  }
 }
 
 // A free step, or at an end of the floor a hop in place.
@@ -523,8 +507,7 @@ void WorldManager::BtnHeroHop() {
     LeaveFloor();
     BtnAfterProcess(false, false);
   } else if (own.state == MSTATE::ATTACK) {
-    mRun.mResultData.mAttackerMnsId = own.id;
-    mRun.mResultData.mLastMoveDir = 0;
+    mRun.EndBy(own.id, 0);
     UNIT_HERO->SetAction(ACTION::DEATH_HOP);
     BtnAfterProcess(true, false);
   } else {
@@ -540,7 +523,7 @@ void WorldManager::BtnHeroHop() {
 void WorldManager::LeaveFloor() {
   if (Floor* here = FLOOR_MANAGER->GetFloor(mRun.mFloorNum)) {
     const int n = here->ChangeMonster2Coin();
-    mRun.mResultData.mCoin = std::min(GameConst::MAX_INT_VALUE, mRun.mResultData.mCoin + n);
+    mRun.AddCoin(n);
     SystemSaveData& record = Record();
     record.AddCoin(n);
     INFO_BOARD->UpdateCoinNum(record.mCoinNum);
@@ -557,21 +540,14 @@ void WorldManager::LeaveFloor() {
 }
 
 void WorldManager::BtnAfterProcess(bool deathFlg, bool goFront) {
-  // The animation lasts twice the time since the previous command, so the game follows the
-  // player's tempo: brisk for a fast player, never a wait for a slow one.
-  mActionTimeMax = std::clamp(2 * mActionIntervalCheckTimer, MIN_ACTION_TIME, MAX_ACTION_TIME);
-  mActionIntervalCheckTimer = 0;
-
   if (deathFlg) {
     PlaySe(SoundId::ID::SE_DAMAGE);
     ChangeState(STATE::GAME_DAMAGE);
-    mActionTimeMax = MAX_ACTION_TIME;
   }
-  mActionTimeNow = mActionTimeMax;
+  // The action's pace follows the player's tempo (a death plays at the slowest).
+  mClock.Command(deathFlg);
 
-  const int p = mRun.HeroPosition();
-  if (mRun.mResultData.mScore < p) {
-    mRun.mResultData.SetScore(p, mRun.mFloorNum, mRun.mStepNum);
+  if (mRun.ReachPosition(mRun.mFloorNum, mRun.mStepNum)) {
     UpdateBackgroundStepVolume(mRun.mFloorNum, mRun.mStepNum - 1);
   } else if (!goFront) {
     UpdateBackgroundStepVolume(mRun.mResultData.mMaxFloorNum, mRun.mResultData.mMaxStepNum);
@@ -597,23 +573,17 @@ void WorldManager::ReportMove(const char* command) {
 // ---------------------------------------------------------------------------------------------
 // Magma
 
+// The play time runs and the magma rises (the guards are blocks on the first steps of the
+// ground that it crosses slowly); the floors show each whole step it crosses.
 void WorldManager::UpdateMagma(float deltaTime) {
-  float v = 1.0f + 0.01f * mRun.mResultData.mPlayTime;
-  // The guards are blocks on the first steps of the ground that the magma crosses slowly.
-  if (mRun.mMagmaPosition < mRun.mMagmaGuardNum) v *= 0.25f;
-  mRun.mMagmaPosition += v * deltaTime;
-
-  const int c = static_cast<int>(mRun.mMagmaPosition + 0.5f);
-  if (c != mRun.mMagmaCache) {
-    mRun.mMagmaCache = c;
-    FLOOR_MANAGER->UpdateMagmaVolume(c / 10, c % 10, 1.0f / v);
-    // The hero is only tested when the magma crosses a whole step.
-    if (mRun.HeroPosition() < c) {
+  const RunState::MagmaRise rise = mRun.PlayFrame(deltaTime);
+  if (rise.crossed) {
+    const int c = rise.height;
+    FLOOR_MANAGER->UpdateMagmaVolume(c / 10, c % 10, 1.0f / rise.speed);
+    if (rise.caughtHero) {
       PlaySe(SoundId::ID::SE_DEATH);
       UNIT_HERO->SetAction(ACTION::DEATH_MAGMA);
-      mActionTimeNow = mActionTimeMax;
-      mRun.mResultData.mAttackerMnsId = MonsterId::ID::MAGMA;
-      mRun.mResultData.mLastMoveDir = 0;
+      mClock.Restart();
       ChangeState(STATE::GAME_DAMAGE);
     }
   }

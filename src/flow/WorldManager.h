@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "run/ActionClock.h"
 #include "run/ResultData.h"
 #include "run/RunState.h"
 #include "shop/ShopWorld.h"
@@ -50,8 +51,8 @@ class WorldManager : public Component, public ShopWorld {
 
   static constexpr float CURTAIN_MOVE_SPEED = 0.6f;
   static constexpr float RESULT_CURTAIN_OPACITY = 0.5f;
-  static constexpr float MAX_ACTION_TIME = 0.9f;
-  static constexpr float MIN_ACTION_TIME = 0.3f;
+  static constexpr float MAX_ACTION_TIME = ActionClock::MAX_ACTION_TIME;
+  static constexpr float MIN_ACTION_TIME = ActionClock::MIN_ACTION_TIME;
 
   // How long each state's timer runs, in seconds (the states without one wait for the hero or a
   // button).
@@ -113,8 +114,8 @@ class WorldManager : public Component, public ShopWorld {
   int GetFloorNum() const { return mRun.mFloorNum; }
   int GetStepNum() const { return mRun.mStepNum; }
   float GetMagmaPosition() const { return mRun.mMagmaPosition; }
-  float GetActionTimeMax() const { return mActionTimeMax; }
-  float GetActionTimeNow() const { return mActionTimeNow; }
+  float GetActionTimeMax() const { return mClock.mMax; }
+  float GetActionTimeNow() const { return mClock.mNow; }
   float GetStateCount() const { return mStateCount; }
   float GetProgressBunbo() const { return mRun.mProgressBunbo; }
 
@@ -169,7 +170,6 @@ class WorldManager : public Component, public ShopWorld {
 
   bool BtnBeforeProcess();
   void BtnAfterProcess(bool deathFlg, bool goFront);
-  int TargetStep(bool goFront) const;
   bool BounceOff(Floor* floor);
   void DieWalkingInto(MonsterId::ID id, bool goFront);
   void StepTo(int t, bool goFront);
@@ -185,10 +185,7 @@ class WorldManager : public Component, public ShopWorld {
   RunState mRun;  // replaced whole when a title opens
   float mStateCount = 0;
   float mStateTime = 0;
-  // The action clock paces every animation; it runs on across runs.
-  float mActionTimeNow = 0;
-  float mActionTimeMax = 0.75f;
-  float mActionIntervalCheckTimer = 0;
+  ActionClock mClock;  // paces every animation; it runs on across runs
 
   const char* mPendingCommand = nullptr;  // set by BtnHeroMoveEx for the report
 };
