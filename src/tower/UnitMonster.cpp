@@ -36,46 +36,7 @@ int HitPicture(MonsterId::ID id) {
   }
 }
 
-using S = UnitMonster::STATE;
-constexpr S L = UnitMonster::STAND_LIGHT;
-constexpr S H = UnitMonster::STAND_HEAVY;
-constexpr S G = UnitMonster::STAND_GUARD;
-constexpr S A = UnitMonster::ATTACK;
-constexpr S T = UnitMonster::THROUGH;
-
-// Turn-by-turn states; a row is as long as the kind's interval.
-struct StateRow {
-  MonsterId::ID id;
-  int count;
-  S turns[9];
-};
-constexpr StateRow STATE_TABLE[] = {
-    {MonsterId::NEEDLE_SIDE, 1, {A}},
-    {MonsterId::NEEDLE_UP, 4, {A, T, T, T}},
-    {MonsterId::NEEDLE_DOWN, 5, {A, T, T, T, T}},
-    {MonsterId::SLIME, 1, {H}},
-    {MonsterId::PLANT, 1, {L}},
-    {MonsterId::FLAME, 6, {L, L, T, T, T, A}},
-    {MonsterId::CACTUS, 2, {A, H}},
-    {MonsterId::MUSH, 7, {A, H, H, H, H, H, H}},
-    {MonsterId::BAT, 3, {T, A, H}},
-    {MonsterId::MOLER, 9, {A, H, T, T, T, A, T, T, T}},
-    {MonsterId::GHOST, 4, {A, L, T, T}},
-    {MonsterId::GLOOM, 7, {A, H, G, G, G, T, T}},
-    {MonsterId::MUDEYE, 7, {T, A, H, H, T, T, T}},
-    {MonsterId::MANEATER, 5, {L, L, L, L, A}},
-    {MonsterId::DRILLSLIME, 6, {H, T, A, H, H, H}},
-};
-
 }  // namespace
-
-UnitMonster::STATE UnitMonster::GetStateOf(MonsterId::ID id, int turn) {
-  for (const StateRow& row : STATE_TABLE) {
-    if (row.id != id) continue;
-    return turn >= 0 && turn < row.count ? row.turns[turn] : THROUGH;
-  }
-  return THROUGH;
-}
 
 UnitMonster* UnitMonster::Create(Node* parent, std::string name) {
   Node* root = parent ? parent->CreateChild(std::move(name)) : Node::Create(std::move(name));
@@ -89,12 +50,12 @@ UnitMonster* UnitMonster::Create(Node* parent, std::string name) {
 }
 
 void UnitMonster::InitMonster(MonsterId::ID id) {
-  mMonsterId = id;
+  mRules.id = id;
   mBasePicIndex = MonsterId::GetBasePicIndex(id);
-  mHp = 1;
-  mDamageFlg = false;
+  mRules.hp = 1;
+  mRules.damaged = false;
   // Monsters of one kind start out of step with each other.
-  mActionTurn = RandomManager::Instance().GetIntRand(0, MonsterId::GetActionInterval(id));
+  mRules.turn = RandomManager::Instance().GetIntRand(0, MonsterId::GetActionInterval(id));
 
   int pose = 0;
   float rotation = 0;
@@ -104,8 +65,8 @@ void UnitMonster::InitMonster(MonsterId::ID id) {
     case MonsterId::SLIME: {
       // 60 % one hit point, 30 % two, 10 % three; the picture shows what is left.
       const int k = RandomManager::Instance().GetIntRand(0, 10);
-      mHp = k <= 5 ? 1 : (k <= 8 ? 2 : 3);
-      pose = mHp - 1;
+      mRules.hp = k <= 5 ? 1 : (k <= 8 ? 2 : 3);
+      pose = mRules.hp - 1;
       break;
     }
     default: break;
@@ -118,15 +79,9 @@ void UnitMonster::InitMonster(MonsterId::ID id) {
   MyNodeUtil::SetLocalEulerZ(BODY_ROTATER, rotation);
 }
 
-void UnitMonster::UpdateActionTurn() {
-  ++mActionTurn;
-  if (mActionTurn >= MonsterId::GetActionInterval(mMonsterId)) mActionTurn = 0;
-}
+void UnitMonster::UpdateActionTurn() { mRules.NextTurn(); }
 
-void UnitMonster::AddDamage(int damage) {
-  mDamageFlg = true;
-  mHp = std::max(0, mHp - damage);
-}
+void UnitMonster::AddDamage(int damage) { mRules.Strike(damage); }
 
 void UnitMonster::SubUpdateObj(float actionRatio) {
   ActionUpdateProcess(actionRatio);
@@ -134,8 +89,7 @@ void UnitMonster::SubUpdateObj(float actionRatio) {
 }
 
 void UnitMonster::ActionFinishProcess() {
-  mDamageFlg = false;
-  if (mHp <= 0) InitMonster(MonsterId::ZERO);
+  if (mRules.FinishAction()) InitMonster(MonsterId::ZERO);
 }
 
 void UnitMonster::ChangePose(int poseIndex, bool init) {
@@ -164,16 +118,16 @@ void UnitMonster::OnCloned(const CloneMap& map) {
 }
 
 void UnitMonster::ActionUpdateProcess(float r) {
-  const MonsterId::ID id = mMonsterId;
+  const MonsterId::ID id = mRules.id;
   if (id < MonsterId::MAGMA || id > MonsterId::DRILLSLIME) return;  // ZERO, NUM: nothing to show
   const int hit = HitPicture(id);
-  if (mDamageFlg && hit >= 0) {
+  if (mRules.damaged && hit >= 0) {
     DamageActionUpdateProcess(r, hit);
   } else {
     switch (id) {
       case MonsterId::MAGMA:
         // Two pictures in turn, on the result panel.
-        if (r >= 0.5f) ChangePose(mActionTurn % 2, false);
+        if (r >= 0.5f) ChangePose(mRules.turn % 2, false);
         break;
       case MonsterId::COIN: AnimCoin(r); break;
       case MonsterId::COIN_EFFECT: AnimCoinEffect(r); break;
@@ -253,16 +207,16 @@ void UnitMonster::AnimCoinEffect(float r) {
   } else if (r > 0) {
     O(r / 0.2f);
   } else {
-    mHp = 0;
+    mRules.hp = 0;
     O(0);
   }
 }
 
 void UnitMonster::AnimNeedle(float r) {
-  const int t = mActionTurn;
+  const int t = mRules.turn;
   if (t != 0) {
     // The warning picture on the last turn before it strikes.
-    P(t == MonsterId::GetActionInterval(mMonsterId) - 1 ? 1 : 0);
+    P(t == MonsterId::GetActionInterval(mRules.id) - 1 ? 1 : 0);
     return;
   }
   if (r > 0.95f) P(1);
@@ -272,14 +226,14 @@ void UnitMonster::AnimNeedle(float r) {
   else if (r > 0.55f) P(4);
   else if (r > 0.5f) P(3);
   else if (r > 0.45f) P(2);
-  else P(mMonsterId == MonsterId::NEEDLE_SIDE ? 1 : 0);
+  else P(mRules.id == MonsterId::NEEDLE_SIDE ? 1 : 0);
 }
 
 void UnitMonster::AnimSlime(float r) {
-  if (!mDamageFlg) {
+  if (!mRules.damaged) {
     if (r > 0.6f) {
       const float a = 0.2f * W(r, 0.6f, 1, 2);
-      const float g = mHp < 2 ? 1.0f : -1.0f;
+      const float g = mRules.hp < 2 ? 1.0f : -1.0f;
       SQUASH(g * a);
     } else {
       REST();
@@ -288,16 +242,16 @@ void UnitMonster::AnimSlime(float r) {
   }
   if (r > 0.6f) {
     SQUASH(0.2f * Sin(3 * PI * (1 - (r - 0.6f) / 0.4f)));
-    if (mHp <= 0) P(3);  // the dying picture
+    if (mRules.hp <= 0) P(3);  // the dying picture
     return;
   }
   REST();
-  if (mHp <= 0) {
+  if (mRules.hp <= 0) {
     O(r > 0.3f ? (r - 0.3f) / 0.3f : 0);
     return;
   }
   // Survived: shows the hit points left and shrinks back.
-  if (r < 0.55f) P(mHp - 1);
+  if (r < 0.55f) P(mRules.hp - 1);
   if (r > 0.5f) {
     const float v = 0.2f * Sin((1 - (r - 0.5f) / 0.1f) * PI);
     SCALE(1 - v, 1 - v);
@@ -307,8 +261,8 @@ void UnitMonster::AnimSlime(float r) {
 }
 
 void UnitMonster::AnimPlant(float r) {
-  const int t = mActionTurn;
-  if (mDamageFlg) {
+  const int t = mRules.turn;
+  if (mRules.damaged) {
     // Flies up 9 and fades.
     if (r > 0.8f) {
       Y(9 * Sin((1 - (r - 0.8f) / 0.2f) * PI / 2));
@@ -351,7 +305,7 @@ void UnitMonster::AnimPlant(float r) {
 }
 
 void UnitMonster::AnimFlame(float r) {
-  const int t = mActionTurn;
+  const int t = mRules.turn;
   // Invisible on turns 2 to 4; fades out on turn 1 and back in to strike on turn 5.
   if (r <= 0.5f) {
     O(t >= 1 && t <= 4 ? 0.0f : 1.0f);
@@ -395,7 +349,7 @@ void UnitMonster::AnimFlame(float r) {
 }
 
 void UnitMonster::AnimCactus(float r) {
-  if (mActionTurn == 0) {
+  if (mRules.turn == 0) {
     // Strikes: its needles out with a little jump.
     if (r > 0.6f) {
       P(1);
@@ -414,7 +368,7 @@ void UnitMonster::AnimCactus(float r) {
 }
 
 void UnitMonster::AnimMush(float r) {
-  if (mActionTurn == 0) {
+  if (mRules.turn == 0) {
     // Releases its spores.
     if (r > 0.4f) STRETCH(0.2f * W(r, 0.4f, 1, 2));
     else REST();
@@ -435,7 +389,7 @@ void UnitMonster::AnimBat(float r) {
   if (r > 0.2f) P(static_cast<int>(5 * r) % 2);
   else P(0);
   if (r > 0.6f) {
-    const int t = mActionTurn;
+    const int t = mRules.turn;
     if (t == 1) Y(9 * (r - 0.6f) / 0.4f);
     else if (t == 2) Y(9 * (1 - (r - 0.6f) / 0.4f));
     else if (t == 0) Y(9);
@@ -444,7 +398,7 @@ void UnitMonster::AnimBat(float r) {
 
 void UnitMonster::AnimMoler(float r) {
   // Digs out of the step, strikes, digs back in.
-  switch (mActionTurn) {
+  switch (mRules.turn) {
     case 0:
       if (r > 0.95f) P(1);
       else if (r > 0.9f) P(2);
@@ -475,7 +429,7 @@ void UnitMonster::AnimMoler(float r) {
 }
 
 void UnitMonster::AnimGhost(float r) {
-  const int t = mActionTurn;
+  const int t = mRules.turn;
   if (r <= 0.5f) {
     O(t == 0 ? 1.0f : 0.0f);
     REST();
@@ -491,7 +445,7 @@ void UnitMonster::AnimGhost(float r) {
 }
 
 void UnitMonster::AnimGloom(float r) {
-  const int t = mActionTurn;
+  const int t = mRules.turn;
   P(t != 0 || r > 0.75f ? 1 : 0);
   if (t == 0) {
     // Rises out of the step and strikes. Between 0.5 and 0.6 the opacity runs a little past 1;
@@ -523,7 +477,7 @@ void UnitMonster::AnimGloom(float r) {
 }
 
 void UnitMonster::AnimMudeye(float r) {
-  switch (mActionTurn) {
+  switch (mRules.turn) {
     case 0:
       P(1);
       Y(r > 0.7f ? Sin(PI / 2 * (r - 0.7f) / 0.3f) : 0.0f);
@@ -560,8 +514,8 @@ void UnitMonster::AnimMudeye(float r) {
 }
 
 void UnitMonster::AnimDrillSlime(float r) {
-  const int t = mActionTurn;
-  const float g = mHp < 2 ? 1.0f : -1.0f;
+  const int t = mRules.turn;
+  const float g = mRules.hp < 2 ? 1.0f : -1.0f;
   if (t == 0) {
     // Winds up.
     if (r > 0.4f) SQUASH(g * 0.2f * W(r, 0.4f, 1, 2));

@@ -9,19 +9,15 @@
 #include "platform/core/Math.h"
 #include "platform/render/SpriteRenderer.h"
 #include "tower/MonsterId.h"
+#include "tower/MonsterRules.h"
 
 namespace qf {
 
 class UnitMonster : public Clonable<UnitMonster, BaseObj> {
  public:
-  enum STATE : int32_t {
-    ZERO = 0,
-    STAND_LIGHT = 1,  // a forward step cuts through it: the hero moves on and strikes it
-    STAND_HEAVY = 2,  // struck without passing: the hero stays
-    STAND_GUARD = 3,  // blocks the strike: no damage, the hero stays
-    ATTACK = 4,       // entering the step, or standing on it now, kills the hero
-    THROUGH = 5,      // nothing in the way
-  };
+  // What the hero meets on the step (the rules' states, named as the unit's own).
+  using STATE = MonsterRules::STATE;
+  using enum MonsterRules::STATE;
 
   // The animated values of the body picture: pose index (picture = first picture + pose),
   // scale and height of its node, opacity of the image.
@@ -40,17 +36,18 @@ class UnitMonster : public Clonable<UnitMonster, BaseObj> {
   static UnitMonster* Create(Node* parent, std::string name = "UnitMonster");
 
   // What the hero meets on a step holding `id` on `turn` (THROUGH for every kind without a table).
-  static STATE GetStateOf(MonsterId::ID id, int turn);
+  static STATE GetStateOf(MonsterId::ID id, int turn) { return MonsterRules::StateOf(id, turn); }
 
   void InitMonster(MonsterId::ID id);
-  MonsterId::ID GetMonsterId() const { return mMonsterId; }
-  int GetActionTurn() const { return mActionTurn; }
-  int GetHp() const { return mHp; }
-  bool IsDamaged() const { return mDamageFlg; }
+  MonsterId::ID GetMonsterId() const { return mRules.id; }
+  int GetActionTurn() const { return mRules.turn; }
+  int GetHp() const { return mRules.hp; }
+  bool IsDamaged() const { return mRules.damaged; }
+  const MonsterRules& GetRules() const { return mRules; }
   const Look& GetLook() const { return mLook; }
 
   void UpdateActionTurn();
-  STATE GetState() const { return GetStateOf(mMonsterId, mActionTurn); }
+  STATE GetState() const { return mRules.State(); }
   void AddDamage(int damage);
 
   void SubUpdateObj(float actionRatio) override;
@@ -82,12 +79,9 @@ class UnitMonster : public Clonable<UnitMonster, BaseObj> {
   void AnimMudeye(float r);
   void AnimDrillSlime(float r);
 
-  MonsterId::ID mMonsterId = MonsterId::ZERO;
-  int mHp = 1;
-  bool mDamageFlg = false;
+  MonsterRules mRules;  // kind, hit points, damage flag and action turn
   int mBasePicIndex = 0;
   int mPoseIndex = 0;
-  int mActionTurn = 0;
   Look mLook;
 };
 

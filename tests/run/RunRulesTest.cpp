@@ -3,6 +3,7 @@
 
 #include "run/ActionClock.h"
 #include "run/RunState.h"
+#include "tower/MonsterRules.h"
 
 namespace qf {
 namespace {
@@ -88,6 +89,28 @@ TEST(RunRules, MagmaRisesOverTheGuardsSlowlyAndCatchesTheHero) {
   EXPECT_EQ(run.mResultData.mLastMoveDir, 0);
   EXPECT_GT(run.mResultData.mPlayTime, 9.5f);
   EXPECT_LT(run.mResultData.mPlayTime, 11.0f);
+}
+
+// A step's occupant stepped alone: the turn cycles through the kind's table, and a monster
+// struck down keeps its step until the running action ends.
+TEST(MonsterRules, TurnsCycleAndAStruckMonsterLeavesAtTheActionsEnd) {
+  MonsterRules bat{MonsterId::ID::BAT, 1, false, 0};
+  const MonsterRules::STATE expected[] = {MonsterRules::THROUGH, MonsterRules::ATTACK,
+                                          MonsterRules::STAND_HEAVY, MonsterRules::THROUGH};
+  for (const MonsterRules::STATE state : expected) {
+    EXPECT_EQ(bat.State(), state) << "turn " << bat.turn;
+    bat.NextTurn();
+  }
+
+  MonsterRules slime{MonsterId::ID::SLIME, 2, false, 0};
+  slime.Strike(1);
+  EXPECT_TRUE(slime.damaged);
+  EXPECT_FALSE(slime.FinishAction());  // one hit point left
+  EXPECT_FALSE(slime.damaged);
+  slime.Strike(5);
+  EXPECT_EQ(slime.hp, 0);
+  EXPECT_EQ(slime.State(), MonsterRules::STAND_HEAVY);  // still there while the action runs
+  EXPECT_TRUE(slime.FinishAction());
 }
 
 }  // namespace
