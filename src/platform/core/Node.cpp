@@ -158,7 +158,8 @@ const UiRect* RectOf(const Node& n) {
   thread_local Slot slots[128];
   bool any = false;
   for (auto& c : n.Components()) {
-    const std::type_info* type = &typeid(*c);
+    const Component& component = *c;
+    const std::type_info* type = &typeid(component);
     Slot& s = slots[(reinterpret_cast<uintptr_t>(type) >> 4) & 127];
     if (s.type != type) s = {type, dynamic_cast<const UiRect*>(c.get()) != nullptr};
     if (s.rect) {
