@@ -50,7 +50,7 @@ web-shots: web
 # The page's name entry (hidden text field, IME), share and install checks in headless Chromium.
 web-ui-check: web
 	tests/web/install
-	tests/web/run-ui-check
+	tests/web/run-page-check ui-check.mjs
 
 build-release:
 	cmake --preset release

@@ -12,9 +12,10 @@
 //   the music still there.
 // Prints one JSON line a check and exits 1 when one fails.
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
+
+import {serveFolder as serve} from './static-page.mjs';
 
 const args = process.argv.slice(2);
 function option(name, fallback) {
@@ -24,26 +25,6 @@ function option(name, fallback) {
 const pageDir = path.resolve(option('--page', 'build/web'));
 const wavDir = path.resolve(option('--wav-dir', 'build/release/assets/Sounds'));
 
-const TYPES = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-               '.data': 'application/octet-stream', '.json': 'application/json', '.png': 'image/png'};
-
-function serve(dir) {
-  return new Promise((resolve) => {
-    const server = http.createServer((req, res) => {
-      const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-      const file = path.join(dir, name === '/' ? 'index.html' : name);
-      if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-        res.writeHead(404);
-        res.end('not found');
-        return;
-      }
-      res.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-                          'Cache-Control': 'no-store'});
-      fs.createReadStream(file).pipe(res);
-    });
-    server.listen(0, '127.0.0.1', () => resolve(server));
-  });
-}
 
 // FNV-1a over the 16-bit samples, as the page computes it over its buffer
 function fnv16(samples) {

@@ -17,9 +17,10 @@
 // step, with the page's frame count and what the page logged; exits 1 when the page showed an
 // error line or never drew.
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
+
+import {serveFolder as serve} from './static-page.mjs';
 
 const args = process.argv.slice(2);
 function option(name, fallback) {
@@ -38,27 +39,6 @@ for (let i = 0; i < args.length; ++i)
   if (args[i] === '--step' && i + 1 < args.length) steps.push(args[++i]);
 if (!steps.length) steps.push('first:shot');
 
-const TYPES = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-               '.data': 'application/octet-stream', '.json': 'application/json', '.png': 'image/png'};
-
-// A static server for the page's folder, on a free loopback port.
-function serve(dir) {
-  return new Promise((resolve) => {
-    const server = http.createServer((req, res) => {
-      const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-      const file = path.join(dir, name === '/' ? 'index.html' : name);
-      if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-        res.writeHead(404);
-        res.end('not found');
-        return;
-      }
-      res.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-                          'Cache-Control': 'no-store'});
-      fs.createReadStream(file).pipe(res);
-    });
-    server.listen(0, '127.0.0.1', () => resolve(server));
-  });
-}
 
 const server = option('--url', '') ? null : await serve(pageDir);
 const base = option('--url', '') || `http://127.0.0.1:${server.address().port}/`;

@@ -17,9 +17,10 @@
 // Prints one JSON line a case and exits 1 when any fails. Screenshots go to
 // build/test/web-shots/ui-*.png.
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
+
+import {serveFolder as serve} from './static-page.mjs';
 
 const args = process.argv.slice(2);
 function option(name, fallback) {
@@ -38,26 +39,6 @@ for (const c of cases)
     process.exit(2);
   }
 
-const TYPES = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-               '.data': 'application/octet-stream', '.json': 'application/json', '.png': 'image/png',
-               '.webmanifest': 'application/manifest+json'};
-function serve(dir) {
-  return new Promise((resolve) => {
-    const server = http.createServer((req, res) => {
-      const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-      const file = path.join(dir, name === '/' ? 'index.html' : name);
-      if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-        res.writeHead(404);
-        res.end('not found');
-        return;
-      }
-      res.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-                          'Cache-Control': 'no-store'});
-      fs.createReadStream(file).pipe(res);
-    });
-    server.listen(0, '127.0.0.1', () => resolve(server));
-  });
-}
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
