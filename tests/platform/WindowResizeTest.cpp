@@ -34,9 +34,12 @@ TEST(WindowShapeSdlTest, ResizingTheWindowAndF11RefitTheGameInTheSameRun) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
     GTEST_SKIP() << "no display (make test runs this under xvfb-run)";
   Log::SetQuiet(true);
-  // SDL's own drawing, with no GL driver threads: the leak check at the end stops every thread
-  // of the process, and a driver's worker caught in a resize can bring it down.
+  // SDL's own drawing into the X server's own window pictures, with no GL driver anywhere: the
+  // leak check at the end stops every thread of the process, and the GL driver's thirty-odd
+  // workers, made anew with every framebuffer a resize makes, can bring it down (SDL's software
+  // renderer still draws the window through GL unless framebuffer acceleration is off).
   setenv("SDL_RENDER_DRIVER", "software", 1);
+  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
   Scenes::ClearRegistry();
   RegisterGameScenes();
   Global::ResetInstance();
@@ -92,6 +95,7 @@ TEST(WindowShapeSdlTest, ResizingTheWindowAndF11RefitTheGameInTheSameRun) {
                         data.c_str(),   "--scale", "3"};
   const int code = App::Main(7, const_cast<char**>(argv));
   unsetenv("SDL_RENDER_DRIVER");
+  unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
   ASSERT_EQ(code, 0);
   Global::ResetInstance();
   AudioManager::ResetInstance();
