@@ -18,6 +18,10 @@ struct RunSetup {
   WeaponId::ID weaponSkin = WeaponId::ID::ZERO;  // worn weapon: its disliked monster
   ArmorId::ID armorSkin = ArmorId::ID::ZERO;     // worn armour: its favourite monster
   ActionClock clock;                             // mNow, mMax and mIntervalTimer at the layout
+  // Where the layout found the title: its curtain opening (a title after a run or at the start),
+  // or its demo already running (the shop closed), with the time left until the demo's next hop.
+  bool titleOpening = true;
+  float demoTimeLeft = 0;
 
   // The skins' leanings in the encounter lottery, from their catalogues.
   MonsterId::ID FavoriteMonster() const { return ArmorId::GetFavoriteMonster(armorSkin); }
