@@ -16,6 +16,11 @@ class ShareData {
   bool mRankingDataDownloadFinishFlg = false;           // a ranking download has finished
   bool mRankingDataSendFinishFlg = false;               // the server confirmed the sent score
   bool mRankingDataSendFailFlg = false;  // a score send ended without the server's confirmation
+  // The answer to the download of a ranking row's run (MyBackendManager::DownloadRunData): its
+  // bytes came, the row keeps no run, or no answer came. One is set per download.
+  bool mRunDataDownloadFinishFlg = false;
+  bool mRunDataNotFoundFlg = false;
+  bool mRunDataDownloadFailFlg = false;
 
   // Back to the creation values.
   void InitShareData();

@@ -234,6 +234,41 @@ void MyBackendManager::DownloadAroundRankingData(int baseRank) {
   });
 }
 
+void MyBackendManager::DownloadRunData(int uuid1, int uuid2) {
+  const int num = ++mRunDataRequestNum;
+  mRunData.clear();
+  mRunDataUuid1 = uuid1;
+  mRunDataUuid2 = uuid2;
+  Log::Debug("MyBackendManager: DownloadRunData: the run of ", uuid1, " ", uuid2);
+  BackendService::Instance().GetBytesAsync(
+      std::string("/v1/classes/") + RANKING_DATA_CLASS + "/runs",
+      {{COL_INT_UUID_1, std::to_string(uuid1)}, {COL_INT_UUID_2, std::to_string(uuid2)}},
+      [this, num](const std::optional<BackendError>& error, const std::vector<uint8_t>& bytes) {
+        if (num != mRunDataRequestNum) return;  // another row was asked for since
+        ShareData& share = Global::Instance().GetShareData();
+        if (!error) {
+          mRunData = bytes;
+          share.mRunDataDownloadFinishFlg = true;
+        } else if (error->status == 404) {
+          Log::Debug("MyBackendManager: DownloadRunData: the row keeps no run (", error->code, ")");
+          share.mRunDataNotFoundFlg = true;
+        } else {
+          LogError("DownloadRunData", *error);
+          share.mRunDataDownloadFailFlg = true;
+        }
+      });
+}
+
+void MyBackendManager::ClearRunData() {
+  ++mRunDataRequestNum;
+  mRunData.clear();
+  mRunData.shrink_to_fit();
+  mRunDataUuid1 = mRunDataUuid2 = 0;
+  ShareData& share = Global::Instance().GetShareData();
+  share.mRunDataDownloadFinishFlg = share.mRunDataNotFoundFlg = share.mRunDataDownloadFailFlg =
+      false;
+}
+
 bool MyBackendManager::GetBoolValue(const BackendObject& obj, const std::string& colmnName,
                                     bool defaultValue) {
   const nlohmann::json& v = obj.Get(colmnName);

@@ -13,8 +13,10 @@
 // The row's write secret, handed out by the server when the row is made, is kept in its own file
 // (RankingWriteSecret) and sent with every update; an update the server refuses for want of it
 // clears the identity, so that the next send registers anew.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "persistence/RankingRecordData.h"
 
@@ -48,6 +50,17 @@ class MyBackendManager {
   void UploadMyRankData(const RankingRecordData& rData);
   // Refreshes the top list, then the rank and the around list.
   void DownloadRankingData();
+  // Downloads the run of the row with this identity (a row of the cached lists), for watching.
+  // The answer sets one of ShareData's run flags: finished (the bytes are GetRunData's), not
+  // found (the row keeps no run, or is gone) or failed. Only the latest download answers: one
+  // asked for before it is forgotten.
+  void DownloadRunData(int uuid1, int uuid2);
+  // The bytes of the run the latest download brought, and whose row it was.
+  const std::vector<uint8_t>& GetRunData() const { return mRunData; }
+  int GetRunDataUuid1() const { return mRunDataUuid1; }
+  int GetRunDataUuid2() const { return mRunDataUuid2; }
+  // Forgets the downloaded run and any download still out (its answer sets no flag).
+  void ClearRunData();
 
  private:
   MyBackendManager() = default;
@@ -65,6 +78,10 @@ class MyBackendManager {
 
   static std::unique_ptr<MyBackendManager> mInstance;
   RankingRecordData mTmpRecordData;
+  std::vector<uint8_t> mRunData;
+  int mRunDataUuid1 = 0;
+  int mRunDataUuid2 = 0;
+  int mRunDataRequestNum = 0;  // counts the run downloads: an answer to an older one is dropped
 };
 
 }  // namespace qf

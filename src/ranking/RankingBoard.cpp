@@ -84,8 +84,63 @@ void RankingBoard::CheckSendAnswer() {
   }
 }
 
+bool RankingBoard::IsRunHintShown() const { return TXT_RUN_HINT->GetNode()->ActiveSelf(); }
+
+void RankingBoard::ShowRunHint(const char* eng, const char* jpn, float seconds) {
+  TXT_RUN_HINT->SetText(Global::Instance().IsEnglish() ? eng : jpn);
+  TXT_RUN_HINT->GetNode()->SetActive(true);
+  mRunHintCount = seconds;
+}
+
+void RankingBoard::HideRunHint() {
+  TXT_RUN_HINT->GetNode()->SetActive(false);
+  mRunHintCount = 0;
+}
+
+void RankingBoard::BtnWatchRankingRun(const RankingRecordData& row) {
+  if (row.mUuid1 == 0) return;
+  PlaySe(SoundId::ID::SE_OK);
+  mWatchRecordData = row;
+  mRunLoadingFlg = true;
+  ShowRunHint(RUN_LOADING_ENG, RUN_LOADING_JPN, 0);
+  MyBackendManager::Instance().DownloadRunData(row.mUuid1, row.mUuid2);
+}
+
+void RankingBoard::CheckRunAnswer() {
+  ShareData& share = Global::Instance().GetShareData();
+  MyBackendManager& backend = MyBackendManager::Instance();
+  if (share.mRunDataDownloadFinishFlg) {
+    share.mRunDataDownloadFinishFlg = false;
+    mRunLoadingFlg = false;
+    const std::vector<uint8_t> run = backend.GetRunData();
+    backend.ClearRunData();
+    if (onRunDownloaded && onRunDownloaded(run, mWatchRecordData)) {
+      HideRunHint();
+    } else {
+      PlaySe(SoundId::ID::SE_NG);
+      ShowRunHint(RUN_UNPLAYABLE_ENG, RUN_UNPLAYABLE_JPN, RUN_HINT_TIME);
+    }
+  }
+  if (share.mRunDataNotFoundFlg) {
+    share.mRunDataNotFoundFlg = false;
+    mRunLoadingFlg = false;
+    PlaySe(SoundId::ID::SE_NG);
+    ShowRunHint(RUN_NOT_FOUND_ENG, RUN_NOT_FOUND_JPN, RUN_HINT_TIME);
+  }
+  if (share.mRunDataDownloadFailFlg) {
+    share.mRunDataDownloadFailFlg = false;
+    mRunLoadingFlg = false;
+    PlaySe(SoundId::ID::SE_NG);
+    ShowRunHint(RUN_LOAD_ERROR_ENG, RUN_LOAD_ERROR_JPN, RUN_HINT_TIME);
+  }
+}
+
 void RankingBoard::OpenRankingBoard(ResultData& resultData) {
   mResultData = &resultData;
+  // A run asked for before the board last closed is not shown now.
+  MyBackendManager::Instance().ClearRunData();
+  mRunLoadingFlg = false;
+  HideRunHint();
   CheckSendAnswer();
   if (!(mShownResultData == resultData)) mSendFailFlg = false;  // that failure was another run's
   mShownResultData = resultData;
@@ -115,6 +170,9 @@ void RankingBoard::OpenRankingBoard(ResultData& resultData) {
 
 void RankingBoard::CloseRankingBoard() {
   mOpenFlg = false;
+  MyBackendManager::Instance().ClearRunData();
+  mRunLoadingFlg = false;
+  HideRunHint();
   IF_PLAYER_NAME->EndEdit();
   GetNode()->SetActive(false);
 }
@@ -173,7 +231,9 @@ RankingRecordPanel* RankingBoard::GetRankingRecord(int index, float posY) {
     Node* copy = tmpl->GetNode()->Clone(tmpl->GetNode()->Parent());
     copy->SetLocalScale({1, 1, 1});
     Tilt(*copy);
-    LIST_RANKING_RECORD.push_back(copy->GetComponent<RankingRecordPanel>());
+    RankingRecordPanel* panel = copy->GetComponent<RankingRecordPanel>();
+    panel->onTapped = [this](const RankingRecordData& row) { BtnWatchRankingRun(row); };
+    LIST_RANKING_RECORD.push_back(panel);
   }
   Node* n = LIST_RANKING_RECORD[static_cast<size_t>(index)]->GetNode();
   MyNodeUtil::SetLocalPositionXY(*n, 0, posY);
@@ -234,6 +294,7 @@ void RankingBoard::CheckWiring(WiringCheck& w) const {
   w.need(TITLE_BAR_TOP_10, "TITLE_BAR_TOP_10").need(TITLE_BAR_MY_RANK, "TITLE_BAR_MY_RANK");
   w.need(TXT_MY_RANK, "TXT_MY_RANK").needList(LIST_RANKING_RECORD, "LIST_RANKING_RECORD");
   w.need(IMG_BLINK_PANEL, "IMG_BLINK_PANEL").need(TXT_SEND_ERROR, "TXT_SEND_ERROR");
+  w.need(TXT_RUN_HINT, "TXT_RUN_HINT");
 }
 
 // --- per frame ---
@@ -267,6 +328,11 @@ void RankingBoard::Update(float dt) {
     mActionCount = ACTION_INTERVAL;
     for (RankingRecordPanel* panel : LIST_RANKING_RECORD) panel->UpdateActionTurn();
   }
+  CheckRunAnswer();
+  if (mRunHintCount > 0) {
+    mRunHintCount = std::max(0.0f, mRunHintCount - dt);
+    if (!(mRunHintCount > 0)) TXT_RUN_HINT->GetNode()->SetActive(false);
+  }
   for (RankingRecordPanel* panel : LIST_RANKING_RECORD) panel->UpdateObjs(mActionCount);
 
   mBlinkCount -= dt;
@@ -298,8 +364,10 @@ Node* FigureSlot(Node& parent, const char* name, float x) {
 void BuildRecordPanel(Node& n) {
   const Vec2 size{RankingBoard::ROW_WIDTH, RankingBoard::ROW_HEIGHT};
   if (!n.GetComponent<UiRect>()) n.AddComponent<UiRect>(size, Vec2{0.5f, 0.5f}, Vec2{0.5f, 1});
-  Picture(n, "Sprites/Ui/panel_row", {0.15f, 0.13f, 0.25f, 1})->SetRaycastTarget(false);
+  // The row's picture takes the taps that ask for its run.
+  Picture(n, "Sprites/Ui/panel_row", {0.15f, 0.13f, 0.25f, 1});
   auto* panel = n.AddComponent<RankingRecordPanel>();
+  n.AddComponent<UiButton>()->onClick = [panel] { panel->BtnRankingRecord(); };
   panel->TXT_RANK =
       Label(n, "TxtRank", "", {20, 10}, {-73, 0}, TextAlign::MiddleCenter, UiPalette::TEXT_GOLD);
   Node* hero = FigureSlot(n, "HeroSlot", -53);
@@ -365,6 +433,14 @@ RankingBoard* BuildRankingBoard(Node& parent, UiButton* optionButton) {
   rowNode->SetBuilder(BuildRecordPanel);
   rowNode->SetActive(false);
   board->LIST_RANKING_RECORD.push_back(rowNode->GetComponent<RankingRecordPanel>());
+  board->LIST_RANKING_RECORD[0]->onTapped = [board](const RankingRecordData& row) {
+    board->BtnWatchRankingRun(row);
+  };
+
+  // The line about a tapped row's run, between the list and the rank.
+  board->TXT_RUN_HINT = Label(*panel, "TxtRunHint", "", {172, 10}, {0, -113},
+                              TextAlign::MiddleCenter, UiPalette::TEXT_GOLD);
+  board->TXT_RUN_HINT->GetNode()->SetActive(false);
 
   // The player's rank and identity along the bottom.
   Label(*panel, "TxtMyRankHead", eng ? "YOUR RANK" : "あなたの順位", {80, 10}, {-46, -126},

@@ -16,8 +16,15 @@
 // the server has confirmed them (MyBackendManager); any other end brings the form back with
 // TXT_SEND_ERROR, so the player can send again.
 //
+// A tap on a row asks the server for that row's run (MyBackendManager::DownloadRunData); its
+// bytes go to onRunDownloaded, which the scene's builder sets to start the playback. A row that
+// keeps no run, an answer that never came or a run that cannot be played is told in one short
+// line at the bottom (TXT_RUN_HINT), and nothing else happens.
+//
 // BuildRankingBoard(parent, optionButton) makes the board under `parent`, a full-screen canvas
 // node; the close button is moved onto `optionButton` whenever the board opens.
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,6 +82,24 @@ class RankingBoard : public Component {
   static constexpr const char* SEND_ERROR_ENG = "Could not send. Try again.";
   static constexpr const char* SEND_ERROR_JPN = "送信できませんでした。もう一度どうぞ。";
 
+  // The line under the list about a tapped row's run: on its way, kept by no one, not loaded, or
+  // not playable here.
+  UiText* TXT_RUN_HINT = nullptr;
+  static constexpr float RUN_HINT_TIME = 2.0f;  // seconds an answer's line stays
+  static constexpr const char* RUN_LOADING_ENG = "Loading the replay...";
+  static constexpr const char* RUN_LOADING_JPN = "リプレイを読み込み中…";
+  static constexpr const char* RUN_NOT_FOUND_ENG = "No replay of this run.";
+  static constexpr const char* RUN_NOT_FOUND_JPN = "この記録のリプレイはありません。";
+  static constexpr const char* RUN_LOAD_ERROR_ENG = "Could not load. Try again.";
+  static constexpr const char* RUN_LOAD_ERROR_JPN = "読み込めませんでした。もう一度どうぞ。";
+  static constexpr const char* RUN_UNPLAYABLE_ENG = "This replay cannot be played.";
+  static constexpr const char* RUN_UNPLAYABLE_JPN = "このリプレイは再生できません。";
+
+  // Starts the playback of a downloaded run of `row`; false when the bytes are no run this game
+  // can play. Set by the scene's builder; unset, every run counts as unplayable.
+  std::function<bool(const std::vector<uint8_t>& run, const RankingRecordData& row)>
+      onRunDownloaded;
+
   // The board keeps a copy of the run's result to send, and the world's own object to clear its
   // new-record flag once the server has confirmed that very run.
   void OpenRankingBoard(ResultData& resultData);
@@ -84,6 +109,8 @@ class RankingBoard : public Component {
   void BtnCloseRankingBoard();
   void BtnSendHighScore();
   void BtnCloseScoreSendBoard();
+  // A row was tapped: its run is asked for.
+  void BtnWatchRankingRun(const RankingRecordData& row);
 
   void Update(float dt) override;
   void CheckWiring(WiringCheck& w) const override;
@@ -98,6 +125,9 @@ class RankingBoard : public Component {
   bool IsSendErrorShown() const;
   // A send is out and not answered yet.
   bool IsSending() const { return mSendingFlg; }
+  // A row's run is on its way.
+  bool IsLoadingRun() const { return mRunLoadingFlg; }
+  bool IsRunHintShown() const;
   // The result the board shows and sends.
   const ResultData& GetShownResultData() const { return mShownResultData; }
   float GetInputFlashCount() const { return mInputFlashCount; }
@@ -116,6 +146,11 @@ class RankingBoard : public Component {
   // Whether the shown result may still be sent: a new best, or better than the score last sent,
   // and no send out.
   bool IsAbleSendScore() const;
+  // Takes the answer to a row's run download (ShareData's run flags) once it has arrived.
+  void CheckRunAnswer();
+  // Shows the run line; `seconds` 0 keeps it until the next answer.
+  void ShowRunHint(const char* eng, const char* jpn, float seconds);
+  void HideRunHint();
 
   bool mOpenFlg = false;
   bool mInitFlg = false;
@@ -129,6 +164,9 @@ class RankingBoard : public Component {
   float mInputFlashCount = 0;
   int mTopRowNum = 0;
   int mAroundRowNum = 0;
+  bool mRunLoadingFlg = false;
+  RankingRecordData mWatchRecordData;  // the row whose run is on its way
+  float mRunHintCount = 0;             // seconds left of the run line (0: it waits)
 };
 
 RankingBoard* BuildRankingBoard(Node& parent, UiButton* optionButton);

@@ -36,6 +36,7 @@ std::string RankingRecordPanel::LabelText(const RankingRecordData& rrd, bool eng
 }
 
 void RankingRecordPanel::InitRankingRecordPanel(const RankingRecordData& rrd) {
+  mRecordData = rrd;
   const bool eng = Global::Instance().IsEnglish();
   TXT_RANK->SetText(RankText(rrd.mRank, eng));
   TXT_LABEL->SetText(LabelText(rrd, eng));
@@ -49,6 +50,10 @@ void RankingRecordPanel::InitRankingRecordPanel(const RankingRecordData& rrd) {
   UNIT_MONSTER->InitMonster(EncountMaster::IsUnlockMonster(monster, best) ? monster
                                                                           : MonsterId::UNKNOWN);
   UNIT_MONSTER->SetLeftFlg(true);
+}
+
+void RankingRecordPanel::BtnRankingRecord() {
+  if (onTapped) onTapped(mRecordData);
 }
 
 void RankingRecordPanel::UpdateActionTurn() {

@@ -1,7 +1,9 @@
 #pragma once
 // One row of the ranking board: the rank, the score with the coins and the name, and two little
 // figures, the hero in the row's skins and the monster that ended the row's run, which hop once
-// a second. The board poses the figures; the row only fills itself.
+// a second. The board poses the figures; the row only fills itself. A tap on the row asks the
+// board to show the row's run (onTapped, set by the board).
+#include <functional>
 #include <string>
 
 #include "persistence/RankingRecordData.h"
@@ -25,7 +27,12 @@ class RankingRecordPanel : public Component {
   UnitHero* UNIT_HERO = nullptr;
   UnitMonster* UNIT_MONSTER = nullptr;
 
+  // Runs when the row is tapped, with the row it shows.
+  std::function<void(const RankingRecordData&)> onTapped;
+
   void InitRankingRecordPanel(const RankingRecordData& rrd);
+  void BtnRankingRecord();
+  const RankingRecordData& GetRecordData() const { return mRecordData; }
   void UpdateActionTurn();
   void UpdateObjs(float actionRatio);
   void CheckWiring(WiringCheck& w) const override;
@@ -33,6 +40,9 @@ class RankingRecordPanel : public Component {
   // "12" or "12位".
   static std::string RankText(int rank, bool eng);
   static std::string LabelText(const RankingRecordData& rrd, bool eng);
+
+ private:
+  RankingRecordData mRecordData;
 };
 
 }  // namespace qf

@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/headless/HeadlessApp.h"
 #include "platform/services/BackendService.h"
+#include "platform/services/Base64.h"
 #include "platform/services/Files.h"
 #include "ranking/MyBackendManager.h"
 #include "support/ServerHarness.h"
@@ -334,6 +335,61 @@ TEST_P(BackendManagerTest, AShortBoardEmptiesTheRestAndHiddenOrPenalisedRowsStay
   }
 }
 
+// A row's run comes back as the very bytes that were sent (the server stores them as sent when
+// runs are not verified); a row without one, or no such row, is "not found"; and of two
+// downloads asked for in turn only the latter answers.
+TEST_P(BackendManagerTest, ARowsRunComesBackAsItsBytesAndOnlyTheLatestDownloadAnswers) {
+  auto cfg = TestConfig();
+  cfg.classes[0].runs->verify = false;
+  game.reset();
+  client.reset();
+  server = std::make_unique<ServerHarness>(db->Url(), cfg);
+  client = std::make_unique<TestClient>(server->Port());
+  game = std::make_unique<GameSide>(server->Url());
+
+  const std::string bytes("QFR\x00\x01\xff\xe3\x7f", 8);  // NUL, 0xFF: no text survives it
+  json row = RankingRow(1500000001, 14, 3);
+  row["run"] = Base64::Encode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  ASSERT_EQ(client->Create(row).status, 201);
+  ASSERT_EQ(client->Create(RankingRow(1500000002, 9, 0)).status, 201);
+
+  ShareData& share = Global::Instance().GetShareData();
+  MyBackendManager& backend = MyBackendManager::Instance();
+  struct Case {
+    int uuid1;
+    bool found;
+  };
+  for (Case c : {Case{1500000001, true}, Case{1500000002, false}, Case{1599999999, false}}) {
+    SCOPED_TRACE(c.uuid1);
+    backend.ClearRunData();
+    backend.DownloadRunData(c.uuid1, 1026122306);
+    game->Settle();
+    EXPECT_EQ(share.mRunDataDownloadFinishFlg, c.found);
+    EXPECT_EQ(share.mRunDataNotFoundFlg, !c.found);
+    EXPECT_FALSE(share.mRunDataDownloadFailFlg);
+    EXPECT_EQ(backend.GetRunDataUuid1(), c.uuid1);
+    EXPECT_EQ(std::string(backend.GetRunData().begin(), backend.GetRunData().end()),
+              c.found ? bytes : "");
+  }
+
+  // Asked for the row with a run, then at once for one without: only the latter answers.
+  backend.ClearRunData();
+  backend.DownloadRunData(1500000001, 1026122306);
+  backend.DownloadRunData(1500000002, 1026122306);
+  game->Settle();
+  EXPECT_FALSE(share.mRunDataDownloadFinishFlg);
+  EXPECT_TRUE(share.mRunDataNotFoundFlg);
+  EXPECT_TRUE(backend.GetRunData().empty());
+  // And one forgotten before its answer sets nothing.
+  backend.ClearRunData();
+  backend.DownloadRunData(1500000001, 1026122306);
+  backend.ClearRunData();
+  game->Settle();
+  EXPECT_FALSE(share.mRunDataDownloadFinishFlg || share.mRunDataNotFoundFlg ||
+               share.mRunDataDownloadFailFlg);
+  backend.ClearRunData();
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, BackendManagerTest, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& p) { return p.param; });
 
@@ -408,11 +464,17 @@ TEST(BackendFailureTest, DownUnwellOrSlowServersEndEveryChainSilently) {
     Global::Instance().GetSystemSD().mBackendUuid1 = 1500000000;
     MyBackendManager::Instance().UploadMyRankData(SentRow("nobody", 10));
     MyBackendManager::Instance().DownloadRankingData();
+    MyBackendManager::Instance().DownloadRunData(1500000001, 1026122306);
     // frames go on while the requests are out: nothing waits for the network
     for (int i = 0; i < 3; ++i) game.App().Step();
     game.Settle();
     EXPECT_EQ(BackendService::Instance().Pending(), 0) << what;
     ExpectNothingChanged(game);
+    // a run that never came is a failure, not a row without a run
+    const ShareData& share = Global::Instance().GetShareData();
+    EXPECT_TRUE(share.mRunDataDownloadFailFlg) << what;
+    EXPECT_FALSE(share.mRunDataDownloadFinishFlg || share.mRunDataNotFoundFlg) << what;
+    MyBackendManager::Instance().ClearRunData();
   }
   EXPECT_GE(hits.load(), 4);
 }

@@ -19,12 +19,13 @@ inline constexpr const char* E2E_CLIENT_KEY = "boards-e2e-client-key";
 
 class ServerProcess {
  public:
-  explicit ServerProcess(const std::string& dir) {
+  // `configPath` empty: the configuration the build ships.
+  explicit ServerProcess(const std::string& dir, std::string configPath = "") {
     namespace fs = std::filesystem;
     const std::string bin = std::getenv("QF_BINARY_DIR") ? std::getenv("QF_BINARY_DIR") : ".";
     std::string exe = bin + "/quilbyfardon-server";
     if (!fs::exists(exe)) exe = bin + "/server/quilbyfardon-server";
-    std::string config = bin + "/quilbyfardon-server.json";
+    std::string config = configPath.empty() ? bin + "/quilbyfardon-server.json" : configPath;
     if (!fs::exists(exe) || !fs::exists(config)) return;
     const std::string portFile = dir + "/server.port";
     const std::string db = "sqlite:" + dir + "/ranking.sqlite";

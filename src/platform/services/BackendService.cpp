@@ -297,6 +297,25 @@ void BackendService::CountAsync(const BackendQuery& query, CountCallback callbac
   mImpl->Submit(std::move(job));
 }
 
+void BackendService::GetBytesAsync(const std::string& path,
+                                   const std::vector<std::pair<std::string, std::string>>& params,
+                                   BytesCallback callback) {
+  Impl::Job job;
+  job.method = "GET";
+  job.path = path;
+  for (const auto& [name, value] : params) {
+    if (!job.query.empty()) job.query += '&';
+    job.query += BackendSignature::UrlEncode(name) + "=" + BackendSignature::UrlEncode(value);
+  }
+  job.finish = [callback](const Impl::Http& h) -> std::function<void()> {
+    auto err = Impl::ErrorOf(h, 200);
+    std::vector<uint8_t> bytes;
+    if (!err) bytes.assign(h.body.begin(), h.body.end());
+    return [callback, err, bytes = std::move(bytes)] { callback(err, bytes); };
+  };
+  mImpl->Submit(std::move(job));
+}
+
 void BackendService::DeliverAnswers() {
   std::vector<std::function<void()>> ready;
   {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -43,6 +44,8 @@ class BackendService {
   using FindCallback =
       std::function<void(const std::optional<BackendError>&, const std::vector<BackendObject>&)>;
   using CountCallback = std::function<void(const std::optional<BackendError>&, int)>;
+  using BytesCallback =
+      std::function<void(const std::optional<BackendError>&, const std::vector<uint8_t>&)>;
 
   static BackendService& Instance();
   // The address and keys, from the first of: --server, QF_SERVER_URL / QF_APP_KEY / QF_CLIENT_KEY,
@@ -57,6 +60,12 @@ class BackendService {
   void SaveAsync(const BackendObject& object, SaveCallback callback);
   void FindAsync(const BackendQuery& query, FindCallback callback);
   void CountAsync(const BackendQuery& query, CountCallback callback);
+  // Reads what a signed GET of `path` (from "/v1/") answers as plain bytes (a row's run), with
+  // `params` as its query, each name and value encoded here. Only a 200 is an answer; anything
+  // else is an error with the server's code (404 RUN_NOT_FOUND: the row keeps no run).
+  void GetBytesAsync(const std::string& path,
+                     const std::vector<std::pair<std::string, std::string>>& params,
+                     BytesCallback callback);
 
   // Runs the callbacks of the answers that have arrived. The engine calls it at the start of
   // every frame; tests without an engine may call it themselves.
