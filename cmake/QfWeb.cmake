@@ -109,9 +109,14 @@ file(GLOB_RECURSE qf_web_game_sources CONFIGURE_DEPENDS
   ${qf_src}/core/*.cpp ${qf_src}/run/*.cpp ${qf_src}/flow/*.cpp ${qf_src}/tower/*.cpp
   ${qf_src}/persistence/*.cpp ${qf_src}/ranking/*.cpp ${qf_src}/services/*.cpp
   ${qf_src}/shop/*.cpp ${qf_src}/ui/*.cpp ${qf_src}/debug/*.cpp)
+include(RulesSources)
+add_library(qf_rules STATIC ${QF_RULES_SOURCES})
+target_include_directories(qf_rules PUBLIC ${qf_src})
+target_link_libraries(qf_rules PRIVATE qf_options)
+list(REMOVE_ITEM qf_web_game_sources ${QF_RULES_SOURCES})
 add_library(qf_game STATIC ${qf_web_game_sources})
 target_include_directories(qf_game PUBLIC ${qf_src})
-target_link_libraries(qf_game PUBLIC qf_platform PRIVATE qf_options)
+target_link_libraries(qf_game PUBLIC qf_rules qf_platform PRIVATE qf_options)
 
 # The boot check's list of resources, less what the page does not ship.
 set(qf_web_asset_list ${CMAKE_BINARY_DIR}/generated/GameAssets.inc)

@@ -40,6 +40,8 @@ struct ActionClock {
 
   bool IsRunning() const { return mNow > 0; }
 
+  bool operator==(const ActionClock&) const = default;
+
   float mNow = 0;            // time left of the running action
   float mMax = 0.75f;        // length of the running action
   float mIntervalTimer = 0;  // time since the last accepted command

@@ -23,6 +23,11 @@ struct RunRecord {
   static constexpr uint16_t RULES_VERSION = 1;
   // The game bounds every frame's step to this, and so does a record.
   static constexpr uint32_t MAX_FRAME_MICROS = 100000;
+  // The longest run the magma allows: it rises at 1 + 0.01 t steps a second, so even a hero who
+  // climbs eight steps every second is caught within 1,500 s (with ten magma guards). A record
+  // holds at most that long at 240 frames a second, and 16 commands a second.
+  static constexpr uint32_t MAX_FRAMES = 1500 * 240;
+  static constexpr uint32_t MAX_COMMANDS = 1500 * 16;
 
   struct Command {
     uint32_t frame = 0;  // the number of frames stepped before it

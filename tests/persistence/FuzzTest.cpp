@@ -8,56 +8,10 @@
 #include <random>
 
 #include "fuzz/FuzzSaveStream.h"
+#include "support/ByteMutator.h"
 
 namespace qf {
 namespace {
-
-std::vector<uint8_t> Mutate(std::vector<uint8_t> b, std::mt19937& rng) {
-  auto pick = [&](size_t n) { return n ? static_cast<size_t>(rng() % n) : 0; };
-  const int steps = 1 + static_cast<int>(rng() % 4);
-  for (int k = 0; k < steps; ++k) {
-    switch (rng() % 7) {
-      case 0:
-        if (!b.empty()) b[pick(b.size())] ^= static_cast<uint8_t>(1u << (rng() % 8));
-        break;
-      case 1:
-        if (!b.empty()) b[pick(b.size())] = static_cast<uint8_t>(rng());
-        break;
-      case 2: {  // an interesting 32-bit number over four bytes
-        static const uint32_t values[] = {0,   1,   0xFFFFFFFF, 0x7FFFFFFF, 0x80000000,
-                                          255, 256, 65536,      37};
-        if (b.size() >= 4) {
-          const uint32_t v = values[rng() % std::size(values)];
-          const size_t at = pick(b.size() - 3);
-          for (int i = 0; i < 4; ++i)
-            b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-        }
-        break;
-      }
-      case 3: b.resize(pick(b.size() + 1)); break;
-      case 4: {  // drop a range
-        const size_t at = pick(b.size() + 1);
-        const size_t n = std::min(b.size() - at, pick(16) + 1);
-        b.erase(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + n));
-        break;
-      }
-      case 5: {  // repeat a range somewhere else
-        if (b.empty()) break;
-        const size_t at = pick(b.size());
-        const size_t n = std::min(b.size() - at, pick(24) + 1);
-        const std::vector<uint8_t> chunk(b.begin() + static_cast<long>(at),
-                                         b.begin() + static_cast<long>(at + n));
-        b.insert(b.begin() + static_cast<long>(pick(b.size() + 1)), chunk.begin(), chunk.end());
-        break;
-      }
-      case 6:
-        b.insert(b.begin() + static_cast<long>(pick(b.size() + 1)),
-                 static_cast<uint8_t>(rng() % 18));
-        break;
-    }
-  }
-  return b;
-}
 
 TEST(SaveStreamFuzz, MutatedStreamsNeverCrashTheReaders) {
   const std::vector<std::vector<uint8_t>> seeds = test::FuzzSeeds();
@@ -73,7 +27,8 @@ TEST(SaveStreamFuzz, MutatedStreamsNeverCrashTheReaders) {
   if (const char* n = std::getenv("QF_FUZZ_ITERATIONS")) iterations = std::atol(n);
   std::mt19937 rng(20261223);
   for (long i = 0; i < iterations; ++i) {
-    const std::vector<uint8_t> input = Mutate(seeds[static_cast<size_t>(i) % seeds.size()], rng);
+    const std::vector<uint8_t> input =
+        test::Mutate(seeds[static_cast<size_t>(i) % seeds.size()], rng);
     test::FuzzSaveStream(input.data(), input.size());
   }
 }
