@@ -11,6 +11,7 @@
 #include "persistence/RankingWriteSecret.h"
 #include "platform/core/Log.h"
 #include "platform/services/BackendService.h"
+#include "platform/services/Base64.h"
 
 namespace qf {
 
@@ -41,19 +42,26 @@ BackendQuery& InRankingOrder(BackendQuery& q) {
 
 void LogError(const char* step, const BackendError& e) {
   Log::Debug("MyBackendManager: ", step, " failed: ", e.status, " ", e.code, " ", e.message);
+  // (run_mismatch, run_version, run_missing: the re-play of the run did not give this score)
+  if (e.status == 422)
+    Log::Debug("MyBackendManager: the server refused the run (", e.code,
+               "): the score is not sent and the last sent score stays");
 }
 
 }  // namespace
 
-void MyBackendManager::UploadMyRankData(const RankingRecordData& rData) {
+void MyBackendManager::UploadMyRankData(const RankingRecordData& rData,
+                                        const std::vector<uint8_t>& run) {
+  const std::string runText = run.empty() ? std::string() : Base64::Encode(run.data(), run.size());
   SystemSaveData& record = Global::Instance().GetSystemSD();
   if (record.mBackendUuid1 != 0) {
     Log::Debug("MyBackendManager: UploadMyRankData: look up the player's row");
     BackendQuery q(RANKING_DATA_CLASS);
     q.WhereEqualTo(COL_INT_UUID_1, record.mBackendUuid1)
         .WhereEqualTo(COL_INT_UUID_2, record.mBackendUuid2);
-    BackendService::Instance().FindAsync(q, [this, rData](const std::optional<BackendError>& error,
-                                                          const std::vector<BackendObject>& found) {
+    BackendService::Instance().FindAsync(q, [this, rData,
+                                             runText](const std::optional<BackendError>& error,
+                                                      const std::vector<BackendObject>& found) {
       if (error) {
         LogError("UploadMyRankData look-up", *error);
         FinishUpload(false, rData);
@@ -66,7 +74,7 @@ void MyBackendManager::UploadMyRankData(const RankingRecordData& rData) {
           BackendObject target(RANKING_DATA_CLASS);
           target.SetObjectId(row.ObjectId());
           target.SetWriteSecret(RankingWriteSecret::Load(sd.mBackendUuid1));
-          SetUpdateData(target, rData);
+          SetUpdateData(target, rData, runText);
           Log::Debug("MyBackendManager: UploadMyRankData: save the player's row");
           BackendService::Instance().SaveAsync(
               target, [rData](const std::optional<BackendError>& saveError, const BackendObject&) {
@@ -102,7 +110,7 @@ void MyBackendManager::UploadMyRankData(const RankingRecordData& rData) {
   Log::Debug("MyBackendManager: UploadMyRankData: is the new identity free");
   BackendQuery q(RANKING_DATA_CLASS);
   q.WhereEqualTo(COL_INT_UUID_1, candidate).WhereEqualTo(COL_INT_UUID_2, record.mBackendUuid2);
-  BackendService::Instance().CountAsync(q, [this, rData,
+  BackendService::Instance().CountAsync(q, [this, rData, runText,
                                             candidate](const std::optional<BackendError>& error,
                                                        int count) {
     if (error) {
@@ -121,7 +129,7 @@ void MyBackendManager::UploadMyRankData(const RankingRecordData& rData) {
     row.Set(COL_INT_UUID_2, sd.mBackendUuid2);
     row.Set(COL_BOOL_NG_FLG, false);
     row.Set(COL_INT_PENALTY_LEVEL, 0);
-    SetUpdateData(row, rData);
+    SetUpdateData(row, rData, runText);
     Log::Debug("MyBackendManager: UploadMyRankData: create the player's row");
     BackendService::Instance().SaveAsync(
         row, [rData, candidate](const std::optional<BackendError>& saveError,
@@ -153,7 +161,8 @@ void MyBackendManager::FinishUpload(bool confirmed, const RankingRecordData& rDa
   share.mRankingDataDownloadReserveFlg = true;
 }
 
-void MyBackendManager::SetUpdateData(BackendObject& target, const RankingRecordData& rData) {
+void MyBackendManager::SetUpdateData(BackendObject& target, const RankingRecordData& rData,
+                                     const std::string& runText) {
   const SystemSaveData& sd = Global::Instance().GetSystemSD();
   target.Set(COL_BOOL_ENG_FLG, Global::Instance().IsEnglish());
   target.Set(COL_INT_VERSION_CODE, GameConst::VERSION_CODE);
@@ -165,6 +174,7 @@ void MyBackendManager::SetUpdateData(BackendObject& target, const RankingRecordD
   target.Set(COL_INT_COIN, rData.mCoin);
   target.Set(COL_INT_TIME, rData.mTime);
   target.Set(COL_INT_INFO, rData.mPlayerInfo);
+  if (!runText.empty()) target.Set(MEMBER_RUN, runText);
 }
 
 void MyBackendManager::DownloadRankingData() {

@@ -46,8 +46,11 @@ class MyBackendManager {
   static MyBackendManager& Instance();
 
   // Registers the player or updates the player's row with rData (its name and score are what
-  // the record keeps once the server has confirmed them).
-  void UploadMyRankData(const RankingRecordData& rData);
+  // the record keeps once the server has confirmed them). `run` is the encoded record of the run
+  // the score comes from, sent with it as "run" (standard base64) so that the server can re-play
+  // it; a server that checks runs refuses the score (422) when the run does not give it.
+  static constexpr const char* MEMBER_RUN = "run";
+  void UploadMyRankData(const RankingRecordData& rData, const std::vector<uint8_t>& run = {});
   // Refreshes the top list, then the rank and the around list.
   void DownloadRankingData();
   // Downloads the run of the row with this identity (a row of the cached lists), for watching.
@@ -65,7 +68,8 @@ class MyBackendManager {
  private:
   MyBackendManager() = default;
 
-  void SetUpdateData(BackendObject& target, const RankingRecordData& rData);
+  void SetUpdateData(BackendObject& target, const RankingRecordData& rData,
+                     const std::string& runText);
   // The end of a score send: the record keeps the sent name and score only when `confirmed`.
   static void FinishUpload(bool confirmed, const RankingRecordData& rData);
   void CheckMyRank(int score);

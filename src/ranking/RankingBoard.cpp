@@ -135,7 +135,7 @@ void RankingBoard::CheckRunAnswer() {
   }
 }
 
-void RankingBoard::OpenRankingBoard(ResultData& resultData) {
+void RankingBoard::OpenRankingBoard(ResultData& resultData, const RunRecord* runRecord) {
   mResultData = &resultData;
   // A run asked for before the board last closed is not shown now.
   MyBackendManager::Instance().ClearRunData();
@@ -144,6 +144,8 @@ void RankingBoard::OpenRankingBoard(ResultData& resultData) {
   CheckSendAnswer();
   if (!(mShownResultData == resultData)) mSendFailFlg = false;  // that failure was another run's
   mShownResultData = resultData;
+  mShownRunFlg = runRecord != nullptr;
+  mShownRun = runRecord ? *runRecord : RunRecord{};
   BTN_CLOSE->GetNode()->SetWorldPosition(BTN_OPTION->GetNode()->WorldPosition());
 
   Global& global = Global::Instance();
@@ -199,8 +201,10 @@ void RankingBoard::BtnSendHighScore() {
     mSentResultData = mShownResultData;
     mSendingFlg = true;
     mSendFailFlg = false;
+    const RunSetup* setup = mShownRunFlg ? &mShownRun.setup : nullptr;
     MyBackendManager::Instance().UploadMyRankData(
-        CreateSendRecord(mShownResultData, Global::Instance().GetSystemSD(), name));
+        CreateSendRecord(mShownResultData, setup, Global::Instance().GetSystemSD(), name),
+        mShownRunFlg ? mShownRun.Encode() : std::vector<uint8_t>{});
   }
   PlaySe(SoundId::ID::SE_OK);
   IF_PLAYER_NAME->EndEdit();
@@ -208,16 +212,17 @@ void RankingBoard::BtnSendHighScore() {
   TXT_SEND_ERROR->GetNode()->SetActive(false);
 }
 
-RankingRecordData RankingBoard::CreateSendRecord(const ResultData& result,
+RankingRecordData RankingBoard::CreateSendRecord(const ResultData& result, const RunSetup* setup,
                                                  const SystemSaveData& record,
                                                  const std::string& name) {
+  const WeaponId::ID weapon = setup ? setup->weaponSkin : record.GetSkinWeaponId();
+  const ArmorId::ID armor = setup ? setup->armorSkin : record.GetSkinArmorId();
+  const int guards = setup ? setup->magmaGuardNum : record.mMagmaGuardNum;
   RankingRecordData rrd;
   rrd.InitRankingRecordData(record.mBackendUuid1, record.mBackendUuid2, 0, name, result.mScore,
                             static_cast<int>(result.mPlayTime + 0.5f), result.mCoin,
-                            RankingRecordData::CreatePlayerInfo(record.GetSkinWeaponId(),
-                                                                record.GetSkinArmorId(),
-                                                                result.mAttackerMnsId,
-                                                                record.mMagmaGuardNum,
+                            RankingRecordData::CreatePlayerInfo(weapon, armor,
+                                                                result.mAttackerMnsId, guards,
                                                                 record.mInputTypeIndex));
   return rrd;
 }

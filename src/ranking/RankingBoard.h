@@ -33,6 +33,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Node.h"
 #include "run/ResultData.h"
+#include "run/RunRecord.h"
 
 namespace qf {
 
@@ -100,9 +101,10 @@ class RankingBoard : public Component {
   std::function<bool(const std::vector<uint8_t>& run, const RankingRecordData& row)>
       onRunDownloaded;
 
-  // The board keeps a copy of the run's result to send, and the world's own object to clear its
-  // new-record flag once the server has confirmed that very run.
-  void OpenRankingBoard(ResultData& resultData);
+  // The board keeps a copy of the run's result to send, with the run's record (sent with the
+  // score, which the server re-plays; none for a result without one), and the world's own
+  // object to clear its new-record flag once the server has confirmed that very run.
+  void OpenRankingBoard(ResultData& resultData, const RunRecord* runRecord = nullptr);
   void CloseRankingBoard();
   bool IsOpenRankingBoard() const { return mOpenFlg; }
   void InitRankingBoard();
@@ -116,9 +118,11 @@ class RankingBoard : public Component {
   void CheckWiring(WiringCheck& w) const override;
 
   // The row the form sends: the record's identity, the name, rank 0, the run's score, its play
-  // time rounded to whole seconds, its coins and the packed player info.
-  static RankingRecordData CreateSendRecord(const ResultData& result, const SystemSaveData& record,
-                                            const std::string& name);
+  // time rounded to whole seconds, its coins and the packed player info. The skins and magma
+  // guards in it are the run's own (from its set-up, when there is one), not what the record
+  // holds by the time of the send.
+  static RankingRecordData CreateSendRecord(const ResultData& result, const RunSetup* setup,
+                                            const SystemSaveData& record, const std::string& name);
   // "5F.7step" or "5階 7歩".
   static std::string ScoreText(int score, bool eng);
   bool IsScoreSendBoardShown() const;
@@ -159,6 +163,8 @@ class RankingBoard : public Component {
   ResultData* mResultData = nullptr;  // the world's, which goes on to the next run
   ResultData mShownResultData;        // the result shown since the opening
   ResultData mSentResultData;         // the result of the last send
+  RunRecord mShownRun;                // the run of the shown result
+  bool mShownRunFlg = false;          // mShownRun holds it (a result may come without one)
   bool mSendingFlg = false;
   bool mSendFailFlg = false;  // the last send was not confirmed
   float mInputFlashCount = 0;

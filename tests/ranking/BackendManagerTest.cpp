@@ -14,6 +14,7 @@
 #include "platform/services/Base64.h"
 #include "platform/services/Files.h"
 #include "ranking/MyBackendManager.h"
+#include "run/RunRecord.h"
 #include "support/ServerHarness.h"
 
 namespace qf::test {
@@ -252,6 +253,63 @@ TEST_P(BackendManagerTest, TheRowsWriteSecretIsKeptSentAndItsLossRegistersAnew) 
   game->Settle();
   EXPECT_EQ(sd.mBackendUuid1, 1900000001);
   EXPECT_EQ(RowsOf(1900000001)[0]["score"], 6);
+}
+
+// The score travels with the record of its run, which the server keeps with the row (the run of
+// the latest send replaces the one before). A server that checks runs and refuses one (422)
+// writes nothing: the record's sent score stays as it was, the board hears of the failure and
+// the debug log says why.
+TEST_P(BackendManagerTest, AnUploadCarriesItsRunAndARefusedRunChangesNothing) {
+  RunRecord run;
+  run.setup.seed = 77;
+  run.frameMicros.assign(90, 16667);
+  run.commands = {{10, RunCommand::RIGHT}};
+  SystemSaveData& sd = Global::Instance().GetSystemSD();
+  auto storedRun = [&] {
+    const json rows = RowsOf(sd.mBackendUuid1);
+    if (rows.size() != 1) return std::string("rows: ") + rows.dump();
+    return client
+        ->Send("GET",
+               "/v1/classes/RankingDataClass/" + rows[0]["objectId"].get<std::string>() + "/run")
+        .raw;
+  };
+  for (int score : {14, 15}) {
+    run.commands.push_back({static_cast<uint32_t>(score), RunCommand::HOP});
+    const std::vector<uint8_t> bytes = run.Encode();
+    MyBackendManager::Instance().UploadMyRankData(SentRow("Runner", score), bytes);
+    game->Settle();
+    EXPECT_EQ(sd.mSentScore, score);
+    EXPECT_EQ(storedRun(), std::string(bytes.begin(), bytes.end())) << "send of " << score;
+  }
+
+  server::ServerConfig checking = TestConfig();
+  for (server::ClassDef& c : checking.classes)
+    if (c.runs) c.runs->verify = true;
+  game.reset();
+  client.reset();
+  server = std::make_unique<ServerHarness>(db->Url(), checking);
+  client = std::make_unique<TestClient>(server->Port());
+  game = std::make_unique<GameSide>(server->Url());
+  SystemSaveData& fresh = Global::Instance().GetSystemSD();
+  fresh.mSentScore = 9;
+  fresh.mPlayerName = "Before";
+  const size_t logged = Log::Lines().size();
+  // (no run at all, and one that does not give its score)
+  for (const std::vector<uint8_t>& bytes : {std::vector<uint8_t>{}, run.Encode()}) {
+    fresh.mBackendUuid1 = 0;  // each a registration, which the server answers
+    MyBackendManager::Instance().UploadMyRankData(SentRow("Forger", 999), bytes);
+    game->Settle();
+    EXPECT_EQ(fresh.mSentScore, 9);
+    EXPECT_EQ(fresh.mPlayerName, "Before");
+    EXPECT_TRUE(Global::Instance().GetShareData().mRankingDataSendFailFlg);
+    Global::Instance().GetShareData().mRankingDataSendFailFlg = false;
+    EXPECT_FALSE(Global::Instance().GetShareData().mRankingDataDownloadReserveFlg);
+    EXPECT_TRUE(RowsOf(fresh.mBackendUuid1).empty());
+  }
+  int refusals = 0;
+  for (size_t i = logged; i < Log::Lines().size(); ++i)
+    if (Log::Lines()[i].find("the server refused the run") != std::string::npos) ++refusals;
+  EXPECT_EQ(refusals, 2);
 }
 
 // Rows of other players; rank k has score 10 x (121 - k): 1200, 1190, ... 10 for 120 rows.

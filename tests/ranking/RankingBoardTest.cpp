@@ -267,14 +267,21 @@ TEST_F(RankingBoardTest, SendingHandsTheShownRunOverAndKeepsTheRecordUntilConfir
   Record().mInputTypeIndex = 1;
   result.mAttackerMnsId = MonsterId::SLIME;
   result.mCoin = 44;
-  RankingRecordData sent = RankingBoard::CreateSendRecord(result, Record(), "くるみ");
+  RankingRecordData sent = RankingBoard::CreateSendRecord(result, nullptr, Record(), "くるみ");
   EXPECT_EQ(sent.mTime, 13);
   EXPECT_EQ(sent.mRank, 0);
   EXPECT_EQ(sent.mName, "くるみ");
   EXPECT_EQ(sent.mCoin, 44);
   EXPECT_EQ(sent.mPlayerInfo, 1010108301);
   result.mPlayTime = 12.4f;
-  EXPECT_EQ(RankingBoard::CreateSendRecord(result, Record(), "x").mTime, 12);
+  EXPECT_EQ(RankingBoard::CreateSendRecord(result, nullptr, Record(), "x").mTime, 12);
+  // With its run, the skins and guards are those the run was played with, whatever the record
+  // wears by now; the input layout is the record's.
+  RunSetup played;
+  played.weaponSkin = WeaponId::ID(12);
+  played.armorSkin = ArmorId::ID(7);
+  played.magmaGuardNum = 0;
+  EXPECT_EQ(RankingBoard::CreateSendRecord(result, &played, Record(), "x").mPlayerInfo, 1120708001);
 }
 
 TEST_F(RankingBoardTest, CancelHidesTheFormAndSendsNothing) {
