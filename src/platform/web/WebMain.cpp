@@ -1,6 +1,6 @@
 // The browser program: one frame of the game per animation frame of the page, timed by the
-// browser's clock. The page's boot script has mounted the data folder and read it back from the
-// browser's storage before main() runs, so the first scene finds the saved progress.
+// animation frames' time stamps. The page's boot script has mounted the data folder and read it
+// back from the browser's storage before main() runs, so the first scene finds the saved progress.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -21,6 +21,16 @@
 EM_JS(void, qf_web_note_start_mark, (int which), {
   Module[['qfMainMs', 'qfBootCheckedMs', 'qfFirstSceneMs'][which]] = performance.now();
 });
+// The time stamp of the animation frame being drawn (the display's frame, which every callback of
+// that frame is handed), kept by a callback of our own that runs before the game's frame; the
+// clock's own time when there is none yet.
+EM_JS(void, qf_web_follow_frame_stamps, (), {
+  const follow = (stamp) => { Module.qfFrameStamp = stamp; requestAnimationFrame(follow); };
+  requestAnimationFrame(follow);
+});
+EM_JS(double, qf_web_frame_stamp, (), {
+  return Module.qfFrameStamp === undefined ? performance.now() : Module.qfFrameStamp;
+});
 // clang-format on
 
 namespace qf {
@@ -32,6 +42,10 @@ bool gStopped = false;
 double gFrameCostMs = 0;  // the last frame's logic, drawing and putting it on the page
 
 double NowSeconds() { return emscripten_get_now() / 1000.0; }
+// A frame's time is the display's: the difference of two animation frames' stamps, which step in
+// the display's rhythm, rather than of the moments their callbacks happened to run, which scatter
+// with the page's other work. The frames a run records are then as even as the display is.
+double FrameStampSeconds() { return qf_web_frame_stamp() / 1000.0; }
 
 void Stop() {
   if (gStopped) return;
@@ -53,14 +67,15 @@ void Frame() {
   // A hidden page stands still, as a phone stops an app it sends away (the browser mostly stops
   // calling, too); its clock starts afresh when it comes back.
   if (e.paused) {
-    gLastFrame = NowSeconds();
+    gLastFrame = FrameStampSeconds();
     return;
   }
-  const double now = NowSeconds();
+  const double start = emscripten_get_now();
+  const double now = FrameStampSeconds();
   const float frameTime = float(std::clamp(now - gLastFrame, 0.0, 0.1));
   gLastFrame = now;
   e.RunFrame(frameTime);
-  gFrameCostMs = emscripten_get_now() - now * 1000.0;
+  gFrameCostMs = emscripten_get_now() - start;
   PushWebStorageIfChanged();
 }
 
@@ -108,6 +123,7 @@ int App::Main(int argc, char** argv) {
   }
   gLastFrame = NowSeconds();
   // one frame per animation frame; main() ends here and the page runs on
+  qf_web_follow_frame_stamps();
   emscripten_set_main_loop(Frame, 0, false);
   return 0;
 }
