@@ -52,8 +52,7 @@ struct Run {
   }
 
   void ClearBase() {
-    Floor* f = world->FLOOR_MANAGER->GetBaseFloor();
-    for (int s = 1; s <= 9; ++s) f->GetTargetMonster(s)->InitMonster(MonsterId::ZERO);
+    for (int s = 1; s <= 9; ++s) world->SetMonsterForTest(s, MonsterRules{});
   }
 
   void Restart() {

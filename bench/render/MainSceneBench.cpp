@@ -59,8 +59,7 @@ MainSceneRun::MainSceneRun(const std::string& dataDir) {
 MainSceneRun::~MainSceneRun() = default;
 
 void MainSceneRun::ClearBase() {
-  Floor* f = world_->FLOOR_MANAGER->GetBaseFloor();
-  for (int s = 1; s <= 9; ++s) f->GetTargetMonster(s)->InitMonster(MonsterId::ZERO);
+  for (int s = 1; s <= 9; ++s) world_->SetMonsterForTest(s, MonsterRules{});
 }
 
 void MainSceneRun::Restart() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 
 #include "core/GameCalcUtil.h"
@@ -38,27 +39,7 @@ namespace qf {
 
 namespace {
 
-using ACTION = UnitHero::ACTION;
-using MSTATE = UnitMonster::STATE;
-
 SystemSaveData& Record() { return Global::Instance().GetSystemSD(); }
-
-bool IsStanding(MSTATE state) {
-  return state == MSTATE::STAND_LIGHT || state == MSTATE::STAND_HEAVY ||
-         state == MSTATE::STAND_GUARD;
-}
-
-// What stands on a step, as a move sees it: no monster is a passable step.
-struct StepMonster {
-  MonsterId::ID id;
-  MSTATE state;
-};
-
-StepMonster MonsterOn(Floor* floor, int step) {
-  UnitMonster* m = floor ? floor->GetTargetMonster(step) : nullptr;
-  if (!m) return {MonsterId::ID::ZERO, MSTATE::THROUGH};
-  return {m->GetMonsterId(), m->GetState()};
-}
 
 }  // namespace
 
@@ -78,19 +59,28 @@ void WorldManager::CheckWiring(WiringCheck& w) const {
   w.need(OPTION_BOARD, "OPTION_BOARD").need(RANKING_BOARD, "RANKING_BOARD");
 }
 
-void WorldManager::InitWorldManager() { ChangeState(STATE::TITLE_OPEN); }
+void WorldManager::InitWorldManager() {
+  mPresenter = RunPresenter(UNIT_HERO, FLOOR_MANAGER, STAGE_MANAGER);
+  ChangeState(STATE::TITLE_OPEN);
+}
 
 void WorldManager::UpdateWorldManager(float deltaTime) {
-  // While the option board is open the world stands still.
+  // While the option board is open the world stands still: these are no frames of the run.
   if (OPTION_BOARD->IsOpenOptionBoard()) return;
-  mClock.Tick(deltaTime);
-  UpdateByState(deltaTime);
+  // The run steps in whole microseconds, as its record keeps them.
+  const uint32_t micros = RunRecord::ToMicros(deltaTime);
+  deltaTime = RunRecord::Seconds(micros);
 
-  float ratio = 0;
-  if (mClock.Run(deltaTime, ratio)) {
-    UNIT_HERO->UpdateObj(ratio);
-    FLOOR_MANAGER->UpdateFloorManager(ratio);
-  }
+  // The rules run on after the hero's death (the action clock paces the death and the next
+  // run's first command), but only the frames until the death are the run's.
+  const bool live = mRecordingOn;
+  RunRules::FrameResult frame;
+  mRules.Frame(deltaTime, &frame);
+  if (live) mRecording.frameMicros.push_back(micros);
+  mPresenter.ShowFrame(mRules, frame, deltaTime);
+  if (IsRunState(mState)) ShowRunFrame(frame);
+  else UpdateByState(deltaTime);
+  if (live) FollowRun();
 }
 
 void WorldManager::UpdateWorldManagerBySec() {
@@ -111,7 +101,7 @@ void WorldManager::BtnResultClose() { ChangeState(STATE::RESULT_CLOSE); }
 void WorldManager::OpenRankingBoard() {
   // Once the retry runs, the result is about to be reset for the next run.
   if (!IsAbleResultButton()) return;
-  RANKING_BOARD->OpenRankingBoard(mRun.mResultData);
+  RANKING_BOARD->OpenRankingBoard(mResultData);
 }
 
 void WorldManager::DoTweet() {
@@ -131,10 +121,11 @@ const WorldManager::StateRow& WorldManager::Row(STATE state) {
   using W = WorldManager;
   static constexpr StateRow ROWS[] = {
       {"ZERO", nullptr, nullptr},
-      {"TITLE_OPEN", &W::EnterTitleOpen, &W::UpdateTitleOpen},
-      {"TITLE_MAIN", &W::EnterTitleMain, &W::UpdateTitleMain},
-      {"GAME_START", &W::EnterGameStart, &W::UpdateGameStart},
-      {"GAME_MAIN", nullptr, &W::UpdateGameMain},
+      // The run's states step with the rules (ShowRunFrame).
+      {"TITLE_OPEN", &W::EnterTitleOpen, nullptr},
+      {"TITLE_MAIN", nullptr, nullptr},
+      {"GAME_START", &W::EnterGameStart, nullptr},
+      {"GAME_MAIN", nullptr, nullptr},
       {"GAME_DAMAGE", &W::EnterGameDamage, &W::UpdateGameDamage},
       {"GAME_OVER", &W::EnterGameOver, &W::UpdateGameOver},
       {"RESULT_OPEN", &W::EnterResultOpen, &W::UpdateResultOpen},
@@ -166,26 +157,51 @@ void WorldManager::UpdateByState(float deltaTime) {
   if (const auto update = Row(mState).update) (this->*update)(deltaTime, r);
 }
 
-// TITLE_OPEN: a new run is laid out behind the curtain, which opens while the shop button grows
-// in.
+// The run's states as the rules step them: the curtain and the shop button follow the phase's
+// timer, and the world enters the state the rules entered.
+void WorldManager::ShowRunFrame(const RunRules::FrameResult& frame) {
+  const float r = frame.phaseRatio;
+  switch (frame.steppedPhase) {
+    case RunRules::PHASE::TITLE_OPEN:
+      // The curtain opens while the shop button grows in.
+      if (!frame.phaseChanged) {
+        SetCurtainScaleY(r);
+        const float s = r > 0.5f ? 0.0f : 1 - 2 * r;
+        MyNodeUtil::SetLocalScaleXY(SHOP_BUTTON, s, s);
+        return;
+      }
+      SetCurtainScaleY(0);
+      MyNodeUtil::SetLocalScaleXY(SHOP_BUTTON, 1, 1);
+      ChangeState(STATE::TITLE_MAIN);
+      return;
+    case RunRules::PHASE::TITLE_MAIN:
+      // The title's demo: the hero hops in place, the monsters act with it and the panels flash
+      // in turn, until the player's first step forward starts the run.
+      if (frame.demoHop) INPUT_PANEL_MANAGER->DoDemoFlash();
+      if (frame.phaseChanged) ChangeState(STATE::GAME_START);
+      return;
+    case RunRules::PHASE::GAME_START:
+      // The shop button shrinks away.
+      if (!frame.phaseChanged) {
+        MyNodeUtil::SetLocalScaleXY(SHOP_BUTTON, r, r);
+        return;
+      }
+      SHOP_BUTTON->SetActive(false);
+      ChangeState(STATE::GAME_MAIN);
+      return;
+    case RunRules::PHASE::GAME_MAIN:
+      if (frame.caughtHero) ChangeState(STATE::GAME_DAMAGE);
+      return;
+    case RunRules::PHASE::OVER: return;
+  }
+}
+
+// TITLE_OPEN: a new run is laid out behind the curtain.
 void WorldManager::EnterTitleOpen() {
   CheckHiddenVisual();
   SetCurtainScaleY(1);
-  mStateTime = TITLE_OPEN_TIME;
   StartNewRun();
   ShowTitleScreen();
-}
-
-void WorldManager::UpdateTitleOpen(float, float r) {
-  if (r > 0) {
-    SetCurtainScaleY(r);
-    const float s = r > 0.5f ? 0.0f : 1 - 2 * r;
-    MyNodeUtil::SetLocalScaleXY(SHOP_BUTTON, s, s);
-    return;
-  }
-  SetCurtainScaleY(0);
-  MyNodeUtil::SetLocalScaleXY(SHOP_BUTTON, 1, 1);
-  ChangeState(STATE::TITLE_MAIN);
 }
 
 // A player named after the hidden visual gets it, checked at every title.
@@ -196,19 +212,12 @@ void WorldManager::CheckHiddenVisual() {
   UnitSpriteMaster::SetPelmoraVisual(pelmora);
 }
 
-// The hero in the worn skins at floor 1, step 0, a fresh result and no magma.
+// A new tower: the hero in the worn skins at floor 1, step 0, a fresh result and no magma.
 void WorldManager::StartNewRun() {
-  SystemSaveData& record = Record();
-  UNIT_HERO->InitObj();
-  UNIT_HERO->SetWeaponSkin(static_cast<WeaponId::ID>(record.mSkinWeaponId));
-  UNIT_HERO->SetArmorSkin(static_cast<ArmorId::ID>(record.mSkinArmorId));
-  UNIT_HERO->SetLeftFlg(false);  // floor 1 is walked to the right
-
-  mRun = RunState::NewRun(record.mBestScore);
-  FLOOR_MANAGER->InitFloorManager(1);
+  mProgressBunbo = RunState::NewRun(Record().mBestScore).mProgressBunbo;
+  LayOut(MakeSetup(true, 0));
+  mPresenter.ShowLayout(mRules);
   if (onFloorsInitialised) onFloorsInitialised(1 - 5, 1 + 5);
-  UNIT_HERO->SetPos(1, 0, 0);
-  STAGE_MANAGER->InitStageManager();
 }
 
 // The title's widgets: the header texts from the record, the result panel hidden, the shop
@@ -230,50 +239,16 @@ void WorldManager::ShowTitleScreen() {
   if (!ads.IsLoadedInterstitial()) ads.LoadInterstitial(0);
 }
 
-// TITLE_MAIN, the title's demo: the hero hops in place, the monsters act with it and the panels
-// flash in turn, until the player's first step forward starts the run.
-void WorldManager::EnterTitleMain() {
-  mStateTime = TITLE_DEMO_HOP_TIME;
-  mClock.Restart();
-}
-
-void WorldManager::UpdateTitleMain(float, float) {
-  if (mRun.mStepNum > 0) {
-    ChangeState(STATE::GAME_START);
-    return;
-  }
-  if (mStateCount > 0) return;
-  mStateCount = mStateTime = TITLE_DEMO_HOP_TIME;
-  FLOOR_MANAGER->UpdateMagmaVolume(0, 0, TITLE_DEMO_HOP_TIME);
-  UNIT_HERO->SetAction(ACTION::HOP);
-  FLOOR_MANAGER->UpdateMonstersActionTurn();
-  mClock.Restart();
-  INPUT_PANEL_MANAGER->DoDemoFlash();
-}
-
-// GAME_START: the run counts as started; the shop button shrinks away.
+// GAME_START: the run counts as started (the rules put the magma guards in force).
 void WorldManager::EnterGameStart() {
-  SystemSaveData& record = Record();
-  mRun.mMagmaGuardNum = static_cast<float>(record.mMagmaGuardNum);
-  mStateTime = GAME_START_TIME;
   AD_GUARD_BLOCK->DoAction();
   PlaySe(SoundId::ID::SE_THROW_BLOCK);
-  record.AddTotalPlayNum();
+  Record().AddTotalPlayNum();
   AudioManager::Instance().PlayBgm(SoundId::ID::BGM_BATTLE, true);
-}
-
-void WorldManager::UpdateGameStart(float, float r) {
-  if (r > 0) {
-    MyNodeUtil::SetLocalScaleXY(SHOP_BUTTON, r, r);
-    return;
-  }
-  SHOP_BUTTON->SetActive(false);
-  ChangeState(STATE::GAME_MAIN);
 }
 
 // GAME_MAIN: play time and magma run until the hero dies (a command or the magma enters
 // GAME_DAMAGE).
-void WorldManager::UpdateGameMain(float deltaTime, float) { UpdateMagma(deltaTime); }
 
 // GAME_DAMAGE: the hero's death plays out; a death on the title takes the shop button too.
 void WorldManager::EnterGameDamage() {
@@ -309,16 +284,16 @@ void WorldManager::EnterResultOpen() {
   mStateTime = RESULT_OPEN_TIME;
   RESULT_BOARD->GetNode()->SetActive(true);
   MyNodeUtil::SetLocalScaleXY(RESULT_BOARD->GetNode(), 1, 0);
-  if (record.UpdateBestScore(mRun.mResultData.mScore)) {
-    INFO_BOARD->UpdateBestScore(mRun.mResultData.mScore);
-    mRun.mResultData.mNewRecordFlg = true;
+  if (record.UpdateBestScore(mResultData.mScore)) {
+    INFO_BOARD->UpdateBestScore(mResultData.mScore);
+    mResultData.mNewRecordFlg = true;
   }
-  RESULT_BOARD->InitResultBoard(mRun.mResultData);
+  RESULT_BOARD->InitResultBoard(mResultData);
   RESULT_BUTTONS->SetActive(true);
   REWARD_RESULT_BAR->HideRewardResultBar();
   OfferAdCoinBonus();
   MyNodeUtil::SetLocalScaleXY(RESULT_BUTTONS, 1, 0);
-  if (onResultOpened) onResultOpened(mRun.mResultData);
+  if (onResultOpened) onResultOpened(mResultData);
 }
 
 // The coin bonus button shows now and then when a rewarded video is ready. A run followed by a
@@ -332,7 +307,7 @@ void WorldManager::OfferAdCoinBonus() {
     offer = RandomManager::Instance().GetRand() < GameConst::REWARD_ADS_RATIO;
   }
   BTN_AD_COIN->GetNode()->SetActive(offer);
-  if (offer) BTN_AD_COIN->InitAdCoinButton(mRun.mResultData.mCoin);
+  if (offer) BTN_AD_COIN->InitAdCoinButton(mResultData.mCoin);
 }
 
 void WorldManager::UpdateResultOpen(float, float r) {
@@ -409,161 +384,42 @@ void WorldManager::UpdateShopIntroduction() {
 
 void WorldManager::BtnHeroMoveEx(bool frontFlg) {
   mPendingCommand = frontFlg ? "front" : "back";
-  BtnHeroMove(frontFlg == GameCalcUtil::IsLeftDirFloor(mRun.mFloorNum));
+  BtnHeroMove(frontFlg == GameCalcUtil::IsLeftDirFloor(mRules.FloorNum()));
   mPendingCommand = nullptr;
 }
 
-bool WorldManager::BtnBeforeProcess() {
-  if (mState != STATE::TITLE_MAIN && mState != STATE::GAME_START && mState != STATE::GAME_MAIN)
-    return true;
-  if (mClock.IsRunning()) {
-    // Finish the running animation first; this also clears monsters slain by it, so a fast
-    // tap is judged against what the screen is about to show.
-    UNIT_HERO->UpdateObj(0);
-    FLOOR_MANAGER->UpdateFloorManager(0);
-  }
-  FLOOR_MANAGER->UpdateMonstersActionTurn();
-  return false;
-}
-
 void WorldManager::BtnHeroMove(bool leftFlg) {
-  const char* command = mPendingCommand ? mPendingCommand : (leftFlg ? "left" : "right");
-  if (BtnBeforeProcess()) return;
+  const char* name = mPendingCommand ? mPendingCommand : (leftFlg ? "left" : "right");
+  HeroCommand(leftFlg ? RunCommand::LEFT : RunCommand::RIGHT, name);
+}
 
-  const bool goFront = leftFlg == GameCalcUtil::IsLeftDirFloor(mRun.mFloorNum);
-  const int t = mRun.TargetStep(goFront);
-  Floor* floor = FLOOR_MANAGER->GetBaseFloor();
-  const StepMonster target = MonsterOn(floor, t);
-  MSTATE state = target.state;
-  if (!goFront && IsStanding(state)) state = MSTATE::ATTACK;  // backing into a monster is fatal
+void WorldManager::BtnHeroHop() { HeroCommand(RunCommand::HOP, "hop"); }
 
-  bool death = false;
-  switch (state) {
-    case MSTATE::STAND_LIGHT:
-      PlaySe(SoundId::ID::SE_SLASH);
-      UNIT_HERO->SetAction(ACTION::ATTACK_THROUGH);
-      SetHeroPos(mRun.mFloorNum, t);
-      if (floor) floor->AttackToTargetMonster(t);
-      break;
-    case MSTATE::STAND_HEAVY:
-      PlaySe(SoundId::ID::SE_SLASH);
-      if (floor) floor->AttackToTargetMonster(t);
-      death = BounceOff(floor);
-      break;
-    case MSTATE::STAND_GUARD:
-      PlaySe(SoundId::ID::SE_GUARD);
-      death = BounceOff(floor);
-      break;
-    case MSTATE::ATTACK:
-      DieWalkingInto(target.id, goFront);
-      death = true;
-      break;
-    default: StepTo(t, goFront); break;
+// The rules judge the command (refused outside the title's demo and play); the world records
+// it, shows it, and pays what the run paid into the record.
+void WorldManager::HeroCommand(RunCommand command, const char* name) {
+  const bool live = mRecordingOn;
+  RunRules::CommandResult result;
+  if (!mRules.Command(command, &result)) return;
+  if (live) {
+    const auto frame = static_cast<uint32_t>(mRecording.frameMicros.size());
+    mRecording.commands.push_back({frame, command});
   }
+  mPresenter.ShowCommand(mRules, result);
 
-  BtnAfterProcess(death, goFront);
-  ReportMove(command);
-}
-
-// A heavy or guarding monster throws the hero back onto its own step, which is fatal while the
-// monster there strikes. True when the hero dies.
-bool WorldManager::BounceOff(Floor* floor) {
-  const StepMonster own = MonsterOn(floor, mRun.mStepNum);
-  if (own.state != MSTATE::ATTACK) {
-    UNIT_HERO->SetAction(ACTION::ATTACK_REFLECT);
-    return false;
-  }
-  mRun.EndBy(own.id, 0);
-  UNIT_HERO->SetAction(ACTION::DEATH_ATTACK);
-  return true;
-}
-
-// Walking into a striking monster, or backing into any that stands. The hero dies where it
-// stood; walking forward, the step it tried to enter counts for the score.
-void WorldManager::DieWalkingInto(MonsterId::ID id, bool goFront) {
-  UNIT_HERO->SetAction(goFront ? ACTION::DEATH_FRONT : ACTION::DEATH_BACK);
-  mRun.EndBy(id, goFront ? 1 : -1);
-  if (!goFront) return;
-  if (mRun.ReachPosition(mRun.mFloorNum, mRun.mStepNum + 1))
-    UpdateBackgroundStepVolume(mRun.mFloorNum, mRun.mStepNum + 1);
-}
-
-// A free step, or at an end of the floor a hop in place.
-void WorldManager::StepTo(int t, bool goFront) {
-  PlaySe(SoundId::ID::SE_STEP);
-  if (t == mRun.mStepNum) {
-    UNIT_HERO->SetAction(ACTION::HOP);
-    return;
-  }
-  UNIT_HERO->SetAction(goFront ? ACTION::STEP_FRONT : ACTION::STEP_BACK);
-  SetHeroPos(mRun.mFloorNum, t);
-}
-
-void WorldManager::BtnHeroHop() {
-  if (BtnBeforeProcess()) return;
-
-  const StepMonster own = MonsterOn(FLOOR_MANAGER->GetBaseFloor(), mRun.mStepNum);
-  if (mRun.mStepNum == 8) {
-    LeaveFloor();
-    BtnAfterProcess(false, false);
-  } else if (own.state == MSTATE::ATTACK) {
-    mRun.EndBy(own.id, 0);
-    UNIT_HERO->SetAction(ACTION::DEATH_HOP);
-    BtnAfterProcess(true, false);
-  } else {
-    UNIT_HERO->SetAction(ACTION::HOP);
-    PlaySe(SoundId::ID::SE_STEP);
-    BtnAfterProcess(false, false);
-  }
-  ReportMove("hop");
-}
-
-// The exit hop: whatever stands on step 8, the hero leaves, the floor pays out, the pool moves
-// up a floor and the stage scrolls.
-void WorldManager::LeaveFloor() {
-  if (Floor* here = FLOOR_MANAGER->GetFloor(mRun.mFloorNum)) {
-    const int n = here->ChangeMonster2Coin();
-    mRun.AddCoin(n);
+  if (result.leftFloor) {
     SystemSaveData& record = Record();
-    record.AddCoin(n);
+    record.AddCoin(result.coins);
     INFO_BOARD->UpdateCoinNum(record.mCoinNum);
-    PlaySe(SoundId::ID::SE_GET_COIN);
+    if (onFloorsInitialised) onFloorsInitialised(result.newTopFloor, result.newTopFloor);
   }
-  if (Floor* next = FLOOR_MANAGER->GetFloor(mRun.mFloorNum + 1)) next->SetFloorVisible(true);
-  UpdateBackgroundStepVolume(mRun.mFloorNum, 10);
-  SetHeroPos(mRun.mFloorNum + 1, 0);
-  FLOOR_MANAGER->RefleshFloorManager(mRun.mFloorNum);
-  if (onFloorsInitialised) onFloorsInitialised(mRun.mFloorNum + 5, mRun.mFloorNum + 5);
-  STAGE_MANAGER->DoScroll();
-  UNIT_HERO->SetLeftFlg(GameCalcUtil::IsLeftDirFloor(mRun.mFloorNum));
-  UNIT_HERO->SetAction(ACTION::GO_NEXT_FLOOR);
-}
-
-void WorldManager::BtnAfterProcess(bool deathFlg, bool goFront) {
-  if (deathFlg) {
-    PlaySe(SoundId::ID::SE_DAMAGE);
-    ChangeState(STATE::GAME_DAMAGE);
+  if (result.heroMoved) {
+    const int position = mRules.FloorNum() * 10 + mRules.StepNum();
+    SCORE_PROGRESS_RING->SetProgressRatio(static_cast<float>(position - 10) / mProgressBunbo);
   }
-  // The action's pace follows the player's tempo (a death plays at the slowest).
-  mClock.Command(deathFlg);
-
-  if (mRun.ReachPosition(mRun.mFloorNum, mRun.mStepNum)) {
-    UpdateBackgroundStepVolume(mRun.mFloorNum, mRun.mStepNum - 1);
-  } else if (!goFront) {
-    UpdateBackgroundStepVolume(mRun.mResultData.mMaxFloorNum, mRun.mResultData.mMaxStepNum);
-  }
-}
-
-void WorldManager::SetHeroPos(int floorNum, int stepNum) {
-  mRun.mFloorNum = floorNum;
-  mRun.mStepNum = stepNum;
-  UNIT_HERO->SetPos(floorNum, stepNum, 0);
-  SCORE_PROGRESS_RING->SetProgressRatio(static_cast<float>(floorNum * 10 + stepNum - 10) /
-                                        mRun.mProgressBunbo);
-}
-
-void WorldManager::UpdateBackgroundStepVolume(int floorNum, int stepNum) {
-  if (Floor* floor = FLOOR_MANAGER->GetFloor(floorNum)) floor->SetStepVolume(stepNum);
+  if (result.death) ChangeState(STATE::GAME_DAMAGE);
+  if (live) FollowRun();
+  ReportMove(name);
 }
 
 void WorldManager::ReportMove(const char* command) {
@@ -571,24 +427,56 @@ void WorldManager::ReportMove(const char* command) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Magma
+// The run
 
-// The play time runs and the magma rises (the guards are blocks on the first steps of the
-// ground that it crosses slowly); the floors show each whole step it crosses.
-void WorldManager::UpdateMagma(float deltaTime) {
-  const RunState::MagmaRise rise = mRun.PlayFrame(deltaTime);
-  if (rise.crossed) {
-    const int c = rise.height;
-    FLOOR_MANAGER->UpdateMagmaVolume(c / 10, c % 10, 1.0f / rise.speed);
-    if (rise.caughtHero) {
-      PlaySe(SoundId::ID::SE_DEATH);
-      UNIT_HERO->SetAction(ACTION::DEATH_MAGMA);
-      mClock.Restart();
-      ChangeState(STATE::GAME_DAMAGE);
-    }
-  }
+// What the rules of the next run read: a seed drawn from the game's random service (so a
+// --seed run repeats), the record's guards and worn skins, and the action clock as the last run
+// left it.
+RunSetup WorldManager::MakeSetup(bool titleOpening, float demoTimeLeft) const {
+  const SystemSaveData& record = Record();
+  RandomManager& random = RandomManager::Instance();
+  const auto high = static_cast<uint32_t>(random.GetIntRand(INT32_MIN, INT32_MAX));
+  const auto low = static_cast<uint32_t>(random.GetIntRand(INT32_MIN, INT32_MAX));
+  RunSetup setup;
+  setup.seed = (static_cast<uint64_t>(high) << 32) | low;
+  setup.magmaGuardNum = record.mMagmaGuardNum;
+  setup.weaponSkin = record.GetSkinWeaponId();
+  setup.armorSkin = record.GetSkinArmorId();
+  setup.clock = mRules.Clock();
+  setup.titleOpening = titleOpening;
+  setup.demoTimeLeft = demoTimeLeft;
+  return setup;
+}
 
-  if (STAGE_MANAGER->GetScrollCount() > 0) STAGE_MANAGER->UpdateStageManager(deltaTime);
+// A new tower: fresh rules, a fresh record of the run, and no record of an ended run.
+void WorldManager::LayOut(const RunSetup& setup) {
+  mRules = RunRules(setup);
+  mResultData = mRules.State().mResultData;
+  mRecording = RunRecord{};
+  mRecording.setup = setup;
+  mRecording.frameMicros.reserve(4096);
+  mRecordingOn = true;
+  mRunRecord = RunRecord{};
+  mHasRunRecord = false;
+  mRunEndHash = 0;
+}
+
+// After each frame and command of the run: the result follows the rules, and the hero's death
+// closes the run's record.
+void WorldManager::FollowRun() {
+  mResultData = mRules.State().mResultData;
+  if (!mRules.IsOver()) return;
+  mRunRecord = std::move(mRecording);
+  mRecording = RunRecord{};
+  mHasRunRecord = true;
+  mRunEndHash = mRules.StateHash();
+  mRecordingOn = false;
+}
+
+void WorldManager::SetMonsterForTest(int stepNum, const MonsterRules& rules) {
+  mRules.SetMonsterForTest(mRules.FloorNum(), stepNum, rules);
+  if (Floor* base = FLOOR_MANAGER->GetBaseFloor())
+    if (UnitMonster* unit = base->GetTargetMonster(stepNum)) unit->ShowRules(rules);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -600,8 +488,11 @@ void WorldManager::SetCurtainScaleY(float y) {
 
 void WorldManager::SetCurtainOpacity(float a) { MyImageUtil::SetOpacity(IMG_CURTAIN, a); }
 
+// The shop closed over the title's demo: the tower is laid out again with the record's new
+// skins and guards, and the demo hops on to its beat.
 void WorldManager::RelayAfterShop(int restPlayNumForAd) {
-  FLOOR_MANAGER->InitFloorManager(1);
+  LayOut(MakeSetup(false, mRules.PhaseCount()));
+  mPresenter.ShowRelayout(mRules);
   if (onFloorsInitialised) onFloorsInitialised(1 - 5, 1 + 5);
   AD_GUARD_BLOCK->InitAdGuardBlock(restPlayNumForAd);
   SHOP_INTRODUCTION->SetActive(false);

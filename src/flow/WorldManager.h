@@ -1,18 +1,23 @@
 #pragma once
 // The heart of the main scene: title, start, play, death, the game-over curtain, the result
-// panel and the retry, with the run's state (one RunState: the hero's place, the magma, the
-// run's ResultData; replaced whole at every title), the action clock that paces every animation
-// and the hero's three commands.
+// panel and the retry. The run itself is one RunRules (the hero's place, the magma, the floors
+// and their monsters, the action clock; laid out afresh at every title and when the shop
+// closes): the world sends it the hero's three commands and every frame's time, shows what it
+// reports through a RunPresenter, and records the run (RunRecord) from the layout to the hero's
+// death. What is not the run stays here: curtain, result panel, shop button, adverts, music and
+// the player's record.
 //
 // Sections of WorldManager.cpp: frame step, states (the table of states, then each state's
-// entry and per-frame step side by side), hero commands, magma, helpers.
+// entry and per-frame step side by side), hero commands, the run (layout, record), helpers.
 #include <functional>
 #include <string>
 
+#include "flow/RunPresenter.h"
 #include "platform/core/Component.h"
 #include "run/ActionClock.h"
 #include "run/ResultData.h"
-#include "run/RunState.h"
+#include "run/RunRecord.h"
+#include "run/RunRules.h"
 #include "shop/ShopWorld.h"
 
 namespace qf {
@@ -110,14 +115,23 @@ class WorldManager : public Component, public ShopWorld {
   void Tweet();
 
   // Read-only views for the scene, the scripted runner and tests.
-  const ResultData& GetResultData() const { return mRun.mResultData; }
-  int GetFloorNum() const { return mRun.mFloorNum; }
-  int GetStepNum() const { return mRun.mStepNum; }
-  float GetMagmaPosition() const { return mRun.mMagmaPosition; }
-  float GetActionTimeMax() const { return mClock.mMax; }
-  float GetActionTimeNow() const { return mClock.mNow; }
-  float GetStateCount() const { return mStateCount; }
-  float GetProgressBunbo() const { return mRun.mProgressBunbo; }
+  const ResultData& GetResultData() const { return mResultData; }
+  int GetFloorNum() const { return mRules.FloorNum(); }
+  int GetStepNum() const { return mRules.StepNum(); }
+  float GetMagmaPosition() const { return mRules.State().mMagmaPosition; }
+  float GetActionTimeMax() const { return mRules.Clock().mMax; }
+  float GetActionTimeNow() const { return mRules.Clock().mNow; }
+  float GetStateCount() const { return IsRunState(mState) ? mRules.PhaseCount() : mStateCount; }
+  float GetProgressBunbo() const { return mProgressBunbo; }
+  const RunRules& GetRules() const { return mRules; }
+  // The record of the run whose result shows (from its layout to the hero's death), and the
+  // rules' state hash at that death; null when no run has ended since the last layout.
+  const RunRecord* GetRunRecord() const { return mHasRunRecord ? &mRunRecord : nullptr; }
+  uint64_t GetRunEndHash() const { return mRunEndHash; }
+
+  // Tests put an occupant on a step of the hero's floor; the unit shows it at once. (The run's
+  // record then no longer re-plays: its tower was not the seed's.)
+  void SetMonsterForTest(int stepNum, const MonsterRules& rules);
 
   // Observers for the scripted runner: a state was entered, a command was accepted (its name:
   // "hop", "left", "right", "front" or "back"), the floor pool initialised floors, the result
@@ -140,16 +154,18 @@ class WorldManager : public Component, public ShopWorld {
   };
   static const StateRow& Row(STATE state);
 
+  // The states the run's rules step (RunRules::PHASE); the world only shows them.
+  static bool IsRunState(STATE state) {
+    return state >= STATE::TITLE_OPEN && state <= STATE::GAME_MAIN;
+  }
+
   void ChangeState(STATE state);
   void UpdateByState(float deltaTime);
+  void ShowRunFrame(const RunRules::FrameResult& frame);
 
   void EnterTitleOpen();
   void UpdateTitleOpen(float deltaTime, float r);
-  void EnterTitleMain();
-  void UpdateTitleMain(float deltaTime, float r);
   void EnterGameStart();
-  void UpdateGameStart(float deltaTime, float r);
-  void UpdateGameMain(float deltaTime, float r);
   void EnterGameDamage();
   void UpdateGameDamage(float deltaTime, float r);
   void EnterGameOver();
@@ -165,27 +181,33 @@ class WorldManager : public Component, public ShopWorld {
   void StartNewRun();
   void ShowTitleScreen();
   void OfferAdCoinBonus();
-  void UpdateMagma(float deltaTime);
   void UpdateShopIntroduction();
 
-  bool BtnBeforeProcess();
-  void BtnAfterProcess(bool deathFlg, bool goFront);
-  bool BounceOff(Floor* floor);
-  void DieWalkingInto(MonsterId::ID id, bool goFront);
-  void StepTo(int t, bool goFront);
-  void LeaveFloor();
-  void SetHeroPos(int floorNum, int stepNum);
-  void UpdateBackgroundStepVolume(int floorNum, int stepNum);
+  void HeroCommand(RunCommand command, const char* name);
   void ReportMove(const char* command);
+
+  RunSetup MakeSetup(bool titleOpening, float demoTimeLeft) const;
+  void LayOut(const RunSetup& setup);
+  void FollowRun();
 
   void SetCurtainScaleY(float y);
   void SetCurtainOpacity(float a);
 
   STATE mState = STATE::ZERO;
-  RunState mRun;  // replaced whole when a title opens
-  float mStateCount = 0;
+  RunRules mRules{RunSetup{}};  // laid out afresh at every title and when the shop closes
+  RunPresenter mPresenter;
+  // The run's result as the panels read it: followed from the rules while the run lasts, then
+  // the world adds the new-record flag. Always this one object.
+  ResultData mResultData;
+  float mProgressBunbo = 1;  // the progress ring's denominator: best score - 10, at least 8
+  float mStateCount = 0;     // the timer of the states after the run
   float mStateTime = 0;
-  ActionClock mClock;  // paces every animation; it runs on across runs
+
+  RunRecord mRecording;  // the run being played, from its layout
+  bool mRecordingOn = false;
+  RunRecord mRunRecord;  // the run whose result shows
+  bool mHasRunRecord = false;
+  uint64_t mRunEndHash = 0;
 
   const char* mPendingCommand = nullptr;  // set by BtnHeroMoveEx for the report
 };

@@ -62,6 +62,4 @@ MonsterId::ID ArmorId::GetFavoriteMonster(ID id) {
   return skin_catalogue::Monster(FAVORITE_MONSTER_ARRAY, id);
 }
 
-ArmorId::ID ArmorId::GetRandomArmor() { return static_cast<ID>(skin_catalogue::RandomSkin(NUM)); }
-
 }  // namespace qf

@@ -1,6 +1,6 @@
 #include "tower/EncountMaster.h"
 
-#include "core/RandomManager.h"
+#include "core/RunRandom.h"
 
 namespace qf {
 
@@ -57,12 +57,6 @@ const std::array<MonsterId::ID, EncountMaster::RANDOM_ENCOUNT_NUM>
         MonsterId::DRILLSLIME,
 };
 
-int EncountMaster::msCacheFloor = -999;
-int EncountMaster::msCacheOptionIdx = 0;
-std::array<MonsterId::ID, EncountMaster::SLOT_NUM> EncountMaster::msCacheMonsterArray = {
-    MonsterId::ZERO, MonsterId::ZERO, MonsterId::ZERO, MonsterId::ZERO};
-int EncountMaster::msCacheRowIdx = -1;
-
 namespace {
 
 // Options of a row.
@@ -90,46 +84,46 @@ MonsterId::ID EncountMaster::GetRowSlot(int32_t row, int slot) {
   return static_cast<MonsterId::ID>(row / DIVISORS[slot] % 100);
 }
 
-MonsterId::ID EncountMaster::LotteryMonster(int floor) {
-  RandomManager& random = RandomManager::Instance();
-  if (floor != msCacheFloor) {
-    msCacheFloor = floor;
+MonsterId::ID EncountMaster::LotteryMonster(int floor, LotteryCache& cache, RunRandom& random) {
+  if (floor != cache.floor) {
+    cache.floor = floor;
     const int rowIdx = (floor >= 0 && floor < RANDOM_START_FLOOR)
                            ? floor
-                           : random.GetIntRand(RANDOM_START_FLOOR, DATA_NUM);
-    const int32_t row = DATA_ARRAY[rowIdx];
-    msCacheRowIdx = rowIdx;
-    msCacheOptionIdx = GetRowOption(row);
-    for (int slot = 0; slot < SLOT_NUM; ++slot) msCacheMonsterArray[slot] = GetRowSlot(row, slot);
+                           : random.Range(RANDOM_START_FLOOR, DATA_NUM);
+    const int32_t row = DATA_ARRAY[static_cast<size_t>(rowIdx)];
+    cache.rowIdx = rowIdx;
+    cache.optionIdx = GetRowOption(row);
+    for (int slot = 0; slot < SLOT_NUM; ++slot)
+      cache.monsters[static_cast<size_t>(slot)] = GetRowSlot(row, slot);
   }
 
-  switch (msCacheOptionIdx) {
+  switch (cache.optionIdx) {
     case OPTION_NEEDLE_OR_PLANT:
-      if (random.GetRand() < NEEDLE_OR_PLANT_RATIO) {
+      if (random.Value() < NEEDLE_OR_PLANT_RATIO) {
         static constexpr MonsterId::ID SURPRISES[3] = {MonsterId::NEEDLE_DOWN, MonsterId::NEEDLE_UP,
                                                        MonsterId::PLANT};
-        return SURPRISES[random.GetIntRand(0, 3)];
+        return SURPRISES[random.Range(0, 3)];
       }
       break;
     case OPTION_FEW_EMPTY:
-      if (random.GetRand() < FEW_EMPTY_RATIO) return MonsterId::ZERO;
+      if (random.Value() < FEW_EMPTY_RATIO) return MonsterId::ZERO;
       break;
     case OPTION_SOME_EMPTY:
-      if (random.GetRand() < SOME_EMPTY_RATIO) return MonsterId::ZERO;
+      if (random.Value() < SOME_EMPTY_RATIO) return MonsterId::ZERO;
       break;
-    case OPTION_RANDOM_LIST: return LotteryMonsterEx();
+    case OPTION_RANDOM_LIST: return LotteryMonsterEx(random);
     default: break;
   }
 
-  const float r = random.GetRand();
-  if (r < SLOT0_LIMIT) return msCacheMonsterArray[0];
-  if (r < SLOT1_LIMIT) return msCacheMonsterArray[1];
-  if (r < SLOT2_LIMIT) return msCacheMonsterArray[2];
-  return msCacheMonsterArray[3];
+  const float r = random.Value();
+  if (r < SLOT0_LIMIT) return cache.monsters[0];
+  if (r < SLOT1_LIMIT) return cache.monsters[1];
+  if (r < SLOT2_LIMIT) return cache.monsters[2];
+  return cache.monsters[3];
 }
 
-MonsterId::ID EncountMaster::LotteryMonsterEx() {
-  return RANDOM_ENCOUNT_ARRAY[RandomManager::Instance().GetIntRand(0, RANDOM_ENCOUNT_NUM)];
+MonsterId::ID EncountMaster::LotteryMonsterEx(RunRandom& random) {
+  return RANDOM_ENCOUNT_ARRAY[static_cast<size_t>(random.Range(0, RANDOM_ENCOUNT_NUM))];
 }
 
 bool EncountMaster::IsUnlockMonster(MonsterId::ID id, int bestScore) {
@@ -157,16 +151,16 @@ bool EncountMaster::IsUnlockMonster(MonsterId::ID id, int bestScore) {
 
 MonsterId::ID EncountMaster::LotteryMonsterId(int floorNum, int stepNum, MonsterId::ID prevMnsId,
                                               MonsterId::ID favoriteMonsterId,
-                                              MonsterId::ID hateMonsterId) {
+                                              MonsterId::ID hateMonsterId, LotteryCache& cache,
+                                              RunRandom& random) {
   if (stepNum == 0) return MonsterId::ZERO;
   if (stepNum == 9) return MonsterId::NEEDLE_SIDE;
 
   for (int retry = 0; retry < LOTTERY_MONSTER_RETRY_NUM; ++retry) {
-    MonsterId::ID id = LotteryMonster(floorNum);
+    MonsterId::ID id = LotteryMonster(floorNum, cache, random);
     if (id == MonsterId::ZERO) id = favoriteMonsterId;
     // Only a disliked monster costs a draw.
-    if (id == hateMonsterId && RandomManager::Instance().GetRand() < HATE_MONSTER_CHANGE_RATIO)
-      id = MonsterId::PLANT;
+    if (id == hateMonsterId && random.Value() < HATE_MONSTER_CHANGE_RATIO) id = MonsterId::PLANT;
     if (MonsterId::IsAblePutNear(id, prevMnsId) && MonsterId::IsAblePutPosition(id, stepNum))
       return id;
   }

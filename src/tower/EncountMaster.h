@@ -7,6 +7,8 @@
 
 namespace qf {
 
+class RunRandom;
+
 // Which monster stands on each step: one encounter row per floor for floors 1 to 22, and from
 // floor 23 up a row drawn from a pool of eighteen for every floor. Also tells which monsters a
 // player has met, by best score.
@@ -30,11 +32,22 @@ class EncountMaster {
 
   EncountMaster() = delete;
 
+  // The row of the floor last asked for, kept so that every step of a floor from 23 up draws
+  // from the one row drawn for that floor. A plain value: each run (each tower) has its own.
+  struct LotteryCache {
+    int floor = -999;
+    int optionIdx = 0;
+    int rowIdx = -1;  // which row of DATA_ARRAY serves the floor (-1 before the first draw)
+    std::array<MonsterId::ID, SLOT_NUM> monsters{MonsterId::ZERO, MonsterId::ZERO, MonsterId::ZERO,
+                                                 MonsterId::ZERO};
+    bool operator==(const LotteryCache&) const = default;
+  };
+
   // One draw from the floor's row (may be ZERO). Every floor from 23 up, and any negative one,
   // keeps one random row for as long as it is asked for in a row.
-  static MonsterId::ID LotteryMonster(int floor);
+  static MonsterId::ID LotteryMonster(int floor, LotteryCache& cache, RunRandom& random);
   // One uniform draw from the random-encounter list.
-  static MonsterId::ID LotteryMonsterEx();
+  static MonsterId::ID LotteryMonsterEx(RunRandom& random);
   // Whether a player with this best score has met the kind.
   static bool IsUnlockMonster(MonsterId::ID id, int bestScore);
 
@@ -42,23 +55,15 @@ class EncountMaster {
   // step 0 is empty, step 9 the wall needle; otherwise up to three draws from the floor's row,
   // ZERO filled with the favourite monster, the disliked monster turned into a plant one time in
   // five, and the placement rules of the catalogue; a plant after three refused draws.
-  // The floor passes the favourite and disliked monsters of the worn skins (ShareData).
+  // The floor passes the favourite and disliked monsters of the worn skins.
   static MonsterId::ID LotteryMonsterId(int floorNum, int stepNum, MonsterId::ID prevMnsId,
                                         MonsterId::ID favoriteMonsterId,
-                                        MonsterId::ID hateMonsterId);
+                                        MonsterId::ID hateMonsterId, LotteryCache& cache,
+                                        RunRandom& random);
 
   // Decoding of a row value.
   static int GetRowOption(int32_t row);
   static MonsterId::ID GetRowSlot(int32_t row, int slot);
-
-  // Which row of DATA_ARRAY serves the floor last asked for (-1 before the first draw).
-  static int GetCacheRowIndex() { return msCacheRowIdx; }
-
- private:
-  static int msCacheFloor;
-  static int msCacheOptionIdx;
-  static std::array<MonsterId::ID, SLOT_NUM> msCacheMonsterArray;
-  static int msCacheRowIdx;
 };
 
 }  // namespace qf

@@ -6,8 +6,8 @@
 #include "core/GameCalcUtil.h"
 #include "core/MyNodeUtil.h"
 #include "core/MySpriteUtil.h"
+#include "core/RandomManager.h"
 #include "platform/core/Wiring.h"
-#include "tower/EncountMaster.h"
 #include "tower/FloorLook.h"
 #include "tower/TowerSettings.h"
 
@@ -16,11 +16,6 @@ namespace qf {
 namespace {
 
 constexpr float STEP_WIDTH = 12.0f;
-
-// What the worn skins and the player's record bring to a floor.
-MonsterId::ID FavoriteMonster() { return TowerSettings::Current().favoriteMonster; }
-MonsterId::ID HateMonster() { return TowerSettings::Current().hateMonster; }
-int MagmaGuardNum() { return TowerSettings::Current().magmaGuardNum; }
 
 void SetShown(SpriteRenderer* img, bool shown) {
   if (img && img->GetNode()) img->GetNode()->SetActive(shown);
@@ -40,11 +35,6 @@ Floor* Floor::Create(Node* parent, std::string name) {
   auto* floor = root->AddComponent<Floor>();
   FloorLook::Build(*floor, *root);
   return floor;
-}
-
-MonsterId::ID Floor::LotteryMonsterId(int floorNum, int stepNum, MonsterId::ID prevMnsId) const {
-  return EncountMaster::LotteryMonsterId(floorNum, stepNum, prevMnsId, FavoriteMonster(),
-                                         HateMonster());
 }
 
 void Floor::FillMonsterList() {
@@ -68,6 +58,43 @@ void Floor::PlaceUnit(UnitMonster* unit, int stepNum) {
 }
 
 void Floor::InitFloor(int floorNum) {
+  const TowerSettings settings = TowerSettings::Current();
+  FloorLottery lottery;
+  lottery.favoriteMonster = settings.favoriteMonster;
+  lottery.hateMonster = settings.hateMonster;
+  RandomManager& random = RandomManager::Instance();
+  lottery.random = RunRandom(static_cast<uint32_t>(random.GetIntRand(0, 1 << 30)));
+  ShowFloor(FloorRules::Lay(floorNum, lottery), settings.magmaGuardNum);
+}
+
+void Floor::ShowFloor(const FloorRules& rules, int magmaGuardNum) {
+  ShowLook(rules.floorNum, magmaGuardNum);
+  for (int i = 0; i < static_cast<int>(LIST_MONSTER.size()); ++i) {
+    UnitMonster* unit = LIST_MONSTER[static_cast<size_t>(i)];
+    unit->ShowRules(i < FloorRules::STEP_NUM ? rules.steps[static_cast<size_t>(i)]
+                                             : MonsterRules{});
+    PlaceUnit(unit, i);
+  }
+  COIN_MONSTER->ShowRules(rules.coin);
+  if (rules.floorNum >= 1) COIN_MONSTER->SetPos(rules.floorNum, 8, 12);
+}
+
+void Floor::PoseFloor(float actionRatio) {
+  for (UnitMonster* unit : LIST_MONSTER) unit->Animate(actionRatio);
+  COIN_MONSTER->Animate(actionRatio);
+}
+
+void Floor::FollowRules(const FloorRules& rules) {
+  auto follow = [](UnitMonster* unit, const MonsterRules& m) {
+    if (unit->GetMonsterId() != m.id) unit->ShowRules(m);
+    else unit->FollowRules(m);
+  };
+  const size_t n = std::min(LIST_MONSTER.size(), rules.steps.size());
+  for (size_t i = 0; i < n; ++i) follow(LIST_MONSTER[i], rules.steps[i]);
+  follow(COIN_MONSTER, rules.coin);
+}
+
+void Floor::ShowLook(int floorNum, int magmaGuardNum) {
   mFloorNum = floorNum;
   mLeftFlg = GameCalcUtil::IsLeftDirFloor(floorNum);
 
@@ -78,29 +105,7 @@ void Floor::InitFloor(int floorNum) {
 
   FillMonsterList();
 
-  if (floorNum >= 1) {
-    MonsterId::ID prev = MonsterId::ZERO;
-    for (int i = 0; i < static_cast<int>(LIST_MONSTER.size()); ++i) {
-      // The second step of the first floor is always free: the first move is never a fight.
-      const MonsterId::ID id =
-          (floorNum == 1 && i == 1) ? MonsterId::ZERO : LotteryMonsterId(floorNum, i, prev);
-      UnitMonster* unit = LIST_MONSTER[static_cast<size_t>(i)];
-      unit->InitMonster(id);
-      PlaceUnit(unit, i);
-      prev = id;
-    }
-    COIN_MONSTER->InitMonster(MonsterId::COIN);
-    COIN_MONSTER->SetPos(floorNum, 8, 12);
-  } else {
-    for (int i = 0; i < static_cast<int>(LIST_MONSTER.size()); ++i) {
-      UnitMonster* unit = LIST_MONSTER[static_cast<size_t>(i)];
-      unit->InitMonster(MonsterId::ZERO);
-      PlaceUnit(unit, i);
-    }
-    COIN_MONSTER->InitMonster(MonsterId::ZERO);
-  }
-
-  SetGuardVolume(floorNum == 0 ? MagmaGuardNum() : 0);
+  SetGuardVolume(floorNum == 0 ? magmaGuardNum : 0);
 
   // Twice, so that both picture sets show the level at full opacity.
   const int magmaLevel = floorNum < 0 ? 10 : 0;

@@ -13,6 +13,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Node.h"
 #include "platform/render/SpriteRenderer.h"
+#include "tower/FloorRules.h"
 #include "tower/MonsterId.h"
 #include "tower/UnitMonster.h"
 
@@ -51,14 +52,24 @@ class Floor : public Clonable<Floor> {
   // Builds a floor's nodes under `parent`, wired, with one unit in LIST_MONSTER.
   static Floor* Create(Node* parent, std::string name = "Floor");
 
+  // Shows a floor of a run: its look for its number, every unit from the rules' occupants, the
+  // magma-guard bar on floor 0 over `magmaGuardNum` steps.
+  void ShowFloor(const FloorRules& rules, int magmaGuardNum);
+  // A floor laid out on its own (the gallery, benches): the lottery on the game's random service
+  // with the record's skins and guards (TowerSettings).
   void InitFloor(int floorNum);
   int GetFloorNum() const { return mFloorNum; }
   bool IsLeftFlg() const { return mLeftFlg; }
 
-  // Every unit poses itself for the action ratio, in step order, then the coin.
+  // Every unit poses itself for the action ratio, in step order, then the coin; at ratio 0 the
+  // units end the action by their own rules (a floor on its own).
   void UpdateFloor(float actionRatio);
-  // Every unit advances one turn, in step order, then the coin.
+  // Every unit advances one turn, in step order, then the coin (a floor on its own).
   void UpdateMonstersActionTurn();
+  // A floor of a run: every unit poses for the ratio from the values it holds...
+  void PoseFloor(float actionRatio);
+  // ...and takes the rules' values: a unit whose occupant changed is shown afresh.
+  void FollowRules(const FloorRules& rules);
   UnitMonster* GetTargetMonster(int stepNum) const;
   void AttackToTargetMonster(int stepNum);
   // Turns the coin and the remaining monsters into collected coins; how many were earned.
@@ -72,10 +83,6 @@ class Floor : public Clonable<Floor> {
   // Magma over the first stepNum steps, cross-fading in over actionTime seconds.
   void SetMagmaVolume(int stepNum, float actionTime);
 
-  // The kind for one step of a playable floor, with the worn skins' favourite and disliked
-  // monsters.
-  MonsterId::ID LotteryMonsterId(int floorNum, int stepNum, MonsterId::ID prevMnsId) const;
-
   void CheckWiring(WiringCheck& w) const override;
   void Update(float dt) override;
   void OnCloned(const CloneMap& map) override;
@@ -88,6 +95,7 @@ class Floor : public Clonable<Floor> {
 
  private:
   void FillMonsterList();
+  void ShowLook(int floorNum, int magmaGuardNum);
   // Turns a unit to face back along the floor and puts it on its step.
   void PlaceUnit(UnitMonster* unit, int stepNum);
 

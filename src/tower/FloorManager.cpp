@@ -14,19 +14,22 @@ FloorManager* FloorManager::Create(Node* parent, std::string name) {
   return pool;
 }
 
-void FloorManager::InitFloorManager(int baseFloor) {
-  if (static_cast<int>(LIST_FLOOR.size()) <= MAX_FLOOR_NUM - 1) {
-    Node* first = LIST_FLOOR.front()->GetNode();
-    const int missing = MAX_FLOOR_NUM - static_cast<int>(LIST_FLOOR.size());
-    for (int i = 0; i < missing; ++i) {
-      Node* copy = first->Clone(first->Parent());
-      Floor* floor = copy ? copy->GetComponent<Floor>() : nullptr;
-      if (!floor) break;
-      copy->SetLocalScale({1, 1, 1});
-      copy->SetLocalPosition({0, 0, 0});
-      LIST_FLOOR.push_back(floor);
-    }
+void FloorManager::FillPool() {
+  if (static_cast<int>(LIST_FLOOR.size()) > MAX_FLOOR_NUM - 1) return;
+  Node* first = LIST_FLOOR.front()->GetNode();
+  const int missing = MAX_FLOOR_NUM - static_cast<int>(LIST_FLOOR.size());
+  for (int i = 0; i < missing; ++i) {
+    Node* copy = first->Clone(first->Parent());
+    Floor* floor = copy ? copy->GetComponent<Floor>() : nullptr;
+    if (!floor) break;
+    copy->SetLocalScale({1, 1, 1});
+    copy->SetLocalPosition({0, 0, 0});
+    LIST_FLOOR.push_back(floor);
   }
+}
+
+void FloorManager::InitFloorManager(int baseFloor) {
+  FillPool();
   // Every floor is drawn anew, also those already showing the right number.
   for (size_t i = 0; i < LIST_FLOOR.size(); ++i)
     LIST_FLOOR[i]->InitFloor(baseFloor + static_cast<int>(i) - YOBI_FLOOR_NUM);
@@ -34,6 +37,40 @@ void FloorManager::InitFloorManager(int baseFloor) {
 }
 
 void FloorManager::RefleshFloorManager(int baseFloor) {
+  Relay(baseFloor, [](Floor& floor, int floorNum) { floor.InitFloor(floorNum); });
+  UpdateFloorManager(1);
+}
+
+void FloorManager::ShowTower(const FloorWindow& window, int magmaGuardNum) {
+  FillPool();
+  auto show = [&window, magmaGuardNum](Floor& floor, int floorNum) {
+    if (const FloorRules* rules = window.Get(floorNum)) floor.ShowFloor(*rules, magmaGuardNum);
+    else floor.InitFloor(floorNum);  // never: the window is as wide as the pool
+  };
+  for (size_t i = 0; i < LIST_FLOOR.size(); ++i)
+    show(*LIST_FLOOR[i], window.baseFloor + static_cast<int>(i) - YOBI_FLOOR_NUM);
+  Relay(window.baseFloor, show);
+  PoseFloors(1);
+}
+
+void FloorManager::RefleshTower(const FloorWindow& window, int magmaGuardNum) {
+  Relay(window.baseFloor, [&window, magmaGuardNum](Floor& floor, int floorNum) {
+    if (const FloorRules* rules = window.Get(floorNum)) floor.ShowFloor(*rules, magmaGuardNum);
+  });
+  FollowRules(window);
+  PoseFloors(1);
+}
+
+void FloorManager::PoseFloors(float actionRatio) {
+  for (Floor* floor : LIST_FLOOR) floor->PoseFloor(actionRatio);
+}
+
+void FloorManager::FollowRules(const FloorWindow& window) {
+  for (Floor* floor : LIST_FLOOR)
+    if (const FloorRules* rules = window.Get(floor->GetFloorNum())) floor->FollowRules(*rules);
+}
+
+void FloorManager::Relay(int baseFloor, const std::function<void(Floor&, int)>& init) {
   mWorkList = LIST_FLOOR;
   mFloorList.clear();
   for (size_t i = 0; i < LIST_FLOOR.size(); ++i) {
@@ -43,7 +80,7 @@ void FloorManager::RefleshFloorManager(int baseFloor) {
     if (it == mWorkList.end()) {
       // The floor left over from the old window becomes the missing one.
       it = mWorkList.begin();
-      (*it)->InitFloor(wanted);
+      init(**it, wanted);
     }
     mFloorList.push_back(*it);
     mWorkList.erase(it);
@@ -52,7 +89,6 @@ void FloorManager::RefleshFloorManager(int baseFloor) {
     MyNodeUtil::SetLocalPositionY(*mFloorList[k]->GetNode(),
                                   (static_cast<float>(k) - YOBI_FLOOR_NUM) * Floor::FLOOR_DIFF_Y);
   }
-  UpdateFloorManager(1);
 }
 
 void FloorManager::UpdateFloorManager(float actionRatio) {

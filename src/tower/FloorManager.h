@@ -4,6 +4,7 @@
 // object that drops out at the bottom is re-initialised as the new top floor, so the tower seems
 // endless while only eleven floors ever exist. It also fans the action clock, the monsters' turn
 // clock and the magma level out to every floor.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,16 @@ class FloorManager : public Clonable<FloorManager> {
   // Builds the pool's node under `parent` with one wired floor.
   static FloorManager* Create(Node* parent, std::string name = "FloorManager");
 
-  // Fills the pool, rebuilds every floor afresh and lays the window around baseFloor.
+  // The tower of a run: fills the pool, shows every floor of the rules' window afresh and lays
+  // the window around its base floor (the guard bar of floor 0 over `magmaGuardNum` steps).
+  void ShowTower(const FloorWindow& window, int magmaGuardNum);
+  // The rules' window moved up: only the floor that entered it is shown afresh.
+  void RefleshTower(const FloorWindow& window, int magmaGuardNum);
+  // Every unit poses for the ratio from its values, then takes the rules' values.
+  void PoseFloors(float actionRatio);
+  void FollowRules(const FloorWindow& window);
+
+  // A tower on its own (the gallery, benches): every floor laid out by Floor::InitFloor.
   void InitFloorManager(int baseFloor);
   // Moves the window to baseFloor, re-initialising only the floors that are missing.
   void RefleshFloorManager(int baseFloor);
@@ -39,6 +49,9 @@ class FloorManager : public Clonable<FloorManager> {
   void OnCloned(const CloneMap& map) override;
 
  private:
+  void FillPool();
+  void Relay(int baseFloor, const std::function<void(Floor&, int floorNum)>& init);
+
   std::vector<Floor*> mFloorList;
   std::vector<Floor*> mWorkList;
 };

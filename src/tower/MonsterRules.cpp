@@ -1,5 +1,7 @@
 #include "tower/MonsterRules.h"
 
+#include "core/RunRandom.h"
+
 namespace qf {
 
 namespace {
@@ -36,6 +38,10 @@ constexpr StateRow STATE_TABLE[] = {
 };
 
 }  // namespace
+
+MonsterRules MonsterRules::Init(MonsterId::ID id, RunRandom& random) {
+  return Init(id, [&random](int min, int max) { return random.Range(min, max); });
+}
 
 MonsterRules::STATE MonsterRules::StateOf(MonsterId::ID id, int turn) {
   for (const StateRow& row : STATE_TABLE) {

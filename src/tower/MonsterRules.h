@@ -10,6 +10,8 @@
 
 namespace qf {
 
+class RunRandom;
+
 struct MonsterRules {
   enum STATE : int32_t {
     ZERO = 0,
@@ -22,6 +24,22 @@ struct MonsterRules {
 
   // What the hero meets on a step holding `id` on `turn` (THROUGH for every kind without a table).
   static STATE StateOf(MonsterId::ID id, int turn);
+
+  // A fresh occupant of a step: monsters of one kind start out of step with each other (a
+  // drawn turn), and a slime has one hit point in 60 %, two in 30 %, three in 10 %. `drawInt(min,
+  // max)` gives min <= value < max and takes no draw for a range of one.
+  template <class DrawInt>
+  static MonsterRules Init(MonsterId::ID id, DrawInt&& drawInt) {
+    MonsterRules rules;
+    rules.id = id;
+    rules.turn = drawInt(0, MonsterId::GetActionInterval(id));
+    if (id == MonsterId::SLIME) {
+      const int k = drawInt(0, 10);
+      rules.hp = k <= 5 ? 1 : (k <= 8 ? 2 : 3);
+    }
+    return rules;
+  }
+  static MonsterRules Init(MonsterId::ID id, RunRandom& random);
 
   STATE State() const { return StateOf(id, turn); }
 
@@ -36,10 +54,11 @@ struct MonsterRules {
     hp = std::max(0, hp - damage);
   }
 
-  // The end of an action: the damage flag clears. True when the occupant has no hit points
-  // left and so leaves its step.
+  // The end of an action: the damage flag clears and a coin's collection effect is over. True
+  // when the occupant has no hit points left and so leaves its step.
   bool FinishAction() {
     damaged = false;
+    if (id == MonsterId::COIN_EFFECT) hp = 0;
     return hp <= 0;
   }
 
@@ -47,6 +66,8 @@ struct MonsterRules {
   int hp = 1;
   bool damaged = false;
   int turn = 0;
+
+  bool operator==(const MonsterRules&) const = default;
 };
 
 }  // namespace qf

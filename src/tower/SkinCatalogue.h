@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <string>
 
-#include "core/RandomManager.h"
 #include "tower/MonsterId.h"
 
 namespace qf::skin_catalogue {
@@ -43,8 +42,5 @@ MonsterId::ID Monster(const std::array<MonsterId::ID, NUM>& monsters, int id) {
   if (id < 0 || id >= static_cast<int>(NUM)) return MonsterId::ZERO;
   return monsters[static_cast<std::size_t>(id)];
 }
-
-// A uniformly drawn sellable skin, 1 to NUM - 1 (the upper bound of the draw is exclusive).
-inline int RandomSkin(int num) { return RandomManager::Instance().GetIntRand(1, num); }
 
 }  // namespace qf::skin_catalogue

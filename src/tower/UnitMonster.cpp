@@ -50,25 +50,21 @@ UnitMonster* UnitMonster::Create(Node* parent, std::string name) {
 }
 
 void UnitMonster::InitMonster(MonsterId::ID id) {
-  mRules.id = id;
-  mBasePicIndex = MonsterId::GetBasePicIndex(id);
-  mRules.hp = 1;
-  mRules.damaged = false;
-  // Monsters of one kind start out of step with each other.
-  mRules.turn = RandomManager::Instance().GetIntRand(0, MonsterId::GetActionInterval(id));
+  ShowRules(MonsterRules::Init(id, [](int min, int max) {
+    return RandomManager::Instance().GetIntRand(min, max);
+  }));
+}
+
+void UnitMonster::ShowRules(const MonsterRules& rules) {
+  mRules = rules;
+  mBasePicIndex = MonsterId::GetBasePicIndex(rules.id);
 
   int pose = 0;
   float rotation = 0;
-  switch (id) {
+  switch (rules.id) {
     case MonsterId::NEEDLE_SIDE: rotation = -90; break;
     case MonsterId::NEEDLE_DOWN: rotation = 180; break;
-    case MonsterId::SLIME: {
-      // 60 % one hit point, 30 % two, 10 % three; the picture shows what is left.
-      const int k = RandomManager::Instance().GetIntRand(0, 10);
-      mRules.hp = k <= 5 ? 1 : (k <= 8 ? 2 : 3);
-      pose = mRules.hp - 1;
-      break;
-    }
+    case MonsterId::SLIME: pose = std::max(0, mRules.hp - 1); break;  // the hit points left
     default: break;
   }
   ChangePose(pose, true);
@@ -207,8 +203,7 @@ void UnitMonster::AnimCoinEffect(float r) {
   } else if (r > 0) {
     O(r / 0.2f);
   } else {
-    mRules.hp = 0;
-    O(0);
+    O(0);  // spent: it leaves at the action's end
   }
 }
 

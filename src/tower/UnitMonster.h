@@ -38,7 +38,14 @@ class UnitMonster : public Clonable<UnitMonster, BaseObj> {
   // What the hero meets on a step holding `id` on `turn` (THROUGH for every kind without a table).
   static STATE GetStateOf(MonsterId::ID id, int turn) { return MonsterRules::StateOf(id, turn); }
 
+  // A fresh occupant of `id`, its turn (and a slime's hit points) drawn from the game's random
+  // service: for the figures that decide no run (the tutorial, the result panel, the boards).
   void InitMonster(MonsterId::ID id);
+  // Shows a fresh occupant with the rules' values (the tower of a run draws them itself).
+  void ShowRules(const MonsterRules& rules);
+  // Takes the rules' turn, hit points and damage flag for the same occupant; the picture keeps
+  // its pose until the next Animate.
+  void FollowRules(const MonsterRules& rules) { mRules = rules; }
   MonsterId::ID GetMonsterId() const { return mRules.id; }
   int GetActionTurn() const { return mRules.turn; }
   int GetHp() const { return mRules.hp; }
@@ -51,6 +58,8 @@ class UnitMonster : public Clonable<UnitMonster, BaseObj> {
   void AddDamage(int damage);
 
   void SubUpdateObj(float actionRatio) override;
+  // Poses the body for the action ratio without touching the rules' values.
+  void Animate(float actionRatio) { ActionUpdateProcess(actionRatio); }
   // The end of an action: the damage flag clears and a dead unit leaves its step.
   void ActionFinishProcess();
 

@@ -62,8 +62,4 @@ MonsterId::ID WeaponId::GetHateMonster(ID id) {
   return skin_catalogue::Monster(HATE_MONSTER_ARRAY, id);
 }
 
-WeaponId::ID WeaponId::GetRandomWeapon() {
-  return static_cast<ID>(skin_catalogue::RandomSkin(NUM));
-}
-
 }  // namespace qf

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/RandomManager.h"
 #include "flow/WorldManager.h"
 #include "persistence/Global.h"
 #include "platform/core/App.h"
@@ -22,6 +23,15 @@
 #include "tower/UnitMonster.h"
 
 namespace qf::test {
+
+// A fresh occupant of `id` in turn `turn` (a slime's hit points drawn as the lottery draws them).
+inline MonsterRules PlacedMonster(MonsterId::ID id, int turn) {
+  MonsterRules m = MonsterRules::Init(id, [](int min, int max) {
+    return RandomManager::Instance().GetIntRand(min, max);
+  });
+  m.turn = turn;
+  return m;
+}
 
 class FlowTest : public ::testing::Test {
  protected:
@@ -55,18 +65,17 @@ class FlowTest : public ::testing::Test {
   // Puts `id` on a step of the base floor so that, once the next command has advanced every
   // monster's turn, it stands in turn `turn`.
   void Place(int step, MonsterId::ID id, int turn = 0) {
-    UnitMonster* m = Base()->GetTargetMonster(step);
-    ASSERT_NE(m, nullptr);
-    m->InitMonster(id);
     const int interval = MonsterId::GetActionInterval(id);
     const int before = ((turn - 1) % interval + interval) % interval;
-    for (int i = 0; i < interval && m->GetActionTurn() != before; ++i) m->UpdateActionTurn();
+    world->SetMonsterForTest(step, PlacedMonster(id, before));
+    UnitMonster* m = Base()->GetTargetMonster(step);
+    ASSERT_NE(m, nullptr);
     ASSERT_EQ(m->GetActionTurn(), before);
   }
 
   // Empties steps 1 to 9 of the base floor (the wall needle too).
   void ClearBase() {
-    for (int s = 1; s <= 9; ++s) Base()->GetTargetMonster(s)->InitMonster(MonsterId::ZERO);
+    for (int s = 1; s <= 9; ++s) world->SetMonsterForTest(s, MonsterRules{});
   }
 
   // Title open, an empty floor 1, one step forward: the run is in play at step 1.

@@ -50,8 +50,7 @@ class InputPanelTest : public ::testing::Test {
     world->onMoveAccepted = [this](const char* c) { commands.emplace_back(c); };
   }
   void ClearBase() {
-    Floor* base = world->FLOOR_MANAGER->GetBaseFloor();
-    for (int s = 1; s <= 9; ++s) base->GetTargetMonster(s)->InitMonster(MonsterId::ZERO);
+    for (int s = 1; s <= 9; ++s) world->SetMonsterForTest(s, MonsterRules{});
   }
   void Touch(int area) {
     InputPanel* p = panels->GetActivePanel();
@@ -226,10 +225,7 @@ TEST_F(InputPanelTest, TheTitleDemoLightsTheAreasInTurn) {
 TEST_F(InputPanelTest, TouchesOnTheResultFlashButMoveNothing) {
   OpenTitle();
   // Into a striking cactus: the run ends, and the result opens.
-  Floor* base = world->FLOOR_MANAGER->GetBaseFloor();
-  UnitMonster* m = base->GetTargetMonster(1);
-  m->InitMonster(MonsterId::CACTUS);
-  while (m->GetActionTurn() != 1) m->UpdateActionTurn();  // strikes on the next turn
+  world->SetMonsterForTest(1, MonsterRules{MonsterId::CACTUS, 1, false, 1});  // strikes next turn
   world->BtnHeroMove(false);
   App().StepSeconds(3.0);
   ASSERT_EQ(world->GetState(), STATE::RESULT_MAIN);
@@ -268,10 +264,7 @@ TEST_F(InputPanelTest, ShareButtonHandsTheResultScreenToTheShareSheet) {
         << "only the touched area lights";
   }
 
-  Floor* base = world->FLOOR_MANAGER->GetBaseFloor();
-  UnitMonster* m = base->GetTargetMonster(1);
-  m->InitMonster(MonsterId::BAT);
-  while (m->GetActionTurn() != 0) m->UpdateActionTurn();  // a bat strikes on its turn 1
+  world->SetMonsterForTest(1, MonsterRules{MonsterId::BAT, 1, false, 0});  // strikes on turn 1
   world->BtnHeroMove(false);
   App().StepSeconds(3.0);
   ASSERT_EQ(world->GetState(), STATE::RESULT_MAIN);

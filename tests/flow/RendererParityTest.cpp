@@ -86,8 +86,7 @@ TEST_F(RendererParityTest, TheMainSceneThroughARunItsResultAndItsBoards) {
     };
     frames(45, "title");
     // A climb: steps forward, a hop onto the next floor with the stage scrolling, more steps.
-    Floor* base = world->FLOOR_MANAGER->GetBaseFloor();
-    for (int s = 1; s <= 9; ++s) base->GetTargetMonster(s)->InitMonster(MonsterId::ZERO);
+    for (int s = 1; s <= 9; ++s) world->SetMonsterForTest(s, MonsterRules{});
     world->BtnHeroMoveEx(true);
     frames(20, "first step");
     for (int i = 0; i < 7; ++i) {

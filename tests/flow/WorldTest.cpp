@@ -29,8 +29,10 @@ class WorldTest : public FlowTest {
     OpenMainScene();
   }
   // The magma tests play for up to 35 s: 20 frames a second are enough to see a step crossed.
-  void Coarse() {
+  // The record's magma guards count from the tower's layout on (the shop lays it out again).
+  void Coarse(int magmaGuardNum = 0) {
     StartApp("magma", 0.05f);
+    Record().mMagmaGuardNum = magmaGuardNum;
     OpenMainScene();
   }
   UnitHero* Hero() { return world->UNIT_HERO; }
@@ -308,8 +310,7 @@ TEST_F(WorldTest, MagmaFirstKillsWhenItsNearestStepPassesTheHero) {
 }
 
 TEST_F(WorldTest, MagmaGuardsSlowTheFirstSteps) {
-  Coarse();
-  Record().mMagmaGuardNum = 10;
+  Coarse(10);
   StartRun();
   world->BtnHeroMoveEx(false);
   while (world->GetState() == STATE::GAME_MAIN) app->Step(1);

@@ -17,15 +17,12 @@ namespace qf::test {
 // strikes; ends on the result panel.
 inline void PlayShortRun(HeadlessApp& app, WorldManager& world) {
   ASSERT_EQ(world.GetState(), WorldManager::STATE::TITLE_MAIN);
-  Floor* base = world.FLOOR_MANAGER->GetBaseFloor();
-  for (int s = 1; s <= 9; ++s) base->GetTargetMonster(s)->InitMonster(MonsterId::ZERO);
+  for (int s = 1; s <= 9; ++s) world.SetMonsterForTest(s, MonsterRules{});
   world.BtnHeroMove(false);
   app.StepSeconds(0.4);
   ASSERT_EQ(world.GetState(), WorldManager::STATE::GAME_MAIN);
-  UnitMonster* m = base->GetTargetMonster(2);
-  m->InitMonster(MonsterId::CACTUS);
   const int interval = MonsterId::GetActionInterval(MonsterId::CACTUS);
-  for (int i = 0; i < interval && m->GetActionTurn() != interval - 1; ++i) m->UpdateActionTurn();
+  world.SetMonsterForTest(2, MonsterRules{MonsterId::CACTUS, 1, false, interval - 1});
   world.BtnHeroMoveEx(true);
   ASSERT_EQ(world.GetState(), WorldManager::STATE::GAME_DAMAGE);
   app.StepSeconds(2.4);

@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "core/RandomManager.h"
+#include "core/RunRandom.h"
 #include "persistence/ShareData.h"
 #include "persistence/SystemSaveData.h"
 #include "tower/ArmorId.h"
@@ -23,16 +23,28 @@ constexpr int DRAWS = 200000;
 // fault.
 constexpr double SHARE_TOLERANCE = 0.01;
 
+// One lottery, as a run keeps it: its row cache and its random stream.
+EncountMaster::LotteryCache gCache;
+RunRandom gRandom;
+
+void Reseed(uint64_t seed) { gRandom = RunRandom(seed); }
+
+M::ID LotteryMonster(int floor) { return EncountMaster::LotteryMonster(floor, gCache, gRandom); }
+
+M::ID LotteryMonsterId(int floorNum, int stepNum, M::ID prev, M::ID favorite, M::ID hate) {
+  return EncountMaster::LotteryMonsterId(floorNum, stepNum, prev, favorite, hate, gCache, gRandom);
+}
+
 // A floor number whose cached row is `row`: the fixed rows serve their own floor, pool rows are
 // found by asking for fresh floors until the pool hands out that row.
 int FloorWithRow(int row) {
   if (row < EncountMaster::RANDOM_START_FLOOR) {
-    EncountMaster::LotteryMonster(row);
+    LotteryMonster(row);
     return row;
   }
   for (int floor = 1000;; ++floor) {
-    EncountMaster::LotteryMonster(floor);
-    if (EncountMaster::GetCacheRowIndex() == row) return floor;
+    LotteryMonster(floor);
+    if (gCache.rowIdx == row) return floor;
   }
 }
 
@@ -61,7 +73,7 @@ std::array<M::ID, 10> DrawFloor(int floorNum, M::ID favorite, M::ID hate) {
   for (int step = 0; step < 10; ++step) {
     steps[step] = (floorNum == 1 && step == 1)
                       ? M::ZERO
-                      : EncountMaster::LotteryMonsterId(floorNum, step, prev, favorite, hate);
+                      : LotteryMonsterId(floorNum, step, prev, favorite, hate);
     prev = steps[step];
   }
   return steps;
@@ -101,19 +113,17 @@ TEST(EncountMasterTest, RowsDecodeToValidKindsAndUnlockAtTheirFirstFloor) {
 }
 
 TEST(EncountMasterTest, FloorOneGivesPlantSlimeAndTheFavourite) {
-  RandomManager::Instance().SetFixedSeed(1);
-  ExpectShares(DrawShares([] { return EncountMaster::LotteryMonster(1); }),
+  Reseed(1);
+  ExpectShares(DrawShares([] { return LotteryMonster(1); }),
                {{M::PLANT, 0.6}, {M::SLIME, 0.3}, {M::ZERO, 0.1}});
   // A weapon whose disliked monster is not on the floor changes nothing.
-  ExpectShares(DrawShares([] {
-                 return EncountMaster::LotteryMonsterId(1, 4, M::ZERO, M::MUDEYE, M::CACTUS);
-               }),
+  ExpectShares(DrawShares([] { return LotteryMonsterId(1, 4, M::ZERO, M::MUDEYE, M::CACTUS); }),
                {{M::PLANT, 0.6}, {M::SLIME, 0.3}, {M::MUDEYE, 0.1}});
   // Before any skin is applied the empty slot holds a plant.
   ShareData share;
   ExpectShares(DrawShares([&] {
-                 return EncountMaster::LotteryMonsterId(1, 4, M::ZERO, share.mFavariteMonsterId,
-                                                        share.mHateMonsterId);
+                 return LotteryMonsterId(1, 4, M::ZERO, share.mFavariteMonsterId,
+                                         share.mHateMonsterId);
                }),
                {{M::PLANT, 0.7}, {M::SLIME, 0.3}});
   // A new player's skins: the favourite and the disliked monster are both the slime, so every
@@ -125,65 +135,55 @@ TEST(EncountMasterTest, FloorOneGivesPlantSlimeAndTheFavourite) {
   ASSERT_EQ(share.mHateMonsterId, M::SLIME);
   ASSERT_EQ(share.mFavariteMonsterId, M::SLIME);
   ExpectShares(DrawShares([&] {
-                 return EncountMaster::LotteryMonsterId(1, 4, M::ZERO, share.mFavariteMonsterId,
-                                                        share.mHateMonsterId);
+                 return LotteryMonsterId(1, 4, M::ZERO, share.mFavariteMonsterId,
+                                         share.mHateMonsterId);
                }),
                {{M::PLANT, 0.6 + 0.4 * 0.2}, {M::SLIME, 0.4 * 0.8}});
 }
 
 TEST(EncountMasterTest, DislikedMonsterTurnsIntoAPlantOneTimeInFive) {
-  RandomManager& random = RandomManager::Instance();
-  random.SetFixedSeed(2);
-  ExpectShares(DrawShares([] {
-                 return EncountMaster::LotteryMonsterId(1, 4, M::ZERO, M::PLANT, M::SLIME);
-               }),
+  Reseed(2);
+  ExpectShares(DrawShares([] { return LotteryMonsterId(1, 4, M::ZERO, M::PLANT, M::SLIME); }),
                {{M::PLANT, 0.7 + 0.3 * 0.2}, {M::SLIME, 0.3 * 0.8}});
 
   // Only a disliked draw costs a random draw: the generator ends in the same place whether the
   // weapon dislikes nothing on the floor or nothing at all.
   auto nextDrawAfterFloors = [&](M::ID hate) {
-    random.SetFixedSeed(3);
+    Reseed(3);
     for (int i = 0; i < 500; ++i) DrawFloor(1, M::PLANT, hate);
-    return random.GetRand();
+    return gRandom.Value();
   };
   EXPECT_EQ(nextDrawAfterFloors(M::ZERO), nextDrawAfterFloors(M::GHOST));
   EXPECT_NE(nextDrawAfterFloors(M::ZERO), nextDrawAfterFloors(M::SLIME));
 }
 
 TEST(EncountMasterTest, FavouriteFillsEmptySlots) {
-  RandomManager::Instance().SetFixedSeed(4);
+  Reseed(4);
   // Floor 2: NEEDLE_DOWN, PLANT, SLIME and an empty slot 3. The fighter suit favours the floor
   // needle.
   const M::ID favorite = ArmorId::GetFavoriteMonster(ArmorId::FIGHTERSUIT);
   ASSERT_EQ(favorite, M::NEEDLE_UP);
-  ExpectShares(DrawShares([&] {
-                 return EncountMaster::LotteryMonsterId(2, 4, M::PLANT, favorite, M::BAT);
-               }),
+  ExpectShares(DrawShares([&] { return LotteryMonsterId(2, 4, M::PLANT, favorite, M::BAT); }),
                {{M::NEEDLE_DOWN, 0.4}, {M::PLANT, 0.3}, {M::SLIME, 0.2}, {M::NEEDLE_UP, 0.1}});
   // With no armor the empty slot stays an empty step.
-  ExpectShares(DrawShares([&] {
-                 return EncountMaster::LotteryMonsterId(2, 4, M::PLANT, M::ZERO, M::BAT);
-               }),
+  ExpectShares(DrawShares([&] { return LotteryMonsterId(2, 4, M::PLANT, M::ZERO, M::BAT); }),
                {{M::NEEDLE_DOWN, 0.4}, {M::PLANT, 0.3}, {M::SLIME, 0.2}, {M::ZERO, 0.1}});
 }
 
 TEST(EncountMasterTest, StepsAfterRefusedDrawsSettleForAPlant) {
-  RandomManager::Instance().SetFixedSeed(5);
+  Reseed(5);
   // Floor 6 holds NEEDLE_UP, BAT, NEEDLE_DOWN and the favourite: behind a floor needle every one
   // of them is refused when the favourite is a floor needle too.
   for (int i = 0; i < 2000; ++i) {
-    ASSERT_EQ(EncountMaster::LotteryMonsterId(6, 3, M::NEEDLE_UP, M::NEEDLE_UP, M::ZERO), M::PLANT);
+    ASSERT_EQ(LotteryMonsterId(6, 3, M::NEEDLE_UP, M::NEEDLE_UP, M::ZERO), M::PLANT);
   }
   // Floor 3 (PLANT, NEEDLE_UP, SLIME, NEEDLE_DOWN) behind a floor needle: both needles, 40 % of
   // the draws, are refused; three refusals in a row give the plant.
   const double tries = 1 + 0.4 + 0.4 * 0.4;
-  ExpectShares(DrawShares([] {
-                 return EncountMaster::LotteryMonsterId(3, 5, M::NEEDLE_UP, M::SLIME, M::ZERO);
-               }),
+  ExpectShares(DrawShares([] { return LotteryMonsterId(3, 5, M::NEEDLE_UP, M::SLIME, M::ZERO); }),
                {{M::PLANT, 0.4 * tries + 0.4 * 0.4 * 0.4}, {M::SLIME, 0.2 * tries}});
-  EXPECT_EQ(EncountMaster::LotteryMonsterId(3, 0, M::NEEDLE_UP, M::SLIME, M::ZERO), M::ZERO);
-  EXPECT_EQ(EncountMaster::LotteryMonsterId(3, 9, M::NEEDLE_DOWN, M::SLIME, M::ZERO),
-            M::NEEDLE_SIDE);
+  EXPECT_EQ(LotteryMonsterId(3, 0, M::NEEDLE_UP, M::SLIME, M::ZERO), M::ZERO);
+  EXPECT_EQ(LotteryMonsterId(3, 9, M::NEEDLE_DOWN, M::SLIME, M::ZERO), M::NEEDLE_SIDE);
 }
 
 TEST(EncountMasterTest, WholeFloorsKeepThePlacementRules) {
@@ -195,7 +195,7 @@ TEST(EncountMasterTest, WholeFloorsKeepThePlacementRules) {
                          {M::BAT, M::MOLER},
                          {M::ZERO, M::ZERO},
                          {M::NEEDLE_DOWN, M::BAT}};
-  RandomManager::Instance().SetFixedSeed(6);
+  Reseed(6);
   int stepEightDraws = 0;
   for (const Skins& s : skins) {
     for (int floor = 1; floor <= 60; ++floor) {
@@ -232,33 +232,33 @@ TEST(EncountMasterTest, WholeFloorsKeepThePlacementRules) {
 }
 
 TEST(EncountMasterTest, FloorsFromTwentyThreeKeepOneRowUntilAnotherFloorIsAsked) {
-  RandomManager::Instance().SetFixedSeed(7);
+  Reseed(7);
   std::map<int, int> rowCounts;
   int redrawnDifferently = 0;
   constexpr int TRIALS = 3600;
   for (int trial = 0; trial < TRIALS; ++trial) {
-    EncountMaster::LotteryMonster(30);
-    const int firstRow = EncountMaster::GetCacheRowIndex();
+    LotteryMonster(30);
+    const int firstRow = gCache.rowIdx;
     ASSERT_GE(firstRow, EncountMaster::RANDOM_START_FLOOR);
     ASSERT_LT(firstRow, EncountMaster::DATA_NUM);
     ++rowCounts[firstRow];
     for (int step = 1; step < 9; ++step) {
-      EncountMaster::LotteryMonster(30);
-      ASSERT_EQ(EncountMaster::GetCacheRowIndex(), firstRow);
+      LotteryMonster(30);
+      ASSERT_EQ(gCache.rowIdx, firstRow);
     }
-    EncountMaster::LotteryMonster(31);
-    EncountMaster::LotteryMonster(30);
-    if (EncountMaster::GetCacheRowIndex() != firstRow) ++redrawnDifferently;
+    LotteryMonster(31);
+    LotteryMonster(30);
+    if (gCache.rowIdx != firstRow) ++redrawnDifferently;
   }
   // Eighteen pool rows, equally likely; a floor asked for again gets a fresh row.
   EXPECT_EQ(rowCounts.size(), 18u);
   for (auto [row, n] : rowCounts) EXPECT_NEAR(n, TRIALS / 18.0, 60) << "row " << row;
   EXPECT_NEAR(double(redrawnDifferently) / TRIALS, 17.0 / 18.0, 0.03);
   // Floors below the ground count as pool floors too.
-  EncountMaster::LotteryMonster(-1);
-  EXPECT_GE(EncountMaster::GetCacheRowIndex(), EncountMaster::RANDOM_START_FLOOR);
-  EncountMaster::LotteryMonster(0);
-  EXPECT_EQ(EncountMaster::LotteryMonster(0), M::ZERO);
+  LotteryMonster(-1);
+  EXPECT_GE(gCache.rowIdx, EncountMaster::RANDOM_START_FLOOR);
+  LotteryMonster(0);
+  EXPECT_EQ(LotteryMonster(0), M::ZERO);
 }
 
 TEST(EncountMasterTest, RowOptionsShiftTheShares) {
@@ -295,12 +295,12 @@ TEST(EncountMasterTest, RowOptionsShiftTheShares) {
     uniform[id] = 1.0 / EncountMaster::RANDOM_ENCOUNT_NUM;
   cases.push_back({29, uniform});  // option 9: the random-encounter list, needles included
 
-  RandomManager::Instance().SetFixedSeed(8);
+  Reseed(8);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "row " << c.row);
     const int floor = FloorWithRow(c.row);
-    ExpectShares(DrawShares([floor] { return EncountMaster::LotteryMonster(floor); }), c.expected);
-    EXPECT_EQ(EncountMaster::GetCacheRowIndex(), c.row);
+    ExpectShares(DrawShares([floor] { return LotteryMonster(floor); }), c.expected);
+    EXPECT_EQ(gCache.rowIdx, c.row);
   }
 }
 
