@@ -101,7 +101,7 @@ void WorldManager::BtnResultClose() { ChangeState(STATE::RESULT_CLOSE); }
 void WorldManager::OpenRankingBoard() {
   // Once the retry runs, the result is about to be reset for the next run.
   if (!IsAbleResultButton()) return;
-  RANKING_BOARD->OpenRankingBoard(mResultData);
+  RANKING_BOARD->OpenRankingBoard(mResultData, GetRunRecord());
 }
 
 void WorldManager::DoTweet() {
