@@ -194,6 +194,15 @@ set_target_properties(qf-same-numbers-node PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR} SUFFIX ".js")
 target_link_options(qf-same-numbers-node PRIVATE -sENVIRONMENT=node -sEXIT_RUNTIME=1)
 
+# The re-play of scripted runs by the rules alone, compared with the desktop's (tests/node).
+add_executable(qf-replay-hashes-node ${PROJECT_SOURCE_DIR}/tests/node/ReplayHashes.cpp)
+target_include_directories(qf-replay-hashes-node PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(qf-replay-hashes-node PRIVATE qf_rules qf_options)
+set_target_properties(qf-replay-hashes-node PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR} SUFFIX ".js")
+target_link_options(qf-replay-hashes-node PRIVATE -sENVIRONMENT=node -sEXIT_RUNTIME=1
+  -sALLOW_MEMORY_GROWTH=1)
+
 # --- the installable page: its manifest and home-screen icons ---
 # The icons are the hero (armor 1 with weapon 1) from the written sheets, scaled up by whole
 # pixels on the tower's outline colour by our own pixel tool: no picture comes from elsewhere.

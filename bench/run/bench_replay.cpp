@@ -1,6 +1,7 @@
-// The re-play of one three-minute run (about 10,800 frames at 60 fps) by the rules alone: a
-// careful scripted player climbs for three minutes of frames, then stops and the magma ends the
-// run. Reported per run (microseconds), per frame (nanoseconds) and per command.
+// The re-play of one three-minute run (10,800 frames at 60 fps) by the rules alone: a careful
+// scripted player climbs, then stops, and the magma ends the run at about three minutes.
+// Reported per run (microseconds) with its frames, commands and game time; BM_RulesFrame is one
+// frame of play alone.
 #include <benchmark/benchmark.h>
 
 #include "run/RunReplay.h"
@@ -11,10 +12,13 @@ namespace {
 
 const RunRecord& ThreeMinuteRun() {
   static const RunRecord record = [] {
-    // The first script seeds whose careful player lasts the three minutes.
-    for (uint64_t seed = 1;; ++seed) {
-      RunRecord r = test::ScriptedRun(seed, true, 3 * 60 * 60);
-      if (r.frameMicros.size() >= 3 * 60 * 60) return r;
+    // The careful player stops in time for the magma to end the run at about three minutes.
+    for (uint32_t careful = 7000;; careful -= 250) {
+      for (uint64_t seed = 1; seed < 20; ++seed) {
+        RunRecord r = test::ScriptedRun(seed, true, careful, 16667);
+        if (r.frameMicros.size() >= 3 * 60 * 60 && r.frameMicros.size() < 3 * 60 * 60 + 600)
+          return r;
+      }
     }
   }();
   return record;
@@ -31,9 +35,9 @@ void BM_ReplayThreeMinuteRun(benchmark::State& state) {
   state.counters["frames"] = static_cast<double>(record.frameMicros.size());
   state.counters["commands"] = static_cast<double>(record.commands.size());
   state.counters["score"] = result.outcome.score;
-  state.counters["us_per_run"] =
-      benchmark::Counter(1e-6 * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  double micros = 0;
+  for (uint32_t m : record.frameMicros) micros += m;
+  state.counters["game_seconds"] = micros / 1e6;
 }
 BENCHMARK(BM_ReplayThreeMinuteRun)->Unit(benchmark::kMicrosecond);
 

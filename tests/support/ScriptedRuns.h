@@ -58,8 +58,9 @@ inline bool Survives(const RunRules& rules, RunCommand command, int depth) {
 // A random player: commands at random frames, forward more often than back.
 // A careful player: a command every few frames, the first of (forward, the exit hop, a hop,
 // back) that survives two commands ahead; it stops giving commands after `carefulFrames`.
-inline RunRecord ScriptedRun(uint64_t scriptSeed, bool careful = false,
-                             uint32_t carefulFrames = 0) {
+// With `fixedMicros` every frame takes that long instead of the script's varying times.
+inline RunRecord ScriptedRun(uint64_t scriptSeed, bool careful = false, uint32_t carefulFrames = 0,
+                             uint32_t fixedMicros = 0) {
   std::mt19937_64 script(scriptSeed);
   RunRecord record;
   record.setup = ScriptedSetup(script);
@@ -88,7 +89,7 @@ inline RunRecord ScriptedRun(uint64_t scriptSeed, bool careful = false,
     }
     if (give && rules.Command(command)) record.commands.push_back({frame, command});
     if (rules.IsOver()) break;
-    const uint32_t micros = ScriptedMicros(script);
+    const uint32_t micros = fixedMicros ? fixedMicros : ScriptedMicros(script);
     record.frameMicros.push_back(micros);
     rules.Frame(RunRecord::Seconds(micros));
   }
