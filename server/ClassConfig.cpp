@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "Request.h"
+#include "RunUpload.h"
 
 namespace qf::server {
 
@@ -284,6 +285,9 @@ ServerConfig ServerConfig::FromJson(const nlohmann::json& j) {
         for (const auto& k : jc["runColumns"]) {
           if (!k.is_string() || !c.Column(k.get<std::string>()))
             Fail(at + "bad run column " + k.dump());
+          if (!IsRunColumn(k.get<std::string>()))
+            Fail(at + "run column " + k.dump() +
+                 " is none a run decides (score, coin, time, info)");
           r.owns.push_back(k.get<std::string>());
         }
       }

@@ -679,9 +679,9 @@ bool DataServer::OnVerifyPool(const ClassState& cs, const HttpRequest& req, Http
   return false;
 }
 
-RowValues DataServer::ReadUpload(const ClassDef& cls, const HttpRequest& req, bool creating) {
+RowValues DataServer::ReadUpload(const ClassDef& cls, const HttpRequest& req, bool creating,
+                                 std::optional<std::string>& run) {
   nlohmann::json body = ParseBody(req.body);
-  std::optional<std::string> run;
   if (cls.runs && body.is_object() && body.contains("run")) {
     const nlohmann::json& text = body["run"];
     if (!text.is_string())
@@ -696,16 +696,27 @@ RowValues DataServer::ReadUpload(const ClassDef& cls, const HttpRequest& req, bo
   // only a body with a run may use the larger limit of its class
   if (!run && req.body.size() > mConfig.maxBodyBytes)
     throw ApiError(413, "BODY_TOO_LARGE", "the body is larger than the server takes");
-  RowValues row = ParseWrite(cls, body, creating);
-  if (!cls.runs) return row;
+  return ParseWrite(cls, body, creating);
+}
+
+void DataServer::CheckRun(const ClassDef& cls, RowValues& row, std::optional<std::string> run,
+                          bool creating) {
+  if (!cls.runs) return;
   if (cls.runs->verify) {
     if (!run) throw ApiError(422, "run_missing", "this class takes a score only with its run");
-    switch (mOptions.replay ? mOptions.replay(cls, row, *run) : ReplayRun(cls, row, *run)) {
+    std::string why;
+    const RunVerdict verdict =
+        mOptions.replay ? mOptions.replay(cls, row, *run) : ReplayRun(cls, row, *run, &why);
+    switch (verdict) {
       case RunVerdict::Matches: break;
       case RunVerdict::Mismatch:
-        throw ApiError(422, "run_mismatch", "the run does not give the score sent");
+        throw ApiError(422, "run_mismatch",
+                       why.empty() ? "the run does not give the score sent" : why);
       case RunVerdict::Version:
-        throw ApiError(422, "run_version", "this server cannot re-play a run of this version");
+        throw ApiError(422, "run_version",
+                       why.empty() ? "this server cannot re-play a run of this version" : why);
+      case RunVerdict::Broken:
+        throw ApiError(400, "BAD_RUN", why.empty() ? "\"run\" is not a run record" : why);
     }
   }
   if (run) {
@@ -719,7 +730,6 @@ RowValues DataServer::ReadUpload(const ClassDef& cls, const HttpRequest& req, bo
         owned = owned || cls.columns[static_cast<size_t>(cv.slot)].name == name;
     if (owned) row.push_back({RUN_SLOT, nullptr});
   }
-  return row;
 }
 
 void DataServer::ServeRun(const HttpRequest& req, HttpResponse& res) {
@@ -786,7 +796,9 @@ void DataServer::Create(const HttpRequest& req, HttpResponse& res) {
       if (count) --*count;
     }
   } done{req.pool == VERIFY_POOL ? &mVerifying : nullptr};
-  RowValues row = ReadUpload(*cs.def, req, true);
+  std::optional<std::string> run;
+  RowValues row = ReadUpload(*cs.def, req, true, run);
+  CheckRun(*cs.def, row, std::move(run), true);
   // the row's write secret goes to its creator alone, once; we keep only its hash
   const std::string secret = BackendSignature::RandomKey(32);
   const Store::SeenWrite seen = SeenOf(req);
@@ -830,8 +842,11 @@ void DataServer::Update(const HttpRequest& req, HttpResponse& res) {
       if (count) --*count;
     }
   } done{req.pool == VERIFY_POOL ? &mVerifying : nullptr};
-  RowValues row = ReadUpload(*cs.def, req, false);
+  std::optional<std::string> run;
+  RowValues row = ReadUpload(*cs.def, req, false, run);
+  // only the row's owner has its run re-played: a stranger's update costs a look-up, not a core
   CheckOwner(*cs.def, objectId, req);
+  CheckRun(*cs.def, row, std::move(run), false);
   const Store::SeenWrite seen = SeenOf(req);
   auto obj = mStore->Update(*cs.def, objectId, row, BackendSignature::NowMillis(), &seen);
   if (!obj)

@@ -116,9 +116,12 @@ class DataServer {
   // A write of a class that requires verified runs moves to the verification pool, when it has
   // room (a 503 otherwise): false when the request was handed on and the caller returns.
   bool OnVerifyPool(const ClassState& cs, const HttpRequest& req, HttpResponse& res);
-  // The row of a create or an update, with its run (decoded, checked and re-played as the class
-  // asks) in RUN_SLOT.
-  RowValues ReadUpload(const ClassDef& cls, const HttpRequest& req, bool creating);
+  // The row of a create or an update, and its run (decoded from base64) when it brought one.
+  RowValues ReadUpload(const ClassDef& cls, const HttpRequest& req, bool creating,
+                       std::optional<std::string>& run);
+  // Re-plays the run as the class asks (a 4xx when it may not be written) and puts it in the
+  // row's RUN_SLOT, or clears the row's run when the result changes without one.
+  void CheckRun(const ClassDef& cls, RowValues& row, std::optional<std::string> run, bool creating);
   // GET .../{objectId}/run and GET .../runs?column=value...
   void ServeRun(const HttpRequest& req, HttpResponse& res);
   void FindRun(const HttpRequest& req, HttpResponse& res);

@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "run/RunRecord.h"
+#include "run/RunReplay.h"
 
 namespace qf::server {
 
@@ -14,6 +20,13 @@ int Sextet(char c) {
   if (c == '+') return 62;
   if (c == '/') return 63;
   return -1;
+}
+
+// A record's header: "QFRR", then its format version (two bytes, little-endian). A record of
+// another format is one this server cannot read, rather than bytes that are no record.
+bool IsForeignFormat(std::span<const uint8_t> bytes) {
+  if (bytes.size() < 6 || std::memcmp(bytes.data(), "QFRR", 4) != 0) return false;
+  return (bytes[4] | bytes[5] << 8) != RunRecord::FORMAT_VERSION;
 }
 
 }  // namespace
@@ -64,11 +77,64 @@ size_t JsonDepth(std::string_view text) {
   return deepest;
 }
 
-// The game's rules cannot be re-played on the server yet: until they can, no record is one this
-// server can verify, and a class that requires verified runs takes none (never an unverified run
-// as verified).
-RunVerdict ReplayRun(const ClassDef&, const RowValues&, const std::string&) {
-  return RunVerdict::Version;
+bool IsRunColumn(const std::string& column) {
+  return column == "score" || column == "coin" || column == "time" || column == "info";
+}
+
+int64_t RunColumnValue(const std::string& column, const RunSetup& setup,
+                       const RunOutcome& outcome) {
+  if (column == "score") return outcome.score;
+  if (column == "coin") return outcome.coin;
+  // the game sends its play time rounded to whole seconds, in float as it keeps it
+  if (column == "time") return static_cast<int>(outcome.playTime + 0.5f);
+  if (column == "info") {
+    // the packed player info: weapon, armour, what ended the run, magma guards, input layout;
+    // the run decides all but the layout's two digits
+    return 1000000000 + int64_t{static_cast<int>(setup.weaponSkin) % 100} * 10000000 +
+           int64_t{static_cast<int>(setup.armorSkin) % 100} * 100000 +
+           int64_t{static_cast<int>(outcome.attacker) % 100} * 1000 +
+           int64_t{std::min(setup.magmaGuardNum, 9)} * 100;
+  }
+  return -1;
+}
+
+RunVerdict ReplayRun(const ClassDef& cls, const RowValues& row, const std::string& bytes,
+                     std::string* why) {
+  auto say = [&](RunVerdict v, const std::string& text) {
+    if (why) *why = text;
+    return v;
+  };
+  RunRecord record;
+  std::string error;
+  const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  if (!RunRecord::Decode(data, record, error)) {
+    if (IsForeignFormat(data)) return say(RunVerdict::Version, error);
+    return say(RunVerdict::Broken, "\"run\" is not a run record: " + error);
+  }
+  if (record.rulesVersion != RunRecord::RULES_VERSION)
+    return say(RunVerdict::Version, "the run was played under rules " +
+                                        std::to_string(record.rulesVersion) + ", this server has " +
+                                        std::to_string(RunRecord::RULES_VERSION));
+  const ReplayResult replay = ReplayRecord(record);
+  if (!replay.ok)
+    return say(RunVerdict::Mismatch, "the run does not re-play as recorded: " + replay.error);
+  if (!cls.runs) return RunVerdict::Matches;
+  for (const std::string& name : cls.runs->owns) {
+    const ColumnValue* sent = nullptr;
+    for (const auto& cv : row)
+      if (cv.slot >= 0 && cls.columns[static_cast<size_t>(cv.slot)].name == name) sent = &cv;
+    // an update may leave a column out, but not one its run decides: the row would show a
+    // result its run does not give
+    if (!sent)
+      return say(RunVerdict::Mismatch, "the run decides \"" + name + "\": send it with the run");
+    const int64_t decided = RunColumnValue(name, record.setup, replay.outcome);
+    int64_t value = sent->value.is_number_integer() ? sent->value.get<int64_t>() : -1;
+    if (name == "info") value -= value % 100;
+    if (value != decided)
+      return say(RunVerdict::Mismatch, "the run gives " + name + " " + std::to_string(decided) +
+                                           ", not " + sent->value.dump());
+  }
+  return RunVerdict::Matches;
 }
 
 }  // namespace qf::server

@@ -3,12 +3,15 @@
 // in standard base64 with padding. This reads it strictly, bounds how deep a body may nest, and
 // asks the re-play whether the run gives the columns it decides.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "ClassConfig.h"
 #include "Request.h"
+#include "run/RunOutcome.h"
+#include "run/RunSetup.h"
 
 namespace qf::server {
 
@@ -24,12 +27,21 @@ size_t JsonDepth(std::string_view text);
 // What the re-play says of a run against the columns an upload sent.
 enum class RunVerdict {
   Matches,   // the run gives exactly the owned columns sent
-  Mismatch,  // it gives other values
-  Version,   // a record this server cannot re-play (another format or rules version, or broken)
+  Mismatch,  // it gives other values, or it does not end as it was recorded
+  Version,   // a record of another format or rules version, which this server cannot re-play
+  Broken,    // bytes that are no record at all
 };
 
-// Re-plays the record headless and compares what it decides with the row's owned columns. Runs on
-// the verification workers, never on a connection's thread.
-RunVerdict ReplayRun(const ClassDef& cls, const RowValues& row, const std::string& record);
+// The columns a run can decide, and the value it decides for one of them: "score", "coin",
+// "time" (whole seconds, as the game rounds its play time) and "info" with its input-layout
+// digits (the last two, which are the player's settings, not the run's) left at zero.
+bool IsRunColumn(const std::string& column);
+int64_t RunColumnValue(const std::string& column, const RunSetup& setup, const RunOutcome& outcome);
+
+// Re-plays the record headless with the game's own rules and compares what it decides with the
+// row's owned columns; `why`, when given, receives a line for the client. Runs on the
+// verification workers, never on a connection's thread.
+RunVerdict ReplayRun(const ClassDef& cls, const RowValues& row, const std::string& record,
+                     std::string* why = nullptr);
 
 }  // namespace qf::server

@@ -60,6 +60,8 @@ TEST(ClassConfigTest, BadSettingsAreOneLineErrorsNamingTheKey) {
        "verify"},
       {"run column not declared", [](json& c) { c["classes"][0]["runColumns"] = {"scor"}; },
        "scor"},
+      {"run column no run decides", [](json& c) { c["classes"][0]["runColumns"] = {"name"}; },
+       "name"},
       {"run body limit of zero", [](json& c) { c["classes"][0]["maxRunBodyBytes"] = 0; },
        "maxRunBodyBytes"},
       {"max past 32 bits", [](json& c) { ColumnOf(c, "score")["max"] = 4294967296LL; }, "max"},

@@ -5,11 +5,14 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
+#include <limits>
 #include <mutex>
 #include <thread>
 
 #include "RunUpload.h"
 #include "platform/services/Base64.h"
+#include "support/PlayedRuns.h"
 #include "support/RawConnection.h"
 #include "support/ServerHarness.h"
 
@@ -198,10 +201,10 @@ TEST_P(RunStoreTest, RequiredVerificationWritesOnlyVerifiedRuns) {
   Reply missing = client->Create(row);
   EXPECT_EQ(missing.status, 422);
   EXPECT_EQ(missing.body.value("code", ""), "run_missing") << missing.raw;
-  // the server holds no rules it can re-play yet: every run is refused, none taken as verified
-  Reply version = client->Create(WithRun(row, RECORD));
-  EXPECT_EQ(version.status, 422);
-  EXPECT_EQ(version.body.value("code", ""), "run_version") << version.raw;
+  // bytes that are no record are refused before anything is re-played
+  Reply broken = client->Create(WithRun(row, RECORD));
+  EXPECT_EQ(broken.status, 400);
+  EXPECT_EQ(broken.body.value("code", ""), "BAD_RUN") << broken.raw;
   EXPECT_EQ(Rows(), 0);
 
   // with a re-play that answers, a matching run is written and a mismatching one is not
@@ -239,6 +242,8 @@ TEST_P(RunStoreTest, AFullVerificationQueueAnswers503) {
   opt.verifyThreads = 1;
   opt.verifyQueue = 1;
   opt.writeThreads = 4;
+  // one event loop: a re-play held on it would hold every other request too
+  opt.threads = 1;
   opt.replay = [&](const server::ClassDef&, const server::RowValues&, const std::string&) {
     ++started;
     std::unique_lock lock(m);
@@ -277,6 +282,157 @@ TEST_P(RunStoreTest, AFullVerificationQueueAnswers503) {
   for (auto& t : senders) t.join();
   EXPECT_EQ(created, 2);
   EXPECT_EQ(Rows(), 2);
+}
+
+// The real re-play: a real run of score 14 sent with the real key as 999 is refused and nothing is
+// written; each column the run decides is checked, the player's own settings are not; the honest
+// upload of the same run is taken, ranked and its run served back.
+TEST_P(RunStoreTest, AForgedScoreOfARealRunIsRefused) {
+  auto cfg = TestConfig();
+  cfg.classes[0].runs->verify = true;
+  Serve(cfg);
+  PlayPlan plan;
+  plan.weapon = WeaponId::ID::LONGSPEAR;
+  plan.armor = ArmorId::ID::THIEFROBE;
+  plan.magmaGuards = 10;  // the column keeps at most nine
+  const PlayedRun run = RunWithScore(14, plan);
+  ASSERT_EQ(run.outcome.score, 14) << "no seed gave a run of score 14";
+  json honest = RankingRow(1300000050, 0, 0);
+  PutRunColumns(honest, run, 7);
+  honest["run"] = B64(run.bytes);
+  ASSERT_EQ(honest["info"].get<int>() / 100 % 10, 9);
+
+  struct Case {
+    const char* what;
+    std::function<void(json&)> edit;
+    int status;
+    const char* code;
+  };
+  auto info = [](json& r, int add) { r["info"] = r["info"].get<int>() + add; };
+  const Case cases[] = {
+      {"score 999", [](json& r) { r["score"] = 999; }, 422, "run_mismatch"},
+      {"one coin more", [](json& r) { r["coin"] = r["coin"].get<int>() + 1; }, 422, "run_mismatch"},
+      {"a second longer", [](json& r) { r["time"] = r["time"].get<int>() + 1; }, 422,
+       "run_mismatch"},
+      {"another weapon", [&](json& r) { info(r, 10000000); }, 422, "run_mismatch"},
+      {"another armour", [&](json& r) { info(r, 100000); }, 422, "run_mismatch"},
+      {"another end", [&](json& r) { info(r, 1000); }, 422, "run_mismatch"},
+      {"fewer magma guards", [&](json& r) { info(r, -100); }, 422, "run_mismatch"},
+      {"without its run", [](json& r) { r.erase("run"); }, 422, "run_missing"},
+  };
+  for (const auto& c : cases) {
+    json forged = honest;
+    c.edit(forged);
+    Reply r = client->Create(forged);
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.raw;
+    EXPECT_EQ(r.body.value("code", ""), c.code) << c.what << ": " << r.raw;
+  }
+  EXPECT_EQ(Rows(), 0);
+
+  // the input layout is the player's setting, not the run's; the honest upload ranks first
+  Reply created = client->Create(honest);
+  ASSERT_EQ(created.status, 201) << created.raw;
+  const std::string id = created.body["objectId"];
+  Reply top = client->Find({{"order", "-score,-coin,-updateDate"}, {"limit", "10"}});
+  ASSERT_EQ(top.body["results"].size(), 1u) << top.raw;
+  EXPECT_EQ(top.body["results"][0]["objectId"], id);
+  EXPECT_EQ(top.body["results"][0]["score"], 14);
+  EXPECT_EQ(RunOf(id).raw, run.bytes);
+
+  // an update is held to its run as a creation is, and its run decides every column it owns
+  json update = {{"score", 999},
+                 {"coin", honest["coin"]},
+                 {"time", honest["time"]},
+                 {"info", honest["info"]},
+                 {"run", honest["run"]}};
+  EXPECT_EQ(client->Change(id, update).body.value("code", ""), "run_mismatch");
+  update.erase("score");
+  EXPECT_EQ(client->Change(id, update).body.value("code", ""), "run_mismatch");
+  update["score"] = 14;
+  EXPECT_EQ(client->Change(id, update).status, 200);
+  EXPECT_EQ(client->Find({{"limit", "1"}}).body["results"][0]["score"], 14);
+  EXPECT_EQ(Rows(), 1);
+}
+
+// Records made to hurt: each is a clear 4xx in bounded time and memory, nothing is written and
+// the server goes on answering.
+TEST_P(RunStoreTest, HostileRecordsAreClearClientErrors) {
+  auto cfg = TestConfig();
+  cfg.classes[0].runs->verify = true;
+  Serve(cfg);
+  const PlayedRun run = RunWithScore(14, PlayPlan{});
+  ASSERT_EQ(run.outcome.score, 14);
+  auto encoded = [](const RunRecord& r) {
+    const std::vector<uint8_t> b = r.Encode();
+    return std::string(b.begin(), b.end());
+  };
+  auto edited = [&](const std::function<void(RunRecord&)>& edit) {
+    RunRecord r = run.record;
+    edit(r);
+    return encoded(r);
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  // the header as the record's format lays it out: "QFRR", the format's version (two bytes),
+  // ..., and the frame count, a varint, 36 bytes in for a set-up of small numbers
+  std::string otherFormat = run.bytes;
+  otherFormat[4] = static_cast<char>(RunRecord::FORMAT_VERSION + 1);
+  std::string billion = run.bytes.substr(0, 36);
+  for (uint32_t v = 1000000000; v; v >>= 7)
+    billion += static_cast<char>((v & 0x7F) | (v > 0x7F ? 0x80 : 0));
+  size_t countEnd = 36;
+  while (static_cast<uint8_t>(run.bytes[countEnd]) & 0x80) ++countEnd;
+  billion += run.bytes.substr(countEnd + 1);
+  const uint32_t frames = static_cast<uint32_t>(run.record.frameMicros.size());
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int status;
+    const char* code;
+  };
+  const std::vector<Case> cases = {
+      {"text", "no record at all", 400, "BAD_RUN"},
+      {"cut in half", run.bytes.substr(0, run.bytes.size() / 2), 400, "BAD_RUN"},
+      {"one byte short", run.bytes.substr(0, run.bytes.size() - 1), 400, "BAD_RUN"},
+      {"a byte too many", run.bytes + '\0', 400, "BAD_RUN"},
+      {"other rules", edited([](RunRecord& r) { r.rulesVersion += 1; }), 422, "run_version"},
+      {"another format", otherFormat, 422, "run_version"},
+      {"a billion frames claimed", billion, 400, "BAD_RUN"},
+      {"a frame past 0.1 s",
+       edited([](RunRecord& r) { r.frameMicros[3] = RunRecord::MAX_FRAME_MICROS + 1; }), 400,
+       "BAD_RUN"},
+      {"a frame of 71 minutes", edited([](RunRecord& r) { r.frameMicros[3] = 0xFFFFFFFFu; }), 400,
+       "BAD_RUN"},
+      {"a NaN clock", edited([&](RunRecord& r) { r.setup.clock.mIntervalTimer = nan; }), 400,
+       "BAD_RUN"},
+      {"a negative clock", edited([](RunRecord& r) { r.setup.clock.mNow = -1; }), 400, "BAD_RUN"},
+      {"a huge action", edited([](RunRecord& r) { r.setup.clock.mMax = 1e30f; }), 400, "BAD_RUN"},
+      {"a negative demo timer", edited([](RunRecord& r) { r.setup.demoTimeLeft = -0.5f; }), 400,
+       "BAD_RUN"},
+      {"a command past the last frame", edited([&](RunRecord& r) {
+         r.commands.push_back({frames + 1, RunCommand::HOP});
+       }),
+       400, "BAD_RUN"},
+      {"a command after the hero died", edited([&](RunRecord& r) {
+         r.commands.push_back({frames, RunCommand::HOP});
+       }),
+       422, "run_mismatch"},
+      {"a run that does not end",
+       edited([](RunRecord& r) { r.frameMicros.resize(r.frameMicros.size() - 30); }), 422,
+       "run_mismatch"},
+      {"a long run of frames of one microsecond",
+       edited([](RunRecord& r) { r.frameMicros.assign(RunRecord::MAX_FRAMES, 1); }), 422,
+       "run_mismatch"},
+  };
+  for (const auto& c : cases) {
+    json row = RankingRow(1300000060, 14, 0);
+    PutRunColumns(row, run);
+    row["run"] = B64(c.bytes);
+    Reply r = client->Create(row);
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.raw.substr(0, 300);
+    EXPECT_EQ(r.body.value("code", ""), c.code) << c.what << ": " << r.raw.substr(0, 300);
+  }
+  EXPECT_EQ(Rows(), 0);
+  EXPECT_EQ(client->Send("GET", "/v1/health").status, 200);
 }
 
 // A database from before rows carried runs opens, gains the column, and its rows have none.

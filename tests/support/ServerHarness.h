@@ -100,6 +100,9 @@ inline server::ServerConfig TestConfig() {
   cfg.applicationKey = TEST_APP_KEY;
   cfg.clientKey = TEST_CLIENT_KEY;
   cfg.rateLimit = {100000, 100000};
+  // the plain interface: runs are stored as sent; the tests of verification ask for it
+  for (auto& cls : cfg.classes)
+    if (cls.runs) cls.runs->verify = false;
   return cfg;
 }
 
