@@ -16,7 +16,11 @@ namespace qf::test {
 namespace {
 
 std::string Program() { return BinaryDir() + "/quilbyfardon-server"; }
-std::string Config() { return SourceDir() + "/server/quilbyfardon-server.json"; }
+// The shipped file with verification off: these tests send scores without runs.
+std::string Config() {
+  static const std::string path = PlainConfigFile(std::filesystem::temp_directory_path().string());
+  return path;
+}
 
 // Runs a command, returns its exit status and standard output.
 std::pair<int, std::string> RunCommand(const std::string& cmd) {

@@ -106,6 +106,21 @@ inline server::ServerConfig TestConfig() {
   return cfg;
 }
 
+// The shipped configuration file as the plain interface's tests start the program with it: the
+// same file with verification off (runs stored as sent), written into `dir`.
+inline std::string PlainConfigFile(const std::string& dir) {
+  std::ifstream in(SourceDir() + "/server/quilbyfardon-server.json");
+  nlohmann::json cfg = nlohmann::json::parse(in);
+  for (auto& cls : cfg["classes"])
+    if (cls.contains("verify")) cls["verify"] = "off";
+  // whole or not at all, for test programs that write it at the same time
+  const std::string path = dir + "/quilbyfardon-server-plain.json";
+  const std::string part = path + "." + std::to_string(std::random_device{}());
+  std::ofstream(part) << cfg.dump(2);
+  std::filesystem::rename(part, path);
+  return path;
+}
+
 // Small and quiet: four HTTP threads, no request log.
 inline server::DataServer::Options TestServerOptions() {
   server::DataServer::Options opt;
