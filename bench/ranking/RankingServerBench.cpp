@@ -21,16 +21,21 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
 #include <random>
 #include <set>
+#include <span>
 #include <sstream>
 #include <thread>
 
+#include "PlayedRuns.h"
 #include "ServerHarness.h"
+#include "platform/services/Base64.h"
+#include "run/RunReplay.h"
 
 using namespace qf;
 using namespace qf::test;
@@ -47,6 +52,10 @@ struct Stats {
     return ms[std::min(ms.size() - 1, static_cast<size_t>(p * static_cast<double>(ms.size())))];
   }
 };
+
+std::string Base64Text(const std::string& bytes) {
+  return Base64::Encode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
 
 double Since(Clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
@@ -537,19 +546,11 @@ void WrkLoad(Bench& b) {
   }
 }
 
-void ClosedLoad(Bench& b) {
-  auto& srv = b.Srv();
-  const Options& o = b.o;
-  auto& scoreAt = b.ScoreAt();
-  const auto& cls = b.Cls();
-  server::RankIndex& index = b.Index();
-  (void)index;
-  (void)cls;
-  (void)o;
-  (void)scoreAt;
-  (void)srv;
+// The closed loop: `threads` clients, each running chains at random ranks and one upload (an
+// update of a random row, with the body `upload` makes for it) per chain, for `seconds`.
+void LoadLoop(const char* title, int port, const Options& o,
+              const std::function<nlohmann::json(std::mt19937&, int score)>& upload) {
   Clock::time_point t0;
-  // the load: chains at random ranks and one upload (an update of a random row) per chain
   std::atomic<bool> stop{false};
   std::atomic<int64_t> requests{0}, failures{0};
   std::vector<Stats> chainStats(static_cast<size_t>(o.threads)),
@@ -558,7 +559,7 @@ void ClosedLoad(Bench& b) {
   t0 = Clock::now();
   for (int t = 0; t < o.threads; ++t) {
     workers.emplace_back([&, t] {
-      TestClient c(srv.Port());
+      TestClient c(port);
       std::mt19937 rng(static_cast<unsigned>(t + 1));
       for (int i = 0; i < 1000000 && !stop; ++i) {
         const int score =
@@ -569,11 +570,9 @@ void ClosedLoad(Bench& b) {
         if (!chainOk) ++failures;
         chainStats[static_cast<size_t>(t)].Add(Since(c0));
         const int row = ShownRow(rng(), o.rows);
+        const nlohmann::json body = upload(rng, score);
         auto u0 = Clock::now();
-        Reply r = c.Change("bench" + std::to_string(row), {{"score", score},
-                                                           {"coin", static_cast<int>(rng() % 500)},
-                                                           {"name", "loaded"},
-                                                           {"time", 61}});
+        Reply r = c.Change("bench" + std::to_string(row), body);
         uploadStats[static_cast<size_t>(t)].Add(Since(u0));
         if (r.status != 200) ++failures;
         requests += (chainOk ? 3 : 0) + (r.status == 200 ? 1 : 0);
@@ -590,7 +589,7 @@ void ClosedLoad(Bench& b) {
     for (double v : reqStats[static_cast<size_t>(t)].ms) reqs.Add(v);
     for (double v : uploadStats[static_cast<size_t>(t)].ms) uploads.Add(v);
   }
-  std::printf("\nload: %d clients for %.1f s, chains at random ranks + one upload each\n",
+  std::printf("\n%s: %d clients for %.1f s, chains at random ranks + one upload each\n", title,
               o.threads, elapsed);
   std::printf("  %.0f requests/s answered 2xx (%lld requests, %lld chains or uploads failed)\n",
               static_cast<double>(requests.load()) / elapsed,
@@ -598,6 +597,101 @@ void ClosedLoad(Bench& b) {
   std::printf("  download request p50 %.3f ms  p99 %.3f ms\n", reqs.Pct(0.5), reqs.Pct(0.99));
   std::printf("  upload           p50 %.3f ms  p99 %.3f ms\n", uploads.Pct(0.5), uploads.Pct(0.99));
   std::printf("  whole chain      p50 %.3f ms  p99 %.3f ms\n", chains.Pct(0.5), chains.Pct(0.99));
+}
+
+void ClosedLoad(Bench& b) {
+  LoadLoop("load", b.Srv().Port(), b.o, [](std::mt19937& rng, int score) {
+    return nlohmann::json{{"score", score},
+                          {"coin", static_cast<int>(rng() % 500)},
+                          {"name", "loaded"},
+                          {"time", 61}};
+  });
+}
+
+std::string LoadAverage();
+
+// CPU time this thread has used so far, in milliseconds.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Sent runs re-played: what one three-minute run costs the server on one core (read, re-played
+// and its columns compared), then the closed loop of "load" with every upload carrying a real
+// run, stored as sent (verification off) and re-played (verification required).
+void Verify(Bench& b) {
+  std::printf("\nverification (load average %s)\n", LoadAverage().c_str());
+  // of a few runs at a tempo the magma catches up with, the one closest to three minutes, its
+  // frames as a browser gives them
+  PlayPlan plan;
+  plan.tapFrames = 24;
+  plan.browserFrames = true;
+  PlayedRun threeMinutes;
+  for (uint64_t seed = 1; seed <= 12; ++seed) {
+    plan.seed = seed;
+    PlayedRun run = PlayRun(plan);
+    if (std::abs(run.outcome.playTime - 180) < std::abs(threeMinutes.outcome.playTime - 180))
+      threeMinutes = std::move(run);
+  }
+  const auto& cls = b.Cls();
+  auto verified = b.cfg;
+  verified.classes[0].runs->verify = true;
+  const server::ClassDef& vcls = *verified.Class("RankingDataClass");
+  nlohmann::json honest = RankingRow(1300000001, 0, 0);
+  PutRunColumns(honest, threeMinutes);
+  server::RowValues row = server::ParseWrite(vcls, honest, true);
+  std::printf("  a run of %.1f s: %zu frames, %zu commands, score %d, %zu bytes of record\n",
+              static_cast<double>(threeMinutes.outcome.playTime),
+              threeMinutes.record.frameMicros.size(), threeMinutes.record.commands.size(),
+              threeMinutes.outcome.score, threeMinutes.bytes.size());
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(threeMinutes.bytes.data()),
+                                       threeMinutes.bytes.size());
+  struct Part {
+    const char* what;
+    std::function<bool()> run;
+  };
+  const Part parts[] = {
+      {"read (RunRecord::Decode)",
+       [&] {
+         RunRecord r;
+         std::string error;
+         return RunRecord::Decode(bytes, r, error);
+       }},
+      {"re-play (ReplayRecord)", [&] { return ReplayRecord(threeMinutes.record).ok; }},
+      {"the server's check (ReplayRun)",
+       [&] {
+         return server::ReplayRun(vcls, row, threeMinutes.bytes) == server::RunVerdict::Matches;
+       }},
+  };
+  std::printf("  %-34s | p50 ms  | p99 ms  | CPU ms a run (one core)\n", "");
+  for (const Part& p : parts) {
+    bool ok = true;
+    const double cpu0 = ThreadCpuMs();
+    Stats s = Time(200, 10000, [&] { ok = p.run() && ok; });
+    const double cpu = (ThreadCpuMs() - cpu0) / static_cast<double>(s.ms.size());
+    std::printf("  %-34s | %7.3f | %7.3f | %7.3f%s\n", p.what, s.Pct(0.5), s.Pct(0.99), cpu,
+                ok ? "" : "  (FAILED)");
+  }
+  (void)cls;
+
+  // runs of many lengths, each with the columns it decides
+  std::vector<nlohmann::json> bodies;
+  for (uint64_t seed = 1; seed <= 24; ++seed) {
+    PlayPlan p = plan;
+    p.seed = 100 + seed;
+    p.tapFrames = 20 + static_cast<int>(seed % 6);  // runs of two and a half to four minutes
+    const PlayedRun run = PlayRun(p);
+    nlohmann::json body = {{"name", "verified"}, {"run", Base64Text(run.bytes)}};
+    PutRunColumns(body, run);
+    bodies.push_back(std::move(body));
+  }
+  auto pick = [&](std::mt19937& rng, int) { return bodies[rng() % bodies.size()]; };
+  LoadLoop("load, every upload with its run, stored as sent", b.Srv().Port(), b.o, pick);
+  auto shipped = TestServerOptions();
+  shipped.threads = server::DataServer::Options{}.threads;
+  ServerHarness checking(b.url, verified, shipped, 8);
+  LoadLoop("load, every upload with its run, re-played", checking.Port(), b.o, pick);
 }
 
 // The figures of the process with this pid, from /proc: "VmRSS", "VmHWM", in bytes.
@@ -1240,6 +1334,9 @@ const Section SECTIONS[] = {
     {"wrk", "wrk from a second process, requests signed beforehand (needs wrk)", WrkLoad},
     {"load", "--threads clients running chains and one upload each, closed loop, --seconds",
      ClosedLoad},
+    {"verify",
+     "a three-minute run re-played on one core; the load with runs, stored as sent, re-played",
+     Verify},
     {"costly", "the chain alone and beside eight clients sending costly queries", Costly},
     {"moderation", "set-ng and a new penalty level: time until seen, memory, chains meanwhile",
      Moderation},
