@@ -27,12 +27,14 @@
 #include "platform/core/Time.h"
 #include "platform/services/AdNetwork.h"
 #include "platform/services/AudioLog.h"
+#include "platform/services/Files.h"
 #include "platform/services/RewardedVideo.h"
 #include "platform/services/ShareSheet.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiEventSystem.h"
 #include "platform/ui/UiInputField.h"
 #include "platform/ui/UiRect.h"
+#include "run/RunRecord.h"
 #include "tower/Floor.h"
 #include "tower/FloorManager.h"
 #include "tower/MonsterId.h"
@@ -404,6 +406,23 @@ bool ScriptRunner::Apply(const ScriptCommand& c, std::string* refusal) {
   return true;
 }
 
+// --save-run FILE: each finished run's record, as the score-sending form would send it, replaces
+// the one before, so the file holds the last finished run. A file that cannot be written is an
+// error line; the run goes on.
+void ScriptRunner::SaveRun(const WorldManager& world) {
+  const std::string& path = App::Options().saveRun;
+  if (path.empty()) return;
+  const RunRecord* run = world.GetRunRecord();
+  if (!run) {
+    Events::Emit({{"event", "error"}, {"what", "--save-run: the finished run has no record"}});
+    return;
+  }
+  if (!Files::WriteAll(path, run->Encode()))
+    Events::Emit(
+        {{"event", "error"},
+         {"what", "--save-run: " + path + " could not be written: " + Files::LastError()}});
+}
+
 void ScriptRunner::Observe(WorldManager& world) {
   WorldManager* w = &world;
   // Sounds already played in this frame are reported first, so the lines keep their order.
@@ -419,8 +438,9 @@ void ScriptRunner::Observe(WorldManager& world) {
                   {"step", w->GetStepNum()}});
   };
   world.onFloorsInitialised = [w](int first, int last) { EmitFloors(*w, first, last); };
-  world.onResultOpened = [](const ResultData& r) {
+  world.onResultOpened = [w](const ResultData& r) {
     ReportSounds();
+    SaveRun(*w);
     Events::Emit({{"event", "result"},
                   {"mPlayTime", r.mPlayTime},
                   {"mCoin", r.mCoin},

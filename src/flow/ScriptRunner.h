@@ -47,6 +47,8 @@ class ScriptRunner {
 
   // Hooks the JSON events of the world (state, move, floor, result).
   static void Observe(WorldManager& world);
+  // Writes the record of the world's finished run to --save-run's file (when given).
+  static void SaveRun(const WorldManager& world);
 };
 
 }  // namespace qf

@@ -15,6 +15,9 @@
 
 #include "FlowFixture.h"
 #include "flow/ScriptRunner.h"
+#include "run/RunRecord.h"
+#include "run/RunReplay.h"
+#include "tower/MonsterId.h"
 
 namespace qf::test {
 namespace {
@@ -153,6 +156,43 @@ TEST(ScriptRunTest, PlaysARunAndReportsIt) {
     EXPECT_TRUE(r.contains(k)) << k;
   EXPECT_GE(r["mScore"].get<int>(), 11);
   EXPECT_LE(run.events.back()["t"].get<double>(), 16.0 + 1e-6);
+}
+
+// --save-run writes the finished run's record: the bytes the send form would send, which re-play
+// to the result the runner reported. A file that cannot be written is an error line.
+TEST(ScriptRunTest, SavesTheFinishedRunAsTheRecordItWouldSend) {
+  const std::string dir = FreshDataDir("flow-save-run");
+  const std::string file = dir + "/last.qfrr";
+  std::ofstream(file) << "an older file";
+  const GameRun run = RunGame("0.8 area3\n1.0 front\n1.2 hop\n1.3 back\n",
+                              "--scene MainScene --max-seconds 16 --dt 0.05 --save-run " + file);
+  ASSERT_EQ(run.status, 0) << run.stderrText;
+  auto results = OfKind(run, "result");
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_TRUE(OfKind(run, "error").empty());
+
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  RunRecord record;
+  std::string error;
+  ASSERT_TRUE(RunRecord::Decode(bytes, record, error)) << error;
+  const ReplayResult replay = ReplayRecord(record);
+  ASSERT_TRUE(replay.ok) << replay.error;
+  EXPECT_EQ(replay.outcome.score, results[0]["mScore"].get<int>());
+  EXPECT_EQ(replay.outcome.coin, results[0]["mCoin"].get<int>());
+  EXPECT_EQ(replay.outcome.playTime, results[0]["mPlayTime"].get<float>());
+  EXPECT_EQ(MonsterId::GetIdName(replay.outcome.attacker), results[0]["mAttackerMnsId"]);
+
+  const GameRun nowhere =
+      RunGame("0.8 area3\n", "--scene MainScene --max-seconds 16 --dt 0.05 --save-run " + dir +
+                                 "/no-such-folder/run.qfrr");
+  ASSERT_EQ(nowhere.status, 0) << nowhere.stderrText;
+  auto errors = OfKind(nowhere, "error");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0]["what"].get<std::string>().find("--save-run: " + dir +
+                                                      "/no-such-folder/run.qfrr could not be"),
+            std::string::npos)
+      << errors[0];
 }
 
 TEST(ScriptRunTest, EndsOneSecondAfterTheLastCommand) {

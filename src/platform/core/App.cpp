@@ -56,6 +56,7 @@ std::string App::Usage() {
          "  --screenshot-dir DIR  headless: folder for screenshots with a relative path\n"
          "  --scene NAME          first scene (default PreTitleScene, else DemoScene)\n"
          "  --script FILE         script for the game's scripted runner\n"
+         "  --save-run FILE       scripted runs: write the record of the last finished run\n"
          "  --seed N              fixed random seed\n"
          "  --data-dir DIR        persistent data folder\n"
          "  --lang en|ja          language\n"
@@ -121,7 +122,7 @@ std::optional<AppOptions> App::ParseArgs(int argc, const char* const* argv, std:
         return fail("--lang needs en or ja");
       o.lang = v;
     } else if (a == "--screenshot-dir" || a == "--data-dir" || a == "--assets" || a == "--scene" ||
-               a == "--script" || a == "--server") {
+               a == "--script" || a == "--server" || a == "--save-run") {
       const char* v = value(a.c_str());
       if (!v || !*v) return fail(a + " needs a value");
       if (a == "--screenshot-dir") o.screenshotDir = v;
@@ -129,6 +130,7 @@ std::optional<AppOptions> App::ParseArgs(int argc, const char* const* argv, std:
       else if (a == "--assets") o.assets = v;
       else if (a == "--scene") o.scene = v;
       else if (a == "--server") o.server = v;
+      else if (a == "--save-run") o.saveRun = v;
       else o.script = v;
     } else {
       return fail("unknown option " + a + "\n" + Usage());

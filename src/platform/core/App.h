@@ -28,9 +28,10 @@ struct AppOptions {
   std::string dataDir;        // persistent data folder
   std::string lang;           // "en" or "ja"; empty = the system's
   std::string assets;         // resource root
-  std::string scene;   // first scene; empty = "PreTitleScene" if registered, else "DemoScene"
-  std::string script;  // handed to the script handler
-  std::string server;  // ranking server address (http://host:port)
+  std::string scene;    // first scene; empty = "PreTitleScene" if registered, else "DemoScene"
+  std::string script;   // handed to the script handler
+  std::string saveRun;  // the scripted runner writes its last finished run's record here
+  std::string server;   // ranking server address (http://host:port)
   std::optional<uint64_t> seed;
   int logicalWidth = 200;  // logical resolution: width, and height (0 = from the window, else 356)
   int logicalHeight = 0;
