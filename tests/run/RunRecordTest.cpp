@@ -12,6 +12,7 @@
 
 #include "fuzz/FuzzRunRecord.h"
 #include "run/RunRecord.h"
+#include "run/RunReplay.h"
 #include "support/ByteMutator.h"
 
 namespace qf {
@@ -230,6 +231,40 @@ TEST(RunRecord, CommittedRecordsStillRead) {
     ASSERT_TRUE(RunRecord::Decode(committed, read, error)) << p.file << ": " << error;
     EXPECT_TRUE(read == p.record) << p.file;
     EXPECT_EQ(bytes, committed) << p.file;
+  }
+}
+
+// Two committed records of whole runs (made by seeded scripts) re-play to the outcome and the
+// final state they were written with: a change of the rules that changes a run must come with a
+// new rules version (and these records made anew).
+TEST(RunRecord, CommittedRunsReplayToTheirOutcome) {
+  struct Pinned {
+    const char* file;
+    int score, coin;
+    uint32_t playTimeBits;
+    MonsterId::ID attacker;
+    uint64_t hash;
+  };
+  const Pinned pinned[] = {
+      {"scripted-monster.qfrr", 14, 0, 0x40bcadce, MonsterId::ID(17), 0x9a5ad5b471ca2cccull},
+      {"scripted-careful.qfrr", 52, 6, 0x4273d40d, MonsterId::ID::MAGMA, 0x8d604fb113185cc0ull},
+  };
+  const std::string dir = std::string(std::getenv("QF_SOURCE_DIR")) + "/tests/run/records/";
+  for (const Pinned& p : pinned) {
+    std::ifstream in(dir + p.file, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    RunRecord record;
+    std::string error;
+    ASSERT_TRUE(RunRecord::Decode(bytes, record, error)) << p.file << ": " << error;
+    const ReplayResult r = ReplayRecord(record);
+    ASSERT_TRUE(r.ok) << p.file << ": " << r.error;
+    EXPECT_EQ(r.outcome.score, p.score) << p.file;
+    EXPECT_EQ(r.outcome.coin, p.coin) << p.file;
+    uint32_t bits;
+    std::memcpy(&bits, &r.outcome.playTime, sizeof bits);
+    EXPECT_EQ(bits, p.playTimeBits) << p.file;
+    EXPECT_EQ(r.outcome.attacker, p.attacker) << p.file;
+    EXPECT_EQ(r.hash, p.hash) << p.file;
   }
 }
 
