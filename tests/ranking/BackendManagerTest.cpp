@@ -14,7 +14,9 @@
 #include "platform/services/Base64.h"
 #include "platform/services/Files.h"
 #include "ranking/MyBackendManager.h"
+#include "ranking/RankingBoard.h"
 #include "run/RunRecord.h"
+#include "support/PlayedRuns.h"
 #include "support/ServerHarness.h"
 
 namespace qf::test {
@@ -256,23 +258,26 @@ TEST_P(BackendManagerTest, TheRowsWriteSecretIsKeptSentAndItsLossRegistersAnew) 
 }
 
 // The score travels with the record of its run, which the server keeps with the row (the run of
-// the latest send replaces the one before). A server that checks runs and refuses one (422)
-// writes nothing: the record's sent score stays as it was, the board hears of the failure and
+// the latest send replaces the one before). A server that re-plays runs takes the form's row of a
+// real run as it was played, and refuses (422) a forged score, a missing run or a broken one:
+// nothing is written, the record's sent score stays as it was, the board hears of the failure and
 // the debug log says why.
-TEST_P(BackendManagerTest, AnUploadCarriesItsRunAndARefusedRunChangesNothing) {
+TEST_P(BackendManagerTest, AnUploadCarriesItsRunAndOnlyTheRunsOwnScoreIsTaken) {
   RunRecord run;
   run.setup.seed = 77;
   run.frameMicros.assign(90, 16667);
   run.commands = {{10, RunCommand::RIGHT}};
   SystemSaveData& sd = Global::Instance().GetSystemSD();
+  // the run kept with the player's row (the record's identity)
   auto storedRun = [&] {
-    const json rows = RowsOf(sd.mBackendUuid1);
+    const json rows = RowsOf(Global::Instance().GetSystemSD().mBackendUuid1);
     if (rows.size() != 1) return std::string("rows: ") + rows.dump();
     return client
         ->Send("GET",
                "/v1/classes/RankingDataClass/" + rows[0]["objectId"].get<std::string>() + "/run")
         .raw;
   };
+
   for (int score : {14, 15}) {
     run.commands.push_back({static_cast<uint32_t>(score), RunCommand::HOP});
     const std::vector<uint8_t> bytes = run.Encode();
@@ -293,11 +298,39 @@ TEST_P(BackendManagerTest, AnUploadCarriesItsRunAndARefusedRunChangesNothing) {
   SystemSaveData& fresh = Global::Instance().GetSystemSD();
   fresh.mSentScore = 9;
   fresh.mPlayerName = "Before";
+  fresh.mInputTypeIndex = 4;
+
+  // A real run, and the row the form makes of it: the skins and guards of its set-up, not the
+  // record's.
+  PlayPlan plan;
+  plan.weapon = WeaponId::ID(3);
+  plan.armor = ArmorId::ID(8);
+  plan.magmaGuards = 2;
+  plan.browserFrames = true;
+  const PlayedRun played = RunWithScore(14, plan);
+  ASSERT_EQ(played.outcome.score, 14);
+  const std::vector<uint8_t> bytes(played.bytes.begin(), played.bytes.end());
+  ResultData result;
+  result.SetScore(played.outcome.score, played.outcome.maxFloorNum, played.outcome.maxStepNum);
+  result.mCoin = played.outcome.coin;
+  result.mPlayTime = played.outcome.playTime;
+  result.mAttackerMnsId = played.outcome.attacker;
+  result.mLastMoveDir = played.outcome.lastMoveDir;
+  const RankingRecordData honest =
+      RankingBoard::CreateSendRecord(result, &played.record.setup, fresh, "Honest");
+  RankingRecordData forged = honest;
+  forged.mScore = 999;
+
   const size_t logged = Log::Lines().size();
-  // (no run at all, and one that does not give its score)
-  for (const std::vector<uint8_t>& bytes : {std::vector<uint8_t>{}, run.Encode()}) {
+  struct Refused {
+    const RankingRecordData& row;
+    std::vector<uint8_t> run;
+  };
+  // (the forged score of a real run; the honest score with no run; a run that is no whole run)
+  for (const Refused& r :
+       {Refused{forged, bytes}, Refused{honest, {}}, Refused{honest, run.Encode()}}) {
     fresh.mBackendUuid1 = 0;  // each a registration, which the server answers
-    MyBackendManager::Instance().UploadMyRankData(SentRow("Forger", 999), bytes);
+    MyBackendManager::Instance().UploadMyRankData(r.row, r.run);
     game->Settle();
     EXPECT_EQ(fresh.mSentScore, 9);
     EXPECT_EQ(fresh.mPlayerName, "Before");
@@ -309,7 +342,19 @@ TEST_P(BackendManagerTest, AnUploadCarriesItsRunAndARefusedRunChangesNothing) {
   int refusals = 0;
   for (size_t i = logged; i < Log::Lines().size(); ++i)
     if (Log::Lines()[i].find("the server refused the run") != std::string::npos) ++refusals;
-  EXPECT_EQ(refusals, 2);
+  EXPECT_EQ(refusals, 3);
+
+  // The same run sent as it was is taken and ranked.
+  fresh.mBackendUuid1 = 0;
+  MyBackendManager::Instance().UploadMyRankData(honest, bytes);
+  game->Settle();
+  EXPECT_EQ(fresh.mSentScore, 14);
+  EXPECT_EQ(fresh.mPlayerName, "Honest");
+  const json rows = RowsOf(fresh.mBackendUuid1);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["score"], 14);
+  EXPECT_EQ(rows[0]["info"], honest.mPlayerInfo);
+  EXPECT_EQ(storedRun(), played.bytes);
 }
 
 // Rows of other players; rank k has score 10 x (121 - k): 1200, 1190, ... 10 for 120 rows.
