@@ -3,8 +3,11 @@
 // has confirmed the row; every other end brings the form back with its failure line, and the
 // board always sends the run it shows. Pictures of the failure line in both languages go to
 // build/<preset>/screenshots/sends_failure_*.png.
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+
+#include <nlohmann/json.hpp>
 
 #include "core/RandomManager.h"
 #include "persistence/SaveDataCodec.h"
@@ -27,9 +30,19 @@ class SendFlowTest : public BoardsTest {
     OpenMainScene();
   }
 
-  // The real server in this test's folder; skipped when the program was not built.
+  // The real server in this test's folder; skipped when the program was not built. Its
+  // configuration is the shipped one with verification off: these results are made up and come
+  // with no run (the end-to-end tests send real runs to the shipped configuration).
   void StartServer() {
-    server = std::make_unique<ServerProcess>(dir);
+    const char* bin = std::getenv("QF_BINARY_DIR");
+    std::ifstream in(std::string(bin ? bin : ".") + "/quilbyfardon-server.json");
+    nlohmann::json cfg = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(cfg.is_object()) << "no shipped configuration beside the server program";
+    for (auto& cls : cfg["classes"])
+      if (cls.contains("verify")) cls["verify"] = "off";
+    const std::string plain = dir + "/quilbyfardon-server-plain.json";
+    std::ofstream(plain) << cfg.dump(2);
+    server = std::make_unique<ServerProcess>(dir, plain);
     ASSERT_TRUE(server->Running())
         << "the ranking server did not start (see " << dir << "/server.log)";
     Connect(server->Url());

@@ -27,6 +27,9 @@ TEST(ClassConfigTest, TheShippedConfigurationLoads) {
   EXPECT_EQ(cfg.timestampWindowSeconds, 900);
   EXPECT_EQ(cfg.maxBodyBytes, 16384u);
   ASSERT_NE(cfg.Class("RankingDataClass"), nullptr);
+  // the ranking takes a score only with the run it comes from, re-played
+  ASSERT_TRUE(cfg.Class("RankingDataClass")->runs);
+  EXPECT_TRUE(cfg.Class("RankingDataClass")->runs->verify);
 }
 
 TEST(ClassConfigTest, BadSettingsAreOneLineErrorsNamingTheKey) {
