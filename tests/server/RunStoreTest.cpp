@@ -346,6 +346,9 @@ TEST_P(RunStoreTest, AForgedScoreOfARealRunIsRefused) {
                  {"info", honest["info"]},
                  {"run", honest["run"]}};
   EXPECT_EQ(client->Change(id, update).body.value("code", ""), "run_mismatch");
+  // a stranger's update is refused on its secret before its run costs a re-play
+  EXPECT_EQ(client->ChangeWithSecret(id, update, "not-the-secret").body.value("code", ""),
+            "NOT_OWNER");
   update.erase("score");
   EXPECT_EQ(client->Change(id, update).body.value("code", ""), "run_mismatch");
   update["score"] = 14;
