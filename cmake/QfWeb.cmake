@@ -99,6 +99,10 @@ target_link_libraries(qf_synth PRIVATE qf_options)
 # The engine layer as on the desktop (qf_platform), and the browser backend (qf_platform_web), which
 # the page's program links as the desktop's links the SDL backend.
 add_library(qf_platform STATIC ${qf_web_platform_sources})
+# The renderer's pixel mixes four pixels at a time with WebAssembly's SIMD (in every browser
+# since 2021), as the desktop's do with SSE2; the same bytes either way (tests/node checks).
+set_source_files_properties(${qf_src}/platform/render/PixelBlend.cpp PROPERTIES
+  COMPILE_OPTIONS -msimd128)
 target_include_directories(qf_platform PUBLIC ${qf_src})
 target_link_libraries(qf_platform PRIVATE qf_options)
 target_compile_definitions(qf_platform PRIVATE QF_GLYPH_ATLAS="/assets/Fonts/misaki_gothic.atlas")

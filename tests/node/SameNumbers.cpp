@@ -1,12 +1,15 @@
-// Prints the game's random draws and the request signature's digests for fixed inputs. Built
-// twice, for the desktop and as WebAssembly for Node.js, and the two outputs compared byte for
-// byte: both builds must draw the same towers and sign alike.
+// Prints the game's random draws, the request signature's digests and the renderer's pixel mixes
+// for fixed inputs. Built twice, for the desktop and as WebAssembly for Node.js, and the two
+// outputs compared byte for byte: both builds must draw the same towers, sign alike and mix
+// pixels alike (each with its own vector instructions: SSE2 or AVX2, WebAssembly's SIMD).
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/core/Random.h"
+#include "platform/render/PixelBlend.h"
 #include "platform/services/BackendSignature.h"
 #include "platform/services/Base64.h"
 #include "platform/services/Hmac.h"
@@ -60,5 +63,38 @@ int main() {
       "where=%7B%22ng_flg%22%3Afalse%7D&order=-score,-coin&limit=10&nonce=0011223344556677",
       "2027-01-02T14:00:00.000Z", "");
   std::printf("%s\n", BackendSignature::Sign("k", canonical).c_str());
+  // one colour of every alpha mixed over a row, and rows of tinted picture pixels of every kind
+  // put over a row, forwards and mirrored: the digest of the rows' bytes for each
+  std::vector<uint32_t> row(43), picture(43);
+  auto fillRandom = [&x](std::vector<uint32_t>& v) {
+    for (uint32_t& p : v) {
+      x = x * 1103515245u + 12345u;
+      p = x ^ (x >> 13) * 2654435761u;
+    }
+  };
+  auto digest = [](const std::vector<uint32_t>& v) {
+    std::string bytes;
+    for (uint32_t p : v)
+      for (int k = 0; k < 4; ++k) bytes += static_cast<char>(p >> (8 * k));  // little end first
+    return Sha256::HexOf(bytes);
+  };
+  for (uint32_t alpha = 1; alpha <= 254; ++alpha) {
+    fillRandom(row);
+    const uint32_t c = x % 256;
+    BlendSpan(row.data(), int(row.size()), c * alpha, (255 - c) * alpha, c / 2 * alpha,
+              255 - alpha);
+    std::printf("mix %u %s\n", alpha, digest(row).c_str());
+  }
+  const uint32_t alphas[] = {0, 1, 7, 128, 254, 255, 255, 255};
+  const uint32_t factors[] = {256, 256, 255, 230, 128, 5, 1, 0};
+  for (int i = 0; i < 64; ++i) {
+    fillRandom(row);
+    fillRandom(picture);
+    for (uint32_t& p : picture) p = alphas[p % 8] << 24 | (p >> 8);
+    const PixelTint t{factors[i % 8], factors[i / 8], factors[(i * 3) % 8], factors[(i * 5) % 8]};
+    PutPixels(row.data(), picture.data(), 41, 1, t);
+    PutPixels(row.data() + 2, picture.data() + 42, 39, -1, t);
+    std::printf("put %d %s\n", i, digest(row).c_str());
+  }
   return 0;
 }

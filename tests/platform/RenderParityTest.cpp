@@ -1,7 +1,8 @@
 // The game's renderer against the plain one on pictures placed every odd way the scenes do
 // not: fractional places, every scale and mirror, turns, tints and fades, fills, leaning rows,
 // pictures half off the surface or far beyond it, clear, solid and half-clear pixels. Both must
-// give the same bytes; and mixing one colour over a row gives the same bytes every way.
+// give the same bytes; and mixing one colour, or a row of tinted picture pixels, over a row gives
+// the same bytes every way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -188,6 +189,45 @@ TEST(RenderParity, MixingOneColourGivesThePlainBytes) {
                               (c * alpha + (o & 0xff) * ia) / 255;
         ASSERT_EQ(p, want) << "alpha " << alpha << " colour " << c << " pixel " << i;
       }
+    }
+  }
+}
+
+// A row of picture pixels, tinted, put over a row of the surface: the vector way, the plain way
+// and the plain renderer's own sums (with a true division) agree on every byte, forwards and
+// mirrored, at every length and for every kind of pixel and tint.
+TEST(RenderParity, PuttingTintedPicturePixelsGivesThePlainBytes) {
+  std::mt19937 rng(11);
+  const uint32_t alphas[] = {0, 1, 2, 7, 127, 128, 254, 255};
+  const uint32_t factors[] = {256, 255, 230, 128, 10, 5, 1, 0};
+  std::vector<uint32_t> picture(41), under(41);
+  for (int round = 0; round < 400; ++round) {
+    const PixelTint t{factors[rng() % 8], factors[rng() % 8], factors[rng() % 8],
+                      round % 3 ? factors[rng() % 8] : 256};
+    for (uint32_t& p : picture) p = alphas[rng() % 8] << 24 | (uint32_t(rng()) & 0xffffff);
+    for (uint32_t& p : under) p = uint32_t(rng());  // any alpha byte: a clear pixel keeps it
+    for (int step : {1, -1}) {
+      const int n = int(rng() % 38);
+      const uint32_t* s = step > 0 ? picture.data() + rng() % 3 : picture.data() + 40 - rng() % 3;
+      std::vector<uint32_t> plain = under, fast = under;
+      PutPixelsPlain(plain.data() + 1, s, n, step, t);
+      PutPixels(fast.data() + 1, s, n, step, t);
+      ASSERT_EQ(plain, fast) << "round " << round << " step " << step << " n " << n;
+      for (int i = 0; i < n; ++i) {
+        const uint32_t p = s[i * step], o = under[size_t(i) + 1];
+        const int a = int(p >> 24) * int(t.a) >> 8;
+        const int r = int(p & 0xff) * int(t.r) >> 8, g = int((p >> 8) & 0xff) * int(t.g) >> 8,
+                  b = int((p >> 16) & 0xff) * int(t.b) >> 8;
+        const int ia = 255 - a;
+        const uint32_t want =
+            a <= 0 ? o
+                   : 0xff000000u | uint32_t((b * a + int((o >> 16) & 0xff) * ia) / 255) << 16 |
+                         uint32_t((g * a + int((o >> 8) & 0xff) * ia) / 255) << 8 |
+                         uint32_t((r * a + int(o & 0xff) * ia) / 255);
+        ASSERT_EQ(plain[size_t(i) + 1], want) << "round " << round << " pixel " << i;
+      }
+      EXPECT_EQ(plain.front(), under.front());
+      EXPECT_TRUE(std::equal(plain.begin() + 1 + n, plain.end(), under.begin() + 1 + n));
     }
   }
 }

@@ -91,30 +91,53 @@ void PutSpan(uint32_t* d, int n, uint32_t s, const Tint& t) {
   BlendSpan(d, n, uint32_t(r * a), uint32_t(g * a), uint32_t(b * a), uint32_t(255 - a));
 }
 
+// Copies n picture pixels: most solid runs are a few pixels long, too short for a call.
+inline void CopyPixels(uint32_t* d, const uint32_t* s, int n) {
+  if (n > 16) {
+    std::memcpy(d, s, size_t(n) * sizeof(uint32_t));
+    return;
+  }
+  for (int i = 0; i < n; ++i) d[i] = s[i];
+}
+
 // Surface row pixels [d, d + n) from the picture row's pixels [p, p + n) in step (step 1), or
-// from p backwards (step -1: a mirrored picture), by the row's runs.
+// from p backwards (step -1: a mirrored picture), by the row's runs. Untinted solid runs are
+// copied, anything else is put by PutPixels; a tinted row is put in one stretch from its first
+// pixel that is not clear to its last (PutPixels leaves the surface under clear pixels alone).
 void PutRunsOfRow(uint32_t* d, const uint32_t* sheetRow, const PixelRuns& runs, int sheetY, int p,
                   int n, int step, const Tint& t) {
-  const bool white = t.White();
   const int lo = step > 0 ? p : p - n + 1, hi = lo + n;  // sheet columns [lo, hi)
-  for (const PixelRuns::Run* r = runs.From(sheetY, lo); r != runs.RowEnd(sheetY) && r->x0 < hi;
-       ++r) {
+  const PixelTint pt{uint32_t(t.r), uint32_t(t.g), uint32_t(t.b), uint32_t(t.a)};
+  // Sheet columns [a, b) put over the surface, wherever the step takes them.
+  auto put = [&](int a, int b) {
+    if (step > 0) {
+      PutPixels(d + (a - lo), sheetRow + a, b - a, 1, pt);
+    } else {  // sheet column q lands at d[hi - 1 - q]
+      PutPixels(d + (hi - b), sheetRow + (b - 1), b - a, -1, pt);
+    }
+  };
+  const PixelRuns::Run* r = runs.From(sheetY, lo);
+  const PixelRuns::Run* const end = runs.RowEnd(sheetY);
+  if (!t.White()) {
+    int a = -1, b = -1;
+    for (; r != end && r->x0 < hi; ++r) {
+      if (r->kind == PixelRuns::Kind::Clear) continue;
+      if (a < 0) a = std::max(r->x0, lo);
+      b = std::min(r->x1, hi);
+    }
+    if (a >= 0) put(a, b);
+    return;
+  }
+  for (; r != end && r->x0 < hi; ++r) {
     if (r->kind == PixelRuns::Kind::Clear) continue;
     const int a = std::max(r->x0, lo), b = std::min(r->x1, hi);
-    if (step > 0) {
-      uint32_t* out = d + (a - lo);
-      if (white && r->kind == PixelRuns::Kind::Solid) {
-        std::memcpy(out, sheetRow + a, size_t(b - a) * sizeof(uint32_t));
-      } else {
-        for (int q = a; q < b; ++q) Put(*out++, sheetRow[q], t);
-      }
+    if (r->kind == PixelRuns::Kind::Blend) {
+      put(a, b);
+    } else if (step > 0) {
+      CopyPixels(d + (a - lo), sheetRow + a, b - a);
     } else {
-      uint32_t* out = d + (hi - 1 - a);  // sheet column q lands at d[hi - 1 - q]
-      if (white && r->kind == PixelRuns::Kind::Solid) {
-        for (int q = a; q < b; ++q) *out-- = sheetRow[q];
-      } else {
-        for (int q = a; q < b; ++q) Put(*out--, sheetRow[q], t);
-      }
+      uint32_t* out = d + (hi - 1 - a);
+      for (int q = a; q < b; ++q) *out-- = sheetRow[q];
     }
   }
 }
