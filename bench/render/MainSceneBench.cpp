@@ -97,8 +97,9 @@ void MainSceneRun::Logic() {
   e.renderer = std::move(renderer);
 }
 
-void MainSceneRun::Draw(RendererMode mode) {
+void MainSceneRun::Draw(RendererMode mode, bool whole) {
   Engine& e = Engine::Get();
+  if (whole) e.renderer->ForgetLastFrame();
   e.renderer->SetMode(mode);
   e.renderer->Draw(e);
   e.renderer->SetMode(RendererMode::Fast);
@@ -114,7 +115,7 @@ FrameCosts MeasureMainSceneFrames(int frames, int warmUp, const std::string& dat
     run.Logic();
     run.Draw(RendererMode::Fast);
   }
-  std::vector<double> logic, plain, fast;
+  std::vector<double> logic, plain, fast, whole;
   FrameCosts c;
   for (int i = 0; i < frames; ++i) {
     run.Prepare();
@@ -125,9 +126,12 @@ FrameCosts MeasureMainSceneFrames(int frames, int warmUp, const std::string& dat
     double t2 = NowMs();
     run.Draw(RendererMode::Fast);
     double t3 = NowMs();
+    run.Draw(RendererMode::Fast, true);
+    double t4 = NowMs();
     logic.push_back(t1 - t0);
     plain.push_back(t2 - t1);
     fast.push_back(t3 - t2);
+    whole.push_back(t4 - t3);
     c.sprites += run.SpritesDrawn();
     c.texts += run.TextsDrawn();
   }
@@ -135,6 +139,7 @@ FrameCosts MeasureMainSceneFrames(int frames, int warmUp, const std::string& dat
   c.logicMs = Median(logic);
   c.referenceDrawMs = Median(plain);
   c.fastDrawMs = Median(fast);
+  c.fastWholeDrawMs = Median(whole);
   if (frames > 0) {
     c.sprites /= frames;
     c.texts /= frames;

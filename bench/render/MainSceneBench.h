@@ -34,8 +34,9 @@ class MainSceneRun {
   // One frame without its drawing: the frame's command when one is due, input, every
   // component's step, routines and the end of the frame.
   void Logic();
-  // Draws the frame as it stands.
-  void Draw(RendererMode mode);
+  // Draws the frame as it stands (the fast renderer drawing again only what changed since the
+  // frame it drew last, or the whole frame when `whole`).
+  void Draw(RendererMode mode, bool whole = false);
   int SpritesDrawn() const;
   int TextsDrawn() const;
 
@@ -53,14 +54,16 @@ struct FrameCosts {
   int frames = 0;
   double logicMs = 0;
   double referenceDrawMs = 0;  // the plain renderer
-  double fastDrawMs = 0;       // the game's renderer
+  double fastDrawMs = 0;       // the game's renderer, as it draws in the game
+  double fastWholeDrawMs = 0;  // the game's renderer drawing the whole frame anew
   double ReferenceFrameMs() const { return logicMs + referenceDrawMs; }
   double FastFrameMs() const { return logicMs + fastDrawMs; }
   double sprites = 0, texts = 0;  // drawn a frame, on average
 };
 
 // Plays `frames` frames of a run (after `warmUp` untimed ones) and times on every frame its
-// logic, then the same frame drawn by the plain renderer and by the game's.
+// logic, then the same frame drawn by the plain renderer, by the game's (which draws again only
+// what changed since the last frame) and by the game's from nothing.
 FrameCosts MeasureMainSceneFrames(int frames, int warmUp = 60, const std::string& dataDir = "");
 
 }  // namespace bench

@@ -1,6 +1,6 @@
 // The main scene's frame during a run, the game's renderer beside the plain one it must match:
-// the frame's logic, its drawing by each renderer (the same frame, frozen mid-action), and whole
-// frames (logic and drawing) with each.
+// the frame's logic, its drawing by each renderer (the same frame, frozen mid-action, drawn whole
+// each time: the fast one keeps nothing of it), and whole frames (logic and drawing) with each.
 #include <benchmark/benchmark.h>
 
 #include "MainSceneBench.h"
@@ -31,7 +31,7 @@ void BM_MainSceneDraw(benchmark::State& state) {
     run.Logic();
   }
   const auto mode = RendererMode(state.range(0));
-  for (auto _ : state) run.Draw(mode);
+  for (auto _ : state) run.Draw(mode, true);  // the whole frame: nothing of it is kept
   state.counters["sprites"] = run.SpritesDrawn();
   state.counters["texts"] = run.TextsDrawn();
   state.SetLabel(mode == RendererMode::Reference ? "reference" : "fast");

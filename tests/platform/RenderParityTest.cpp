@@ -21,6 +21,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
+#include "platform/ui/UiScrollView.h"
 #include "platform/ui/UiText.h"
 
 namespace qf {
@@ -163,6 +164,80 @@ TEST(RenderParity, PicturesPlacedEveryWayDrawTheSameBytes) {
     app.Step(1);
     ASSERT_TRUE(DrawsAlike());
     for (Node* n : made) n->Destroy();
+  }
+}
+
+// The game's renderer keeps its last frame and draws again only the tiles whose pictures
+// changed. Pictures scaled, turned, filled, leaning or stretched over the whole surface stay
+// while small ones move among them, so that each kept picture is drawn again only in part; every
+// frame must still give the plain renderer's bytes (into a window filled with junk each time).
+TEST(RenderParity, FramesDrawnInPartGiveTheSameBytesAsWholeOnes) {
+  AppOptions o;
+  o.logicalWidth = 61;
+  o.logicalHeight = 45;
+  HeadlessApp app(o);
+  Node* cam = Node::Create("cam");
+  auto* camera = cam->AddComponent<Camera>();
+  camera->SetBackgroundColor({0.2f, 0.3f, 0.4f, 1});
+  camera->SetOrthographicHalfHeight(22.5f);
+  Node* canvas = Node::Create("canvas");
+  canvas->AddComponent<Canvas>();
+  const std::vector<const Sprite*> cells = Cells();
+  ASSERT_EQ(cells.size(), 2u);
+  auto sprite = [&](Vec3 at, Vec3 scale, float turn, Color tint, bool flip) {
+    Node* n = Node::Create("sprite");
+    n->SetLocalPosition(at);
+    n->SetLocalScale(scale);
+    n->SetLocalEuler({0, 0, turn});
+    auto* sr = n->AddComponent<SpriteRenderer>();
+    sr->SetSprite(cells[0]);
+    sr->SetColor(tint);
+    sr->SetFlipX(flip);
+    return n;
+  };
+  // what stays: pictures across many tiles, each drawn with sums that start at the clip's edge
+  sprite({0.3f, 0.1f, 0}, {10.083334f, 7.3f, 1}, 0, {1, 1, 1, 1}, false);
+  sprite({-7.6f, 4.2f, 0}, {3, -2, 1}, 0, {1, 0.5f, 0.25f, 0.6f}, true);
+  sprite({5.2f, -3.1f, 0}, {2.5f, 2.5f, 1}, 7, {1, 1, 1, 1}, false);
+  sprite({-9.4f, -8.8f, 0}, {1.5f, 1.5f, 1}, 200, {0.3f, 0.9f, 1, 0.5f}, false);
+  Node* veil = canvas->CreateChild("veil");
+  veil->AddComponent<UiRect>()->SetStretch(true);
+  veil->AddComponent<UiImage>()->SetColor({1, 1, 1, 0.04f});
+  Node* ring = canvas->CreateChild("ring");
+  ring->AddComponent<UiRect>(Vec2{27, 21});
+  ring->SetLocalPosition({4.3f, 2.2f, 0});
+  auto* ringImg = ring->AddComponent<UiImage>();
+  ringImg->SetSprite(cells[1]);
+  ringImg->SetFillMethod(FillMethod::Radial360);
+  ringImg->SetFillAmount(0.7f);
+  // a leaning row half out of the scroll view that clips it
+  Node* list = canvas->CreateChild("list");
+  list->AddComponent<UiRect>(Vec2{36, 14});
+  list->AddComponent<UiScrollView>();
+  list->SetLocalPosition({-6, -12, 0});
+  Node* row = list->CreateChild("row");
+  row->AddComponent<UiRect>(Vec2{50, 9})->SetPixelTilt(true);
+  row->AddComponent<UiImage>()->SetSprite(cells[1]);
+  row->SetLocalPosition({4.5f, -2, 0});
+  row->SetLocalEuler({0, 0, 8});
+  Node* label = row->CreateChild("label");
+  label->AddComponent<UiRect>(Vec2{46, 9});
+  auto* text = label->AddComponent<UiText>();
+  text->SetText("Row 12F");
+  // what moves: two small pictures, a little each frame, by fractions of a pixel
+  Node* a = sprite({-30, 10, 0}, {1, 1, 1}, 0, {1, 1, 1, 1}, false);
+  Node* b = sprite({25, -15, 0}, {1, 1, 1}, 90, {1, 1, 1, 0.7f}, true);
+  app.Step(1);
+  ASSERT_TRUE(DrawsAlike());
+  for (int frame = 1; frame <= 40; ++frame) {
+    SCOPED_TRACE(frame);
+    a->SetLocalPosition({-30 + float(frame) * 1.37f, 10 - float(frame) * 0.61f, 0});
+    b->SetLocalPosition({25 - float(frame) * 1.13f, -15 + float(frame) * 0.77f, 0});
+    if (frame == 12) ringImg->SetFillAmount(0.35f);
+    if (frame == 20) text->SetText("Row 3F");
+    if (frame == 25) camera->SetBackgroundColor({0.5f, 0.1f, 0.1f, 1});
+    if (frame == 30) b->SetActive(false);
+    ASSERT_TRUE(DrawsAlike());
   }
 }
 

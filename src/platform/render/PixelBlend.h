@@ -2,7 +2,8 @@
 // Internal: the renderer's commonest mixes, a row at a time. Mixing a colour of alpha a over a
 // surface pixel makes each channel (c * a + d * (255 - a)) / 255, rounded down, and the alpha
 // byte 255. Four pixels at a time where the processor has vector instructions (SSE2, or
-// WebAssembly's SIMD when the build enables it), else one by one; every way gives the same bytes.
+// WebAssembly's SIMD, which the browser build enables), a veil eight at a time with AVX2 where
+// the processor has it, else one by one; every way gives the same bytes.
 #include <cstdint>
 
 namespace qf {

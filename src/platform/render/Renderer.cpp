@@ -50,6 +50,7 @@ struct Texture {
   const Image* img = nullptr;
   const PixelRuns* runs = nullptr;
   int sx = 0, sy = 0, sw = 0, sh = 0;
+  uint64_t content = 0;  // a text's words and layout, hashed (a sheet is known by its address)
 };
 
 Texture CellOf(const Sprite& s) {
@@ -162,8 +163,12 @@ Columns& ScratchColumns() {
 // with m taking local points to surface pixels (y down). With a tilt, m draws the picture
 // upright and each pixel column is lifted by the tilt at that column, as a stair of whole
 // columns: strokes stay whole and no pixel is lost or doubled.
+// Only the pixels inside the parts to paint (rectangles within the clip, apart from each other)
+// are written: every sum is still worked out from the clip, as the plain renderer works it out,
+// so each pixel gets the same bytes whatever parts of the picture are drawn.
 void DrawQuad(Image& dst, const Texture& tex, Affine2 m, Vec2 mn, Vec2 size, Color tint,
-              const Clip& clip, const Fill& fill, const Tilt* stair = nullptr) {
+              const Clip& clip, const Clip* paints, int nPaints, const Fill& fill,
+              const Tilt* stair = nullptr) {
   const Image* img = tex.img;
   const int sx = tex.sx, sy = tex.sy, sw = tex.sw, sh = tex.sh;
   if (tint.a <= 0.002f || size.x == 0 || size.y == 0 || sw <= 0 || sh <= 0) return;
@@ -219,15 +224,17 @@ void DrawQuad(Image& dst, const Texture& tex, Affine2 m, Vec2 mn, Vec2 size, Col
     const float lo = float(clip.y0) - 4096, hi = float(clip.y1) + 4096;
     const int uy0 = int(std::floor(clampTo(fy0, int(lo), int(hi))));
     const int uy1 = int(std::ceil(clampTo(fy1, int(lo), int(hi))));
-    for (int ux = ux0; ux < ux1; ++ux) {
-      const int x = ux + xs;
-      if (x < clip.x0 || x >= clip.x1) continue;
-      const int ys = stair->ShiftY({float(ux) + 0.5f, mid.y});
-      const int ya = std::max(clip.y0, uy0 + ys), yb = std::min(clip.y1, uy1 + ys);
-      for (int y = ya; y < yb; ++y)
-        shade(&dst.pixels[size_t(y) * size_t(dst.width)], x,
-              inv.Apply({float(ux) + 0.5f, float(y - ys) + 0.5f}));
-    }
+    for (const Clip* paint = paints; paint != paints + nPaints; ++paint)
+      for (int ux = ux0; ux < ux1; ++ux) {
+        const int x = ux + xs;
+        if (x < clip.x0 || x >= clip.x1 || x < paint->x0 || x >= paint->x1) continue;
+        const int ys = stair->ShiftY({float(ux) + 0.5f, mid.y});
+        const int ya = std::max(std::max(clip.y0, paint->y0), uy0 + ys),
+                  yb = std::min(std::min(clip.y1, paint->y1), uy1 + ys);
+        for (int y = ya; y < yb; ++y)
+          shade(&dst.pixels[size_t(y) * size_t(dst.width)], x,
+                inv.Apply({float(ux) + 0.5f, float(y - ys) + 0.5f}));
+      }
     return;
   }
   int x0 = int(std::floor(clampTo(fx0, clip.x0, clip.x1))),
@@ -251,16 +258,19 @@ void DrawQuad(Image& dst, const Texture& tex, Affine2 m, Vec2 mn, Vec2 size, Col
     hi = std::min(hi, std::min(n - 1, int(std::ceil(i1)) + 1));
   };
   if (m.b != 0 || m.c != 0 || inv.b != 0 || inv.c != 0) {  // turned: pixel by pixel
-    for (int y = y0; y < y1; ++y) {
-      Vec2 l0 = inv.Apply({float(x0) + 0.5f, float(y) + 0.5f});
-      int lo = 0, hi = x1 - x0 - 1;
-      span((l0.x - mn.x) * iw, du, x1 - x0, lo, hi);
-      span((l0.y - mn.y) * ih, dv, x1 - x0, lo, hi);
-      if (lo > hi) continue;
-      Vec2 l = inv.Apply({float(x0 + lo) + 0.5f, float(y) + 0.5f});
-      uint32_t* row = &dst.pixels[size_t(y) * size_t(dst.width)];
-      for (int x = x0 + lo; x <= x0 + hi; ++x, l.x += inv.a, l.y += inv.b) shade(row, x, l);
-    }
+    for (const Clip* paint = paints; paint != paints + nPaints; ++paint)
+      for (int y = std::max(y0, paint->y0), ye = std::min(y1, paint->y1); y < ye; ++y) {
+        Vec2 l0 = inv.Apply({float(x0) + 0.5f, float(y) + 0.5f});
+        int lo = 0, hi = x1 - x0 - 1;
+        span((l0.x - mn.x) * iw, du, x1 - x0, lo, hi);
+        span((l0.y - mn.y) * ih, dv, x1 - x0, lo, hi);
+        if (lo > hi) continue;
+        Vec2 l = inv.Apply({float(x0 + lo) + 0.5f, float(y) + 0.5f});
+        uint32_t* row = &dst.pixels[size_t(y) * size_t(dst.width)];
+        // every step taken from the row's start, as the plain renderer takes it
+        for (int x = x0 + lo; x <= x0 + hi; ++x, l.x += inv.a, l.y += inv.b)
+          if (x >= paint->x0 && x < paint->x1) shade(row, x, l);
+      }
     return;
   }
   // Not turned: with inv.b and inv.c zero, a column's place across the picture does not depend
@@ -320,36 +330,227 @@ void DrawQuad(Image& dst, const Texture& tex, Affine2 m, Vec2 mn, Vec2 size, Col
   }
   const bool radial = fill.method == FillMethod::Radial360;
   const bool runsFit = tex.runs && img && tex.runs->Covers(sx, sy, sw, sh);
-  for (int y = y0; y < y1; ++y) {
-    // the row check of each row, then its place up the picture
-    if (const float v0 = (inv.Apply({float(x0) + 0.5f, float(y) + 0.5f}).y - mn.y) * ih;
-        v0 < 0 || v0 >= 1)
-      continue;
-    const float v = (inv.Apply({float(x0 + lo) + 0.5f, float(y) + 0.5f}).y - mn.y) * ih;
-    if (v < 0 || v >= 1) continue;
-    if (fill.method == FillMethod::Vertical && !KeepFill(fill, 0.5f, v)) continue;
-    uint32_t* row = &dst.pixels[size_t(y) * size_t(dst.width)] + x0;
-    const int ty = std::min(sh - 1, int((1 - v) * float(sh)));
-    const uint32_t* src =
-        img ? &img->pixels[size_t(sy + ty) * size_t(img->width) + size_t(sx)] : nullptr;
-    if (radial) {
-      for (int i = first; i <= last; ++i)
-        if (texel[i] >= 0 && KeepFill(fill, cols.u[size_t(i)], v))
-          Put(row[i], src ? src[texel[i]] : 0xffffffffu, t);
-      continue;
-    }
-    if (step != 2 && (step == 0 || !src)) {
-      PutSpan(row + first, last - first + 1, src ? src[texel[first]] : 0xffffffffu, t);
-    } else if (step != 2 && runsFit) {
-      PutRunsOfRow(row + first, &img->pixels[size_t(sy + ty) * size_t(img->width)], *tex.runs,
-                   sy + ty, sx + texel[first], last - first + 1, step, t);
-    } else if (stretched) {
-      for (const Columns::Stretch& st : cols.stretches) PutSpan(row + st.i, st.n, src[st.texel], t);
-    } else {
-      for (int i = first; i <= last; ++i)
-        if (texel[i] >= 0) Put(row[i], src ? src[texel[i]] : 0xffffffffu, t);
+  const int firstAll = first, lastAll = last;
+  for (const Clip* paint = paints; paint != paints + nPaints; ++paint) {
+    // Only the columns and rows inside the part to paint (the sums above are the whole clip's).
+    first = std::max(firstAll, paint->x0 - x0);
+    last = std::min(lastAll, paint->x1 - 1 - x0);
+    if (first > last) continue;
+    for (int y = std::max(y0, paint->y0), ye = std::min(y1, paint->y1); y < ye; ++y) {
+      // the row check of each row, then its place up the picture
+      if (const float v0 = (inv.Apply({float(x0) + 0.5f, float(y) + 0.5f}).y - mn.y) * ih;
+          v0 < 0 || v0 >= 1)
+        continue;
+      const float v = (inv.Apply({float(x0 + lo) + 0.5f, float(y) + 0.5f}).y - mn.y) * ih;
+      if (v < 0 || v >= 1) continue;
+      if (fill.method == FillMethod::Vertical && !KeepFill(fill, 0.5f, v)) continue;
+      uint32_t* row = &dst.pixels[size_t(y) * size_t(dst.width)] + x0;
+      const int ty = std::min(sh - 1, int((1 - v) * float(sh)));
+      const uint32_t* src =
+          img ? &img->pixels[size_t(sy + ty) * size_t(img->width) + size_t(sx)] : nullptr;
+      if (radial) {
+        for (int i = first; i <= last; ++i)
+          if (texel[i] >= 0 && KeepFill(fill, cols.u[size_t(i)], v))
+            Put(row[i], src ? src[texel[i]] : 0xffffffffu, t);
+        continue;
+      }
+      if (step != 2 && (step == 0 || !src)) {
+        PutSpan(row + first, last - first + 1, src ? src[texel[first]] : 0xffffffffu, t);
+      } else if (step != 2 && runsFit) {
+        PutRunsOfRow(row + first, &img->pixels[size_t(sy + ty) * size_t(img->width)], *tex.runs,
+                     sy + ty, sx + texel[first], last - first + 1, step, t);
+      } else if (stretched) {
+        for (const Columns::Stretch& st : cols.stretches) {
+          const int a = std::max(st.i, first), b = std::min(st.i + st.n, last + 1);
+          if (a < b) PutSpan(row + a, b - a, src[st.texel], t);
+        }
+      } else {
+        for (int i = first; i <= last; ++i)
+          if (texel[i] >= 0) Put(row[i], src ? src[texel[i]] : 0xffffffffu, t);
+      }
     }
   }
+}
+
+// One picture of the frame as DrawQuad takes it. The frame is first listed, then drawn: only
+// the tiles of the surface whose pictures differ from the last frame's are drawn again.
+struct Quad {
+  Texture tex;
+  Affine2 m;
+  Vec2 mn, size;
+  Color tint;
+  Clip clip;
+  Fill fill;
+  bool stair = false;
+  Tilt tilt;         // the leaning row's, for a stair
+  Clip box;          // the surface pixels it may touch
+  uint64_t key = 0;  // everything above that decides its pixels, hashed
+};
+
+// The surface in tiles of 8 x 8 pixels: a tile is drawn again whole or kept whole.
+constexpr int kTile = 8;
+
+// Hashes a picture's words in order: a multiply and a shift a word. For a given hash so far,
+// different words give different hashes.
+inline uint64_t Mix(uint64_t h, uint64_t v) {
+  h = (h ^ v) * 0x9e3779b97f4a7c15u;
+  return h ^ (h >> 29);
+}
+
+inline uint64_t Bits(float a, float b) {
+  uint32_t u, v;
+  std::memcpy(&u, &a, sizeof u);
+  std::memcpy(&v, &b, sizeof v);
+  return uint64_t(u) << 32 | v;
+}
+
+inline uint64_t Ints(int a, int b) { return uint64_t(uint32_t(a)) << 32 | uint32_t(b); }
+
+uint64_t Bits(const Affine2& m, uint64_t h) {
+  return Mix(Mix(Mix(h, Bits(m.a, m.b)), Bits(m.c, m.d)), Bits(m.tx, m.ty));
+}
+
+uint64_t KeyOf(const Quad& q) {
+  // each word mixed in on its own: a change of any one word always changes the hash
+  uint64_t h = Mix(Mix(0x243f6a8885a308d3u, reinterpret_cast<uintptr_t>(q.tex.img)),
+                   reinterpret_cast<uintptr_t>(q.tex.runs));
+  h = Mix(Mix(Mix(h, Ints(q.tex.sx, q.tex.sy)), Ints(q.tex.sw, q.tex.sh)), q.tex.content);
+  h = Bits(q.m, h);
+  h = Mix(Mix(h, Bits(q.mn.x, q.mn.y)), Bits(q.size.x, q.size.y));
+  h = Mix(Mix(h, Bits(q.tint.r, q.tint.g)), Bits(q.tint.b, q.tint.a));
+  h = Mix(Mix(h, Ints(q.clip.x0, q.clip.y0)), Ints(q.clip.x1, q.clip.y1));
+  h = Mix(h, Ints(int(q.fill.method) << 16 | int(q.fill.origin) << 1 | int(q.fill.clockwise), 0) |
+                 Bits(0, q.fill.amount));
+  if (q.stair) h = Bits(q.tilt.toTilted, Bits(q.tilt.upright, Mix(h, 1)));
+  // finished with splitmix64's last steps, so that equal pictures in other places differ
+  h ^= h >> 30;
+  h *= 0xbf58476d1ce4e5b9u;
+  h ^= h >> 27;
+  h *= 0x94d049bb133111ebu;
+  return h ^ (h >> 31);
+}
+
+struct QuadList {
+  std::vector<Quad> quads;
+
+  void Add(const Texture& tex, const Affine2& m, Vec2 mn, Vec2 size, Color tint, const Clip& clip,
+           const Fill& fill, const Tilt* stair = nullptr) {
+    Quad& q = quads.emplace_back();
+    q.tex = tex;
+    q.m = m;
+    q.mn = mn;
+    q.size = size;
+    q.tint = tint;
+    q.clip = clip;
+    q.fill = fill;
+    q.stair = stair != nullptr;
+    if (stair) q.tilt = *stair;
+    // The box of its corners in the clip, two pixels more each way for DrawQuad's snap to
+    // whole pixels; a stair, or a box that is not finite, may touch any pixel of its clip.
+    q.box = clip;
+    if (!stair) {
+      const Vec2 a = m.Apply(mn), b = m.Apply({mn.x + size.x, mn.y}),
+                 c = m.Apply({mn.x, mn.y + size.y}), d = m.Apply(mn + size);
+      const float x0 = std::min(std::min(a.x, b.x), std::min(c.x, d.x)),
+                  x1 = std::max(std::max(a.x, b.x), std::max(c.x, d.x)),
+                  y0 = std::min(std::min(a.y, b.y), std::min(c.y, d.y)),
+                  y1 = std::max(std::max(a.y, b.y), std::max(c.y, d.y));
+      if (std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1)) {
+        auto in = [](float v, int lo, int hi) { return std::clamp(v, float(lo), float(hi)); };
+        q.box.x0 = std::max(clip.x0, int(std::floor(in(x0, clip.x0, clip.x1))) - 2);
+        q.box.x1 = std::min(clip.x1, int(std::ceil(in(x1, clip.x0, clip.x1))) + 2);
+        q.box.y0 = std::max(clip.y0, int(std::floor(in(y0, clip.y0, clip.y1))) - 2);
+        q.box.y1 = std::min(clip.y1, int(std::ceil(in(y1, clip.y0, clip.y1))) + 2);
+      }
+    }
+    q.key = KeyOf(q);
+  }
+};
+
+// The frame as last drawn, kept so that a frame draws again only the tiles that changed: a tile
+// whose pictures (each with everything that decides its pixels, in drawing order) and background
+// are the last frame's has the last frame's pixels, since DrawQuad gives a pixel the same bytes
+// whatever part of its picture it is asked to paint.
+struct Retained {
+  Image back;                     // the last frame's window picture
+  std::vector<uint64_t> tiles;    // each tile's pictures, hashed in order
+  std::vector<uint64_t> next;     // the same for the frame being drawn
+  std::vector<Clip> rects, mine;  // the parts drawn again, and those under one picture
+  uint64_t scene = 0;             // the size, the strip, the sky and sheets it was drawn with
+  bool valid = false;
+};
+
+void DrawFrame(Retained& kept, Image& window, int gameH, uint32_t sky, const QuadList& list) {
+  const int w = window.width, h = window.height;
+  const int tw = (w + kTile - 1) / kTile, th = (h + kTile - 1) / kTile;
+  const uint64_t scene =
+      Mix(Mix(Mix(Ints(w, h), uint32_t(gameH)), sky), Resources::SheetGeneration());
+  if (!kept.valid || kept.scene != scene || kept.back.width != w || kept.back.height != h ||
+      kept.back.pixels.size() != window.pixels.size()) {
+    kept.back.width = w;
+    kept.back.height = h;
+    kept.back.pixels.assign(window.pixels.size(), 0);
+    kept.tiles.assign(size_t(tw) * size_t(th), 0);
+    kept.valid = false;
+  }
+  std::vector<uint64_t>& tiles = kept.next;
+  tiles.assign(size_t(tw) * size_t(th), 0x51ed270b2a3c4d5eu);
+  for (const Quad& q : list.quads) {
+    if (q.box.x0 >= q.box.x1 || q.box.y0 >= q.box.y1) continue;
+    const int cx0 = q.box.x0 / kTile, cx1 = (q.box.x1 - 1) / kTile;
+    for (int ty = q.box.y0 / kTile, te = (q.box.y1 - 1) / kTile; ty <= te; ++ty)
+      for (uint64_t *t = &tiles[size_t(ty) * size_t(tw) + size_t(cx0)], *e = t + (cx1 - cx0);
+           t <= e; ++t)
+        *t = Mix(*t, q.key);
+  }
+  // The runs of changed tiles, row of tiles by row, each run grown downwards while the next
+  // row of tiles has the same run; their background first, then every picture over them.
+  std::vector<Clip>& rects = kept.rects;
+  rects.clear();
+  auto changed = [&](int tx, int ty) {
+    const size_t at = size_t(ty) * size_t(tw) + size_t(tx);
+    return !kept.valid || tiles[at] != kept.tiles[at];
+  };
+  for (int ty = 0; ty < th; ++ty) {
+    const int y0 = ty * kTile, y1 = std::min(h, y0 + kTile);
+    const size_t rowStart = rects.size();
+    for (int tx = 0; tx < tw;) {
+      if (!changed(tx, ty)) {
+        ++tx;
+        continue;
+      }
+      int te = tx + 1;
+      while (te < tw && changed(te, ty)) ++te;
+      const int x0 = tx * kTile, x1 = std::min(w, te * kTile);
+      bool grown = false;
+      for (size_t k = 0; k < rowStart; ++k)
+        if (rects[k].x0 == x0 && rects[k].x1 == x1 && rects[k].y1 == y0) {
+          rects[k].y1 = y1;
+          grown = true;
+          break;
+        }
+      if (!grown) rects.push_back({x0, y0, x1, y1});
+      tx = te;
+    }
+  }
+  for (const Clip& r : rects)
+    for (int y = r.y0; y < r.y1; ++y)  // an empty strip is black
+      std::fill_n(kept.back.pixels.begin() + ptrdiff_t(size_t(y) * size_t(w) + size_t(r.x0)),
+                  r.x1 - r.x0, y < gameH ? sky : 0xff000000u);
+  std::vector<Clip>& mine = kept.mine;
+  for (const Quad& q : list.quads) {
+    mine.clear();
+    for (const Clip& r : rects)
+      if (q.box.x1 > r.x0 && q.box.x0 < r.x1 && q.box.y1 > r.y0 && q.box.y0 < r.y1)
+        mine.push_back(r);
+    if (!mine.empty())
+      DrawQuad(kept.back, q.tex, q.m, q.mn, q.size, q.tint, q.clip, mine.data(), int(mine.size()),
+               q.fill, q.stair ? &q.tilt : nullptr);
+  }
+  kept.tiles.swap(tiles);
+  kept.scene = scene;
+  kept.valid = true;
+  std::copy(kept.back.pixels.begin(), kept.back.pixels.end(), window.pixels.begin());
 }
 
 // What the renderer looks for among a node's components, known once per component class: a
@@ -443,7 +644,7 @@ void CollectCanvases(const Node& n, std::vector<Canvas*>& out) {
 }
 
 struct CanvasPass {
-  Image& dst;
+  QuadList& dst;
   Affine2 toSurface;  // canvas units (y up) -> surface pixels (y down)
   int sprites = 0, texts = 0;
 
@@ -524,7 +725,7 @@ struct CanvasPass {
         ms = Shifted(ms, tilt.ShiftX(mid), tilt.ShiftY(mid));
       }
     }
-    DrawQuad(dst, CellOf(*s), ms, r.LocalMin(), r.Size(), tint, clip, f, stair);
+    dst.Add(CellOf(*s), ms, r.LocalMin(), r.Size(), tint, clip, f, stair);
     ++sprites;
   }
 
@@ -552,9 +753,18 @@ struct CanvasPass {
     float y = row == 0 ? rmn.y + rsz.y - size.y : row == 1 ? rmn.y + (rsz.y - size.y) / 2 : rmn.y;
     Affine2 ms = toSurface * m;
     ++texts;
+    // what the mask shows, so that a text laid out where another one was is told apart
+    uint64_t content = Mix(Mix(Mix(0x3c6ef372fe94f82bu, Ints(c.k, c.wrapPx)), uint64_t(c.align)),
+                           Bits(c.lineSpacing, 0));
+    for (size_t i = 0; i < c.text.size(); i += 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, c.text.data() + i, std::min<size_t>(8, c.text.size() - i));
+      content = Mix(content, word);
+    }
+    content = Mix(content, c.text.size());
     if (!tilt.on) {
-      DrawQuad(dst, {&c.mask, &c.runs, 0, 0, c.mask.width, c.mask.height}, ms, {x, y}, size,
-               t.GetColor(), clip, Fill{});
+      dst.Add({&c.mask, &c.runs, 0, 0, c.mask.width, c.mask.height, content}, ms, {x, y}, size,
+              t.GetColor(), clip, Fill{});
       return;
     }
     if (ms.b == 0 && ms.c == 0) {  // snapped once for the whole line, so glyphs keep their pitch
@@ -570,8 +780,8 @@ struct CanvasPass {
       const Vec2 gmn{x + float(g.x0) * pw, y + size.y - float(g.y1) * ph};
       const Vec2 gsz{float(g.x1 - g.x0) * pw, float(g.y1 - g.y0) * ph};
       const int ys = tilt.ShiftY(ms.Apply(gmn + gsz * 0.5f));
-      DrawQuad(dst, {&c.mask, &c.runs, g.x0 * k, g.y0 * k, (g.x1 - g.x0) * k, (g.y1 - g.y0) * k},
-               Shifted(ms, xs, ys), gmn, gsz, t.GetColor(), clip, Fill{});
+      dst.Add({&c.mask, &c.runs, g.x0 * k, g.y0 * k, (g.x1 - g.x0) * k, (g.y1 - g.y0) * k, content},
+              Shifted(ms, xs, ys), gmn, gsz, t.GetColor(), clip, Fill{});
     }
   }
 };
@@ -581,7 +791,11 @@ struct CanvasPass {
 struct Renderer::Impl {
   std::vector<WorldItem> items;
   std::vector<Canvas*> canvases;
+  QuadList frame;
+  Retained kept;
 };
+
+void Renderer::ForgetLastFrame() { impl_->kept.valid = false; }
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
@@ -599,9 +813,8 @@ void Renderer::Draw(Engine& e) {
   Color bg = cam ? cam->BackgroundColor() : Color::Black();
   const uint32_t sky = Pack(int(Clamp01(bg.r) * 255 + 0.5f), int(Clamp01(bg.g) * 255 + 0.5f),
                             int(Clamp01(bg.b) * 255 + 0.5f));
-  const auto stripStart = s.pixels.begin() + ptrdiff_t(size_t(gameH) * size_t(s.width));
-  std::fill(s.pixels.begin(), stripStart, sky);
-  std::fill(stripStart, s.pixels.end(), 0xff000000u);  // an empty strip is black
+  QuadList& frame = impl_->frame;
+  frame.quads.clear();
   sprites_ = texts_ = 0;
   // Canvas y = 0 is the bottom of the game's picture; the strip lies below it.
   const Affine2 flip{1, 0, 0, -1, 0, float(gameH)};
@@ -625,11 +838,11 @@ void Renderer::Draw(Engine& e) {
       Vec2 mn{-sp->Pivot().x * size.x, -sp->Pivot().y * size.y};
       Affine2 m = toSurface * it.m;
       if (it.sr->FlipX()) m = m * Affine2{-1, 0, 0, 1, 0, 0};
-      DrawQuad(s, CellOf(*sp), m, mn, size, it.sr->GetColor(), game, Fill{});
+      frame.Add(CellOf(*sp), m, mn, size, it.sr->GetColor(), game, Fill{});
       ++sprites_;
     }
   }
-  CanvasPass pass{s, flip};
+  CanvasPass pass{frame, flip};
   std::vector<Canvas*>& canvases = impl_->canvases;
   canvases.clear();
   CollectCanvases(e.PersistentRoot(), canvases);
@@ -648,8 +861,10 @@ void Renderer::Draw(Engine& e) {
   }
   sprites_ += pass.sprites;
   texts_ = pass.texts;
+  DrawFrame(impl_->kept, s, gameH, sky, frame);
   // The game's own picture (screenshots and the share) is the window's less the strip.
-  std::copy(s.pixels.begin(), stripStart, e.surface.pixels.begin());
+  std::copy(s.pixels.begin(), s.pixels.begin() + ptrdiff_t(size_t(gameH) * size_t(s.width)),
+            e.surface.pixels.begin());
 }
 
 }  // namespace qf

@@ -21,6 +21,9 @@ class Renderer {
   void Draw(Engine& engine);
   void SetMode(RendererMode mode) { mode_ = mode; }
   RendererMode Mode() const { return mode_; }
+  // The fast renderer keeps the last frame and draws again only the bands of rows that changed;
+  // after this call the next frame is drawn whole (a measure of a frame drawn from nothing).
+  void ForgetLastFrame();
   // Statistics of the last frame.
   int SpritesDrawn() const { return sprites_; }
   int TextsDrawn() const { return texts_; }

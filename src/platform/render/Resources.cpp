@@ -41,8 +41,11 @@ std::vector<const Sprite*> Fail(std::string_view path, std::string why) {
   return {};
 }
 
+uint64_t gSheetGeneration = 0;
+
 const std::vector<const Sprite*>& Cut(std::string_view path, std::shared_ptr<const Image> img,
                                       int cw, int ch, int count, int columns, Vec2 pivot) {
+  ++gSheetGeneration;
   Sheet sheet;
   for (int i = 0; i < count; ++i) {
     int cx = (i % columns) * cw, cy = (i / columns) * ch;
@@ -130,7 +133,10 @@ const Sprite* Resources::WhitePixel() {
 
 bool Resources::IsLoaded(std::string_view path) { return Sheets().find(path) != Sheets().end(); }
 
+uint64_t Resources::SheetGeneration() { return gSheetGeneration; }
+
 void Resources::ClearCache() {
+  ++gSheetGeneration;
   // The white pixel stays: widgets may hold it.
   for (auto it = Sheets().begin(); it != Sheets().end();) {
     if (it->first == "__white") ++it;

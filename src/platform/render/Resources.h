@@ -4,6 +4,7 @@
 // "columns":C} (optional "pivot_x"/"pivot_y" in 0..1, default 0.5); cells run row-major from the
 // top-left and sprite i is cell i. Loaded sheets stay cached for the process, so the returned
 // pointers stay valid.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,6 +42,9 @@ class Resources {
   // Whether a sheet is already loaded or added (no disk access, no log).
   static bool IsLoaded(std::string_view path);
   static void ClearCache();
+  // Counts every sheet added, loaded or let go: the renderer draws its next frame whole when it
+  // changed, since a new sheet may sit where an old one was.
+  static uint64_t SheetGeneration();
 };
 
 }  // namespace qf
