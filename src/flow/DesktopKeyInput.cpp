@@ -3,6 +3,7 @@
 #include "core/GameConst.h"
 #include "flow/InputPanel.h"
 #include "flow/InputPanelManager.h"
+#include "flow/ReplayBoard.h"
 #include "flow/WorldManager.h"
 #include "persistence/Global.h"
 #include "platform/core/Input.h"
@@ -51,6 +52,7 @@ const char* DesktopKeyInput::BlockedBy() const {
   if (SHOP_BOARD->IsOpenShopBoard()) return "the shop is open";
   if (OPTION_BOARD->IsOpenOptionBoard()) return "the options are open";
   if (RANKING_BOARD->IsOpenRankingBoard()) return "the ranking is open";
+  if (REPLAY_BOARD->IsOpenReplayBoard()) return "a run is playing back";
   if (AdNetwork::IsFullScreenAdShowing()) return "an advert is showing";
   return nullptr;
 }
@@ -92,7 +94,7 @@ void DesktopKeyInput::CheckWiring(WiringCheck& w) const {
   w.need(OPTION_BOARD, "OPTION_BOARD").need(RANKING_BOARD, "RANKING_BOARD");
   w.need(INPUT_PANEL_MANAGER, "INPUT_PANEL_MANAGER").need(TXT_KEYS, "TXT_KEYS");
   w.need(TITLE_GROUP, "TITLE_GROUP").need(TITLE_LOGO, "TITLE_LOGO");
-  w.need(CLIMB_HINT, "CLIMB_HINT");
+  w.need(CLIMB_HINT, "CLIMB_HINT").need(REPLAY_BOARD, "REPLAY_BOARD");
 }
 
 }  // namespace qf

@@ -15,6 +15,7 @@ class InputPanelManager;
 class Node;
 class OptionBoard;
 class RankingBoard;
+class ReplayBoard;
 class ShopBoard;
 class UiText;
 class WorldManager;
@@ -25,6 +26,7 @@ class DesktopKeyInput : public Component {
   ShopBoard* SHOP_BOARD = nullptr;        // keys wait while the shop is open
   OptionBoard* OPTION_BOARD = nullptr;    // and while the options
   RankingBoard* RANKING_BOARD = nullptr;  // or the ranking are
+  ReplayBoard* REPLAY_BOARD = nullptr;    // and while a run plays back
   InputPanelManager* INPUT_PANEL_MANAGER = nullptr;
   UiText* TXT_KEYS = nullptr;   // the key hint on the title
   Node* TITLE_GROUP = nullptr;  // the key hint, shown on the title only

@@ -7,12 +7,16 @@
 //   MOST_BOTTOM_GROUP bottom edge, above the curtain: the result buttons
 //   RANKING_BOARD, OPTION_BOARD  full screen, hidden until opened; the option button (top
 //                  right, in MOST_TOP_GROUP) and the back key open the options in every state
+//   REPLAY_BOARD   full screen, hidden until a run plays back (a ranking row's, or --replay);
+//                  everything else of the canvas hides meanwhile
 // World: the camera shows 0.2 world units across; the world node scales stage units (one unit
 // = one logical pixel) by 0.001, and the stage's base floor sits a little below the centre so
 // that more of the tower shows above the hero than below.
 #include "flow/MainScene.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/GameCalcUtil.h"
 #include "core/GameConst.h"
@@ -22,6 +26,7 @@
 #include "flow/MainCamera.h"
 #include "flow/MainSceneManager.h"
 #include "flow/PreTitleSceneManager.h"
+#include "flow/ReplayBoard.h"
 #include "flow/StageManager.h"
 #include "flow/WorldManager.h"
 #include "persistence/Global.h"
@@ -211,6 +216,14 @@ void BuildMainScene(Node& root) {
   worldManager->OPTION_BOARD = optionBoard;
   worldManager->RANKING_BOARD = rankingBoard;
 
+  // A ranking row's run plays back on a tower of its own, over everything.
+  ReplayBoard* replayBoard =
+      BuildReplayBoard(*FullScreen(canvas, "REPLAY_BOARD"), world, stageBase, canvas);
+  rankingBoard->onRunDownloaded = [replayBoard](const std::vector<uint8_t>& run,
+                                                const RankingRecordData& row) {
+    return replayBoard->OpenReplayBytes(run, row.mName);
+  };
+
   // Keys act before the world's frame step, as touches do.
   auto* keysInput = managers->AddComponent<DesktopKeyInput>();
   keysInput->WORLD_MANAGER = worldManager;
@@ -220,6 +233,7 @@ void BuildMainScene(Node& root) {
   keysInput->TITLE_GROUP = titleKeys;
   keysInput->TITLE_LOGO = titleLogo;
   keysInput->CLIMB_HINT = climb;
+  keysInput->REPLAY_BOARD = replayBoard;
 
   auto* scene = managers->AddComponent<MainSceneManager>();
   scene->TOP_GROUP = top;
@@ -228,6 +242,7 @@ void BuildMainScene(Node& root) {
   scene->MOST_BOTTOM_GROUP = mostBottom;
   scene->INPUT_PANEL_MANAGER = inputPanels;
   scene->WORLD_MANAGER = worldManager;
+  scene->REPLAY_BOARD = replayBoard;
   retry->onClick = [scene] { scene->BtnRetry(); };
   ranking->onClick = [scene] { scene->BtnRanking(); };
   share->onClick = [scene] { scene->BtnShare(); };

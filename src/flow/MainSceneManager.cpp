@@ -2,9 +2,15 @@
 
 #include "core/GameConst.h"
 #include "core/MyNodeUtil.h"
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
 #include "flow/InputPanelManager.h"
+#include "flow/ReplayBoard.h"
 #include "flow/WorldManager.h"
 #include "persistence/Global.h"
+#include "platform/core/App.h"
 #include "platform/core/Node.h"
 #include "platform/core/Screen.h"
 #include "platform/core/System.h"
@@ -34,6 +40,7 @@ void MainSceneManager::CheckWiring(WiringCheck& w) const {
   w.need(TOP_GROUP, "TOP_GROUP").need(BOTTOM_GROUP, "BOTTOM_GROUP");
   w.need(MOST_TOP_GROUP, "MOST_TOP_GROUP").need(MOST_BOTTOM_GROUP, "MOST_BOTTOM_GROUP");
   w.need(INPUT_PANEL_MANAGER, "INPUT_PANEL_MANAGER").need(WORLD_MANAGER, "WORLD_MANAGER");
+  w.need(REPLAY_BOARD, "REPLAY_BOARD");
 }
 
 void MainSceneManager::SubStart() {
@@ -48,13 +55,34 @@ void MainSceneManager::SubStart() {
   audio.AddSe(SoundId::ID::SE_STEP);
   audio.AddSe(SoundId::ID::SE_THROW_BLOCK);
   audio.AddBgm(SoundId::ID::BGM_BATTLE);
+
+  if (!App::Options().replay.empty()) StartReplayFromFile(App::Options().replay);
 }
 
-void MainSceneManager::SubUpdate(float deltaTime) { WORLD_MANAGER->UpdateWorldManager(deltaTime); }
+void MainSceneManager::StartReplayFromFile(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  std::string why;
+  if (!ReplayBoard::ReadRunFile(path, bytes, why) ||
+      !REPLAY_BOARD->OpenReplayBytes(bytes, std::filesystem::path(path).filename().string(),
+                                     &why)) {
+    std::fprintf(stderr, "quilbyfardon: cannot play the run %s: %s\n", path.c_str(), why.c_str());
+    App::Quit(2);
+    return;
+  }
+  REPLAY_BOARD->onClosed = [] { App::Quit(0); };
+}
+
+// While a run plays back the world stands still, as under the options.
+void MainSceneManager::SubUpdate(float deltaTime) {
+  if (!REPLAY_BOARD->IsOpenReplayBoard()) WORLD_MANAGER->UpdateWorldManager(deltaTime);
+}
 
 void MainSceneManager::SubUpdateBySec() { WORLD_MANAGER->UpdateWorldManagerBySec(); }
 
-void MainSceneManager::SubBackKeyAction() { WORLD_MANAGER->BackKeyAction(); }
+void MainSceneManager::SubBackKeyAction() {
+  if (REPLAY_BOARD->IsOpenReplayBoard()) REPLAY_BOARD->BtnCloseReplayBoard();
+  else WORLD_MANAGER->BackKeyAction();
+}
 
 // The record reaches the disk when the app leaves the foreground from here.
 void MainSceneManager::SubOnPauseAction() { Global::Instance().SaveSystemSD(); }

@@ -7,6 +7,7 @@
 
 #include "flow/InputPanel.h"
 #include "flow/InputPanelManager.h"
+#include "flow/ReplayBoard.h"
 #include "flow/WorldManager.h"
 #include "persistence/Global.h"
 #include "persistence/SystemSaveData.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiScrollView.h"
 #include "platform/ui/UiSlider.h"
+#include "platform/ui/UiText.h"
 #include "ranking/RankingBoard.h"
 #include "shop/ShopBoard.h"
 #include "ui/OptionBoard.h"
@@ -140,7 +142,17 @@ std::string PageStatusJson() {
     if (auto* ranking = root.GetComponentInChildren<RankingBoard>(true)) {
       s["ranking"] = {{"open", ranking->IsOpenRankingBoard()},
                       {"form", ranking->IsScoreSendBoardShown()},
-                      {"topRows", ranking->GetTopRowNum()}};
+                      {"topRows", ranking->GetTopRowNum()},
+                      {"runHint", ranking->IsRunHintShown() ? ranking->TXT_RUN_HINT->Text() : ""}};
+    }
+    if (auto* replay = root.GetComponentInChildren<ReplayBoard>(true)) {
+      const RunOutcome o = replay->GetReplayOutcome();
+      s["replay"] = {{"open", replay->IsOpenReplayBoard()},
+                     {"over", replay->IsReplayOver()},
+                     {"speed", replay->GetSpeed()},
+                     {"score", o.score},
+                     {"coin", o.coin},
+                     {"playTime", o.playTime}};
     }
   }
   s["areas"] = areas;

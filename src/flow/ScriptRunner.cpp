@@ -15,6 +15,7 @@
 #include "flow/DesktopKeyInput.h"
 #include "flow/InputPanel.h"
 #include "flow/InputPanelManager.h"
+#include "flow/ReplayBoard.h"
 #include "flow/TutorialSceneManager.h"
 #include "flow/WorldManager.h"
 #include "platform/core/App.h"
@@ -52,6 +53,7 @@ struct RunnerState {
   std::string scene;
   size_t audioSeen = 0;
   WorldManager* world = nullptr;
+  ReplayBoard* replay = nullptr;
   bool backKeyDown = false;
 };
 
@@ -133,11 +135,31 @@ void EmitFloors(WorldManager& world, int first, int last) {
 
 void ReportSounds();
 
+// A run played back to its end reports its outcome with the names of the result's line, and the
+// hash of the rules' state after its last frame.
+void ObserveReplay(ReplayBoard& replay) {
+  replay.onReplayEnded = [](const RunOutcome& o, uint64_t hash) {
+    ReportSounds();
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    Events::Emit({{"event", "replay"},
+                  {"mPlayTime", o.playTime},
+                  {"mCoin", o.coin},
+                  {"mScore", o.score},
+                  {"mMaxFloorNum", o.maxFloorNum},
+                  {"mMaxStepNum", o.maxStepNum},
+                  {"mAttackerMnsId", MonsterId::GetIdName(o.attacker)},
+                  {"mLastMoveDir", o.lastMoveDir},
+                  {"hash", hex}});
+  };
+}
+
 void ReportScene() {
   RunnerState& s = State();
   if (Scenes::Current() != s.scene) {
     s.scene = Scenes::Current();
     s.world = nullptr;
+    s.replay = nullptr;
     Events::Emit({{"event", "scene"}, {"name", s.scene}});
     // Sounds of a frame are reported at its end, after drawing, with that frame's time.
     Routines::Start(nullptr, [] {
@@ -149,6 +171,12 @@ void ReportScene() {
     if (auto* world = FindInScene<WorldManager>()) {
       s.world = world;
       ScriptRunner::Observe(*world);
+    }
+  }
+  if (!s.replay) {
+    if (auto* replay = Scenes::Root().GetComponentInChildren<ReplayBoard>(true)) {
+      s.replay = replay;
+      ObserveReplay(*replay);
     }
   }
 }

@@ -1,12 +1,14 @@
 // Tapping a row of the ranking board asks the real ranking server program (loopback, a fresh
 // SQLite file) for that row's run: a row that keeps none, or a server that does not answer, is
 // told in one line under the list and nothing else happens; a row's run reaches the board's
-// playback hook as the very bytes that were sent. Pictures of the line in both languages go to
-// build/<preset>/screenshots/watch_hint_*.png.
+// playback hook as the very bytes that were sent, and the main scene plays it back to the
+// outcome the live run had, then gives the board back as it was. Pictures of the line in both
+// languages go to build/<preset>/screenshots/watch_hint_*.png.
 #include <fstream>
 
 #include <nlohmann/json.hpp>
 
+#include "flow/ReplayBoard.h"
 #include "flow/ScriptRunner.h"
 #include "persistence/RankingSaveData.h"
 #include "platform/services/BackendService.h"
@@ -184,6 +186,48 @@ TEST_F(WatchRunTest, ARunThatNeverCameOrCannotBePlayedIsToldAndTheBoardStays) {
   app->Step(2);
   EXPECT_FALSE(played);
   EXPECT_FALSE(ranking->IsRunHintShown());
+}
+
+TEST_F(WatchRunTest, ARowsStoredRunPlaysBackInTheMainSceneToTheRunsResult) {
+  StartApp("en");
+  OpenMainScene();
+  auto* replay = Scenes::Root().GetComponentInChildren<ReplayBoard>(true);
+  ASSERT_NE(replay, nullptr);
+  // A run of the live world: a step forward, then the magma.
+  for (int i = 0; i < 300 && world->GetState() != WorldManager::STATE::TITLE_MAIN; ++i)
+    app->Step(1);
+  world->BtnHeroMove(false);
+  for (int i = 0; i < 6000 && world->GetState() != WorldManager::STATE::RESULT_MAIN; ++i)
+    app->Step(1);
+  ASSERT_NE(world->GetRunRecord(), nullptr);
+  const ResultData live = world->GetResultData();
+  const std::vector<uint8_t> run = world->GetRunRecord()->Encode();
+
+  StartServer();
+  StoreRun(std::string(run.begin(), run.end()));
+  RankingRecordData row;
+  row.InitRankingRecordData(kUuid1, kUuid2, 1, "Pelle", live.mScore, 20, live.mCoin, 1010108301);
+  Global::Instance().GetRankingTop10SD().SetRecordData(0, row);
+  world->OpenRankingBoard();
+  app->Step(2);
+  TapRow();
+  Settle();
+  ASSERT_TRUE(replay->IsOpenReplayBoard()) << ranking->TXT_RUN_HINT->Text();
+  EXPECT_EQ(replay->TXT_PLAYER_NAME->Text(), "Pelle");
+  EXPECT_FALSE(ranking->GetNode()->ActiveInHierarchy());
+  for (int i = 0; i < 6000 && !replay->IsReplayOver(); ++i) app->Step(1);
+  ASSERT_TRUE(replay->IsReplayOver());
+  const RunOutcome watched = replay->GetReplayOutcome();
+  EXPECT_EQ(watched.score, live.mScore);
+  EXPECT_EQ(watched.coin, live.mCoin);
+  EXPECT_EQ(watched.playTime, live.mPlayTime);
+  EXPECT_EQ(watched.attacker, live.mAttackerMnsId);
+  std::string refusal;
+  ASSERT_TRUE(ScriptRunner::Apply({0, "click", "replayclose", 1}, &refusal)) << refusal;
+  app->Step(1);
+  EXPECT_FALSE(replay->IsOpenReplayBoard());
+  EXPECT_TRUE(ranking->IsOpenRankingBoard());
+  EXPECT_TRUE(ranking->GetNode()->ActiveInHierarchy());
 }
 
 }  // namespace

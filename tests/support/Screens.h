@@ -36,6 +36,9 @@ enum class Screen {
 
 const char* ScreenName(Screen screen);
 
+// A pixel of the tower's bluish bricks (how much of a picture the tower fills).
+bool IsTowerBrick(Rgb c);
+
 // Success when the picture shows `screen`; the failure names the colour that was missing.
 ::testing::AssertionResult Shows(const Picture& picture, Screen screen);
 

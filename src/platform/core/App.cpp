@@ -64,7 +64,8 @@ std::string App::Usage() {
          "  --scale N             window scale (logical pixels to screen pixels)\n"
          "  --size WxH            logical resolution (default 200x356)\n"
          "  --fullscreen          start in full screen (F11 toggles)\n"
-         "  --server URL          ranking server address (keys: QF_APP_KEY, QF_CLIENT_KEY or backend.json)\n";
+         "  --server URL          ranking server address (keys: QF_APP_KEY, QF_CLIENT_KEY or backend.json)\n"
+         "  --replay FILE         play back a saved run (the bytes --save-run writes), then end\n";
 }
 
 std::optional<AppOptions> App::ParseArgs(int argc, const char* const* argv, std::string* error) {
@@ -122,7 +123,7 @@ std::optional<AppOptions> App::ParseArgs(int argc, const char* const* argv, std:
         return fail("--lang needs en or ja");
       o.lang = v;
     } else if (a == "--screenshot-dir" || a == "--data-dir" || a == "--assets" || a == "--scene" ||
-               a == "--script" || a == "--server" || a == "--save-run") {
+               a == "--script" || a == "--server" || a == "--save-run" || a == "--replay") {
       const char* v = value(a.c_str());
       if (!v || !*v) return fail(a + " needs a value");
       if (a == "--screenshot-dir") o.screenshotDir = v;
@@ -131,6 +132,7 @@ std::optional<AppOptions> App::ParseArgs(int argc, const char* const* argv, std:
       else if (a == "--scene") o.scene = v;
       else if (a == "--server") o.server = v;
       else if (a == "--save-run") o.saveRun = v;
+      else if (a == "--replay") o.replay = v;
       else o.script = v;
     } else {
       return fail("unknown option " + a + "\n" + Usage());
@@ -186,6 +188,8 @@ void SetUpEngine(Engine& e, const AppOptions& o, const HostDefaults& host) {
 
 std::string PickFirstScene(const AppOptions& o) {
   if (!o.scene.empty()) return o.scene;
+  // A saved run plays back in the game's main scene, without the boot scene's detour.
+  if (!o.replay.empty() && Scenes::IsRegistered("MainScene")) return "MainScene";
   if (Scenes::IsRegistered("PreTitleScene")) return "PreTitleScene";
   return "DemoScene";
 }

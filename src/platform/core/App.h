@@ -32,6 +32,7 @@ struct AppOptions {
   std::string script;   // handed to the script handler
   std::string saveRun;  // the scripted runner writes its last finished run's record here
   std::string server;   // ranking server address (http://host:port)
+  std::string replay;   // a saved run to play back (the game's main scene shows it, then ends)
   std::optional<uint64_t> seed;
   int logicalWidth = 200;  // logical resolution: width, and height (0 = from the window, else 356)
   int logicalHeight = 0;
