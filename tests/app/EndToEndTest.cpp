@@ -1,12 +1,13 @@
 // The whole game as a new player meets it, headless, frame by frame: the first launch into the
 // tutorial, a run, the result, the ranking board with a score sent to the real server on
-// loopback, the share sheet, the options with a layout change and a language switch, and more
-// runs in Japanese up to the full-screen advert. Every screen is written to
-// build/<preset>/screenshots/e2e_*.png for people to look at.
+// loopback and the player's own run watched back from it, the share sheet, the options with a
+// layout change and a language switch, and more runs in Japanese up to the full-screen advert.
+// Every screen is written to build/<preset>/screenshots/e2e_*.png for people to look at.
 #include <cstdlib>
 #include <string>
 
 #include "flow/InputPanelManager.h"
+#include "flow/ReplayBoard.h"
 #include "flow/TutorialSceneManager.h"
 #include "platform/services/AdNetwork.h"
 #include "platform/services/BackendService.h"
@@ -59,6 +60,8 @@ class EndToEndTest : public BoardsTest {
     world = Scenes::Root().GetComponentInChildren<WorldManager>(true);
     option = Scenes::Root().GetComponentInChildren<OptionBoard>(true);
     ranking = Scenes::Root().GetComponentInChildren<RankingBoard>(true);
+    replay = Scenes::Root().GetComponentInChildren<ReplayBoard>(true);
+    ASSERT_NE(replay, nullptr);
     ASSERT_NE(world, nullptr);
     ASSERT_NE(option, nullptr);
     ASSERT_NE(ranking, nullptr);
@@ -103,6 +106,7 @@ class EndToEndTest : public BoardsTest {
   }
 
   std::string lang = "en";
+  ReplayBoard* replay = nullptr;
 };
 
 TEST_F(EndToEndTest, NewPlayerPlaysTheWholeGame) {
@@ -153,6 +157,29 @@ TEST_F(EndToEndTest, NewPlayerPlaysTheWholeGame) {
   EXPECT_NE(ranking->LIST_RANKING_RECORD[0]->TXT_LABEL->Text().find("くるみ"), std::string::npos);
   app->StepSeconds(0.5);
   Shot("ranking", Screen::RankingList);
+
+  // The player's own row: its run, as the server keeps it, plays back to the run's result.
+  const ResultData sent = run;
+  Click("RankingRecordPanel");
+  ASSERT_TRUE(StepUntil([&] { return replay->IsOpenReplayBoard(); }, 10))
+      << "the run did not come back (" << ranking->TXT_RUN_HINT->Text() << ")";
+  app->StepSeconds(1);
+  ASSERT_TRUE(app->SavePng(ScreenshotPath("e2e_replay_" + lang + ".png")));
+  EXPECT_GT(Picture::Of(*app).Share(0, 0, 200, 356, IsTowerBrick), 0.12);
+  ASSERT_TRUE(StepUntil([&] { return replay->IsReplayOver(); }, 120));
+  app->StepSeconds(0.5);
+  Shot("replay_result", Screen::Result);
+  const RunOutcome watched = replay->GetReplayOutcome();
+  EXPECT_EQ(watched.score, sent.mScore);
+  EXPECT_EQ(watched.coin, sent.mCoin);
+  EXPECT_EQ(watched.playTime, sent.mPlayTime);
+  EXPECT_EQ(watched.attacker, sent.mAttackerMnsId);
+  EXPECT_EQ(watched.lastMoveDir, sent.mLastMoveDir);
+  Click("replayclose");
+  EXPECT_FALSE(replay->IsOpenReplayBoard());
+  EXPECT_TRUE(ranking->IsOpenRankingBoard());
+  EXPECT_EQ(world->GetResultData(), sent);
+
   Click("rankingclose");
   EXPECT_FALSE(ranking->IsOpenRankingBoard());
 
