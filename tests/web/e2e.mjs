@@ -1,10 +1,11 @@
 // The whole game in a real browser, as a new player on a phone meets it: Debian's Chromium
 // (headless) as a 390x844 phone at 3x with touch opens the page from the ranking server itself,
-// taps through the tutorial, plays a run by touch, sends the score to that server, shares,
-// opens the options and drags a slider, visits the shop, starts a second run, locks the phone
-// (the page hidden: the game saves) and reloads the page, and finds the progress and the sent
-// score kept. It does so in English and in Japanese (the browser's
-// language), each a new player, and writes a screenshot of every screen to the shots folder.
+// taps through the tutorial, plays a run by touch, sends the score to that server, watches the
+// run it sent played back from the ranking board, shares, opens the options and drags a slider,
+// visits the shop, starts a second run, locks the phone (the page hidden: the game saves) and
+// reloads the page, and finds the progress and the sent score kept. It does so in English and in
+// Japanese (the browser's language), each a new player, and writes a screenshot of every screen
+// to the shots folder.
 //
 //   node tests/web/e2e.mjs --server build/test/quilbyfardon-server [--page build/web]
 //        [--out build/test/web-shots] [--config server/quilbyfardon-server.json]
@@ -118,6 +119,24 @@ async function playAsNewPlayer(browser, server, lang) {
     const rows = serverRows(server.db);
     check(rows.some((r) => r.name === typed && r.score === score),
           `the server keeps no row "${typed}" with ${score}: ${JSON.stringify(rows)}`);
+    if (lang === 'en') {
+      // The first player's row is the board's only one: a tap plays back the run just sent, as
+      // the server re-played and keeps it, fast, to the run's own result; the close comes back
+      // to the board.
+      check(s.ranking.topRows === 1, `the first player's board shows ${s.ranking.topRows} rows`);
+      await game.tap('RankingRecordPanel');
+      s = await game.until('the replay', (st) => st.replay && st.replay.open, 15000);
+      for (let i = 0; i < 2; ++i) await game.tap('replayspeed');
+      s = await game.until('the replay at four times', (st) => st.replay.speed === 4, 3000);
+      await shot('replay');
+      s = await game.until('the replay\'s end', (st) => st.replay.over, 60000);
+      check(s.replay.score === score, `the replay ended at score ${s.replay.score}, the run at ${score}`);
+      await shot('replay_result');
+      await game.tap('replayclose');
+      s = await game.until('the replay closed', (st) => !st.replay.open && st.ranking.open, 5000);
+      check(s.state === 'RESULT_MAIN' && s.score === score && s.record.sentScore === score,
+            `after the replay the world is ${s.state} at ${s.score}, the record ${JSON.stringify(s.record)}`);
+    }
     await game.tap('rankingclose');
     await game.until('the ranking closed', (st) => !st.ranking.open);
 
