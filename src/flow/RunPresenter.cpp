@@ -9,20 +9,6 @@
 
 namespace qf {
 
-namespace {
-
-using ACT = RunRules::HERO_ACTION;
-
-// The rules' hero actions are the hero unit's, value for value.
-static_assert(static_cast<int>(ACT::HOP) == UnitHero::HOP);
-static_assert(static_cast<int>(ACT::GO_NEXT_FLOOR) == UnitHero::GO_NEXT_FLOOR);
-static_assert(static_cast<int>(ACT::DEATH_MAGMA) == UnitHero::DEATH_MAGMA);
-static_assert(static_cast<int>(ACT::ATTACK_REFLECT) == UnitHero::ATTACK_REFLECT);
-
-UnitHero::ACTION ToUnit(ACT action) { return static_cast<UnitHero::ACTION>(action); }
-
-}  // namespace
-
 void RunPresenter::Sound(int soundId) const {
   if (mSoundOn) PlaySe(static_cast<SoundId::ID>(soundId));
 }
@@ -102,7 +88,7 @@ void RunPresenter::ShowCommand(const RunRules& rules, const RunRules::CommandRes
   } else if (r.heroMoved) {
     mHero->SetPos(floorNum, rules.StepNum(), 0);
   }
-  mHero->SetAction(ToUnit(r.action));
+  mHero->SetAction(r.action);
   if (r.death) Sound(SoundId::ID::SE_DAMAGE);
   MarkSteps(r);
 }

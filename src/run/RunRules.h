@@ -16,6 +16,7 @@
 #include "run/RunSetup.h"
 #include "run/RunState.h"
 #include "tower/FloorRules.h"
+#include "tower/HeroAction.h"
 #include "tower/MonsterRules.h"
 
 namespace qf {
@@ -35,22 +36,8 @@ class RunRules {
   static constexpr float TITLE_DEMO_HOP_TIME = 0.8f;
   static constexpr float GAME_START_TIME = 0.3f;
 
-  // What the hero does with a command or at the magma's catch; the values are the hero unit's
-  // actions of the same names.
-  enum class HERO_ACTION : uint8_t {
-    ZERO = 0,
-    HOP = 1,
-    STEP_FRONT = 2,
-    STEP_BACK = 3,
-    GO_NEXT_FLOOR = 4,
-    DEATH_FRONT = 5,
-    DEATH_BACK = 6,
-    DEATH_HOP = 7,
-    DEATH_ATTACK = 8,
-    DEATH_MAGMA = 9,
-    ATTACK_THROUGH = 10,
-    ATTACK_REFLECT = 11,
-  };
+  // What the hero does with a command or at the magma's catch.
+  using HERO_ACTION = HeroAction::ID;
 
   // The effect a command sounds first (a fatal command then sounds the hero's damage).
   enum class SOUND : uint8_t { NONE, STEP, SLASH, GUARD, GET_COIN };

@@ -9,26 +9,15 @@
 #include "platform/core/Math.h"
 #include "platform/render/SpriteRenderer.h"
 #include "tower/ArmorId.h"
+#include "tower/HeroAction.h"
 #include "tower/WeaponId.h"
 
 namespace qf {
 
 class UnitHero : public Clonable<UnitHero, BaseObj> {
  public:
-  enum ACTION : int {
-    ZERO = 0,
-    HOP = 1,
-    STEP_FRONT = 2,
-    STEP_BACK = 3,
-    GO_NEXT_FLOOR = 4,
-    DEATH_FRONT = 5,
-    DEATH_BACK = 6,
-    DEATH_HOP = 7,
-    DEATH_ATTACK = 8,
-    DEATH_MAGMA = 9,
-    ATTACK_THROUGH = 10,
-    ATTACK_REFLECT = 11,
-  };
+  using ACTION = HeroAction::ID;
+  using enum HeroAction::ID;
 
   static constexpr float HOP_HEIGHT = 2.0f;   // height of every hop arc
   static constexpr float PUNIN_SCALE = 0.1f;  // squash on landing
