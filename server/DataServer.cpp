@@ -109,6 +109,15 @@ void AppendDate(std::string& out, int64_t millis) {
   out += '"';
 }
 
+// A request admitted to the verification pool holds one of its places: free again however the
+// request ends.
+struct PoolPlace {
+  std::atomic<int>* count;
+  ~PoolPlace() {
+    if (count) --*count;
+  }
+};
+
 }  // namespace
 
 void AppendObjectJson(std::string& out, const ClassDef& cls, const StoredObject& obj) {
@@ -789,13 +798,7 @@ void DataServer::SendRun(const ClassDef& cls, const std::string& objectId, HttpR
 void DataServer::Create(const HttpRequest& req, HttpResponse& res) {
   ClassState& cs = ClassOf(req.matches[1]);
   if (!OnVerifyPool(cs, req, res)) return;
-  // admitted to the verification pool: its place is free again however this ends
-  struct Done {
-    std::atomic<int>* count;
-    ~Done() {
-      if (count) --*count;
-    }
-  } done{req.pool == VERIFY_POOL ? &mVerifying : nullptr};
+  const PoolPlace place{req.pool == VERIFY_POOL ? &mVerifying : nullptr};
   std::optional<std::string> run;
   RowValues row = ReadUpload(*cs.def, req, true, run);
   CheckRun(*cs.def, row, std::move(run), true);
@@ -836,12 +839,7 @@ void DataServer::Update(const HttpRequest& req, HttpResponse& res) {
   if (Utf8Length(objectId) < 0)
     throw ApiError(404, "OBJECT_NOT_FOUND", "no such object in " + cs.def->name);
   if (!OnVerifyPool(cs, req, res)) return;
-  struct Done {
-    std::atomic<int>* count;
-    ~Done() {
-      if (count) --*count;
-    }
-  } done{req.pool == VERIFY_POOL ? &mVerifying : nullptr};
+  const PoolPlace place{req.pool == VERIFY_POOL ? &mVerifying : nullptr};
   std::optional<std::string> run;
   RowValues row = ReadUpload(*cs.def, req, false, run);
   // only the row's owner has its run re-played: a stranger's update costs a look-up, not a core

@@ -15,55 +15,20 @@
 #include "platform/ui/UiInputField.h"
 #include "platform/ui/UiText.h"
 #include "ranking/MyBackendManager.h"
-#include "support/BoardsFixture.h"
 #include "support/Picture.h"
 #include "support/Screens.h"
-#include "support/ServerProcess.h"
+#include "support/ServerBoardsFixture.h"
 
 namespace qf::test {
 namespace {
 
-class SendFlowTest : public BoardsTest {
+class SendFlowTest : public ServerBoardsTest {
  protected:
   void SetUp() override {
     StartApp();
     OpenMainScene();
   }
 
-  // The real server in this test's folder; skipped when the program was not built. Its
-  // configuration is the shipped one with verification off: these results are made up and come
-  // with no run (the end-to-end tests send real runs to the shipped configuration).
-  void StartServer() {
-    const char* bin = std::getenv("QF_BINARY_DIR");
-    std::ifstream in(std::string(bin ? bin : ".") + "/quilbyfardon-server.json");
-    nlohmann::json cfg = nlohmann::json::parse(in, nullptr, false);
-    ASSERT_TRUE(cfg.is_object()) << "no shipped configuration beside the server program";
-    for (auto& cls : cfg["classes"])
-      if (cls.contains("verify")) cls["verify"] = "off";
-    const std::string plain = dir + "/quilbyfardon-server-plain.json";
-    std::ofstream(plain) << cfg.dump(2);
-    server = std::make_unique<ServerProcess>(dir, plain);
-    ASSERT_TRUE(server->Running())
-        << "the ranking server did not start (see " << dir << "/server.log)";
-    Connect(server->Url());
-  }
-  static void Connect(const std::string& url, const char* clientKey = E2E_CLIENT_KEY) {
-    BackendService::Settings s;
-    s.url = url;
-    s.applicationKey = E2E_APP_KEY;
-    s.clientKey = clientKey;
-    s.connectTimeoutMs = 1000;
-    s.readTimeoutMs = 3000;
-    BackendService::Instance().Configure(s);
-  }
-  // Frames until every request has been answered (bounded).
-  void Settle() {
-    for (int i = 0; i < 200 && BackendService::Instance().Pending() > 0; ++i) {
-      BackendService::Instance().WaitIdle(2000);
-      app->Step(1);
-    }
-    app->Step(1);
-  }
   // Opens the board on `result`, types `name` and sends; then waits for the server.
   void Send(ResultData& r, const std::string& name) {
     ranking->OpenRankingBoard(r);
@@ -125,7 +90,6 @@ class SendFlowTest : public BoardsTest {
     Record().mSentScore = 43;
   }
 
-  std::unique_ptr<ServerProcess> server;
   ResultData result;
 };
 

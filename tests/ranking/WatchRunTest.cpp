@@ -16,10 +16,9 @@
 #include "platform/ui/UiText.h"
 #include "ranking/MyBackendManager.h"
 #include "ranking/RankingRecordPanel.h"
-#include "support/BoardsFixture.h"
 #include "support/Picture.h"
 #include "support/Screens.h"
-#include "support/ServerProcess.h"
+#include "support/ServerBoardsFixture.h"
 
 namespace qf::test {
 namespace {
@@ -27,7 +26,7 @@ namespace {
 constexpr int kUuid1 = 1400000001;
 constexpr int kUuid2 = 1026122306;
 
-class WatchRunTest : public BoardsTest {
+class WatchRunTest : public ServerBoardsTest {
  protected:
   void Open(const std::string& lang) {
     StartApp(lang);
@@ -40,37 +39,7 @@ class WatchRunTest : public BoardsTest {
     ranking->OpenRankingBoard(none);
     app->Step(2);
   }
-  // The real server, with the shipped configuration except that runs are stored as sent.
-  void StartServer() {
-    std::ifstream in(
-        std::string(std::getenv("QF_BINARY_DIR") ? std::getenv("QF_BINARY_DIR") : ".") +
-        "/quilbyfardon-server.json");
-    nlohmann::json cfg = nlohmann::json::parse(in, nullptr, false);
-    ASSERT_TRUE(cfg.is_object());
-    for (auto& cls : cfg["classes"]) cls["verify"] = "off";
-    const std::string path = dir + "/server.json";
-    std::ofstream(path) << cfg.dump();
-    server = std::make_unique<ServerProcess>(dir, path);
-    ASSERT_TRUE(server->Running())
-        << "the ranking server did not start (see " << dir << "/server.log)";
-    Connect(server->Url());
-  }
-  static void Connect(const std::string& url) {
-    BackendService::Settings s;
-    s.url = url;
-    s.applicationKey = E2E_APP_KEY;
-    s.clientKey = E2E_CLIENT_KEY;
-    s.connectTimeoutMs = 1000;
-    s.readTimeoutMs = 3000;
-    BackendService::Instance().Configure(s);
-  }
-  void Settle() {
-    for (int i = 0; i < 200 && BackendService::Instance().Pending() > 0; ++i) {
-      BackendService::Instance().WaitIdle(2000);
-      app->Step(1);
-    }
-    app->Step(1);
-  }
+
   // The row's own upload, with a run, through the game's client.
   void StoreRun(const std::string& bytes) {
     BackendObject row(MyBackendManager::RANKING_DATA_CLASS);
@@ -99,8 +68,6 @@ class WatchRunTest : public BoardsTest {
     std::string refusal;
     ASSERT_TRUE(ScriptRunner::Apply({0, "click", "RankingRecordPanel", 1}, &refusal)) << refusal;
   }
-
-  std::unique_ptr<ServerProcess> server;
 };
 
 TEST_F(WatchRunTest, ARowWithoutARunIsToldInOneLineAndNothingElseHappens) {

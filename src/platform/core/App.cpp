@@ -68,6 +68,14 @@ std::string App::Usage() {
          "  --replay FILE         play back a saved run (the bytes --save-run writes), then end\n";
 }
 
+int App::ReportRefusedArgs(const std::string& error) {
+  const bool help = error.rfind("usage:", 0) == 0;
+  std::FILE* out = help ? stdout : stderr;
+  std::fprintf(out, "%s%s", help ? "" : "quilbyfardon: ", error.c_str());
+  if (!error.empty() && error.back() != '\n') std::fputc('\n', out);
+  return help ? 0 : 2;
+}
+
 std::optional<AppOptions> App::ParseArgs(int argc, const char* const* argv, std::string* error) {
   AppOptions o;
   auto fail = [&](std::string msg) -> std::optional<AppOptions> {

@@ -44,6 +44,9 @@ class App {
  public:
   // Parses the command line; nullopt with a message in *error for bad arguments or --help.
   static std::optional<AppOptions> ParseArgs(int argc, const char* const* argv, std::string* error);
+  // What a program says of a command line ParseArgs refused: the usage on standard output for
+  // --help (exit code 0), else the message on standard error (exit code 2). Returns the code.
+  static int ReportRefusedArgs(const std::string& error);
   static std::string Usage();
   // The whole program: parse, set up, run the frame loop, shut down. Returns the exit code.
   static int Main(int argc, char** argv);

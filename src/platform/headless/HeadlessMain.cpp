@@ -58,12 +58,7 @@ std::unique_ptr<HttpTransport> MakeHttpTransport() { return std::make_unique<NoN
 int App::Main(int argc, char** argv) {
   std::string error;
   auto parsed = ParseArgs(argc, argv, &error);
-  if (!parsed) {
-    bool help = error.rfind("usage:", 0) == 0;
-    std::fprintf(help ? stdout : stderr, "%s%s", help ? "" : "quilbyfardon: ", error.c_str());
-    if (!error.empty() && error.back() != '\n') std::fputc('\n', help ? stdout : stderr);
-    return help ? 0 : 2;
-  }
+  if (!parsed) return ReportRefusedArgs(error);
   AppOptions o = *parsed;
   o.headless = true;          // there is no window to open
   Engine& e = Engine::Get();  // scenes were registered into it before Main

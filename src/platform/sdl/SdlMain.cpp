@@ -16,12 +16,7 @@ namespace qf {
 int App::Main(int argc, char** argv) {
   std::string error;
   auto parsed = ParseArgs(argc, argv, &error);
-  if (!parsed) {
-    bool help = error.rfind("usage:", 0) == 0;
-    std::fprintf(help ? stdout : stderr, "%s%s", help ? "" : "quilbyfardon: ", error.c_str());
-    if (!error.empty() && error.back() != '\n') std::fputc('\n', help ? stdout : stderr);
-    return help ? 0 : 2;
-  }
+  if (!parsed) return ReportRefusedArgs(error);
   AppOptions o = *parsed;
   Engine& e = Engine::Get();  // scenes were registered into it before Main
   if (o.headless) {
