@@ -121,6 +121,104 @@ TEST(Scenes, EditsDuringTheWalkAreSafe) {
   EXPECT_EQ(a->ChildCount(), 0);
 }
 
+// The frame looks only where there is work; work that appears anywhere, between frames or
+// during the walk, is still found in the same frame as before.
+struct Quiet : Component {};  // the base's empty Update
+struct Inherits : Clonable<Inherits, Probe> {
+  using Clonable::Clonable;
+};
+class Hidden : public Component {
+  void Update(float) override {}
+};
+struct Overloads : Component {
+  void Update(float) override {}
+  void Update(int) {}
+};
+static_assert(!HasOwnUpdate<Quiet>() && !HasOwnUpdate<UiRect>() && !HasOwnUpdate<UiImage>());
+static_assert(HasOwnUpdate<Probe>() && HasOwnUpdate<Inherits>() && HasOwnUpdate<Hidden>() &&
+              HasOwnUpdate<Overloads>());
+
+TEST(Scenes, WorkAddedToAQuietTreeIsFound) {
+  std::vector<std::string> log;
+  HeadlessApp app;
+  Node* plain = Node::Create("plain");
+  Node* deep = plain->CreateChild("x")->CreateChild("y");
+  deep->AddComponent<Quiet>();
+  Node* shown = Node::Create("shown");
+  Node* hidden = shown->CreateChild("hidden");
+  hidden->SetActive(false);
+  Node* inHidden = hidden->CreateChild("in");
+  Node* tmpl = Node::Create("template");
+  tmpl->AddComponent<Inherits>(&log, "copy");
+  tmpl->SetActive(false);
+  app.Step(3);  // nothing to start or update any more
+  log.clear();
+
+  deep->AddComponent<Probe>(&log, "deep");
+  inHidden->AddComponent<Probe>(&log, "in");
+  auto* late = deep->AddComponent<Probe>(&log, "late");
+  late->SetEnabled(false);
+  Node::Create("moved")->AddComponent<Probe>(&log, "moved")->GetNode()->SetParent(deep);
+  Node* copy = tmpl->Clone(plain);
+  copy->SetActive(true);
+  app.Step(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"deep:start", "moved:start", "copy:start", "deep:update",
+                                           "moved:update", "copy:update"}));
+  log.clear();
+  hidden->SetActive(true);
+  late->SetEnabled(true);
+  copy->SetActive(false);
+  app.Step(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"late:start", "in:start", "deep:update", "late:update",
+                                           "moved:update", "in:update"}));
+  log.clear();
+  hidden->SetActive(false);
+  copy->SetActive(true);
+  deep->Find("moved")->SetPersistent();
+  app.Step(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"moved:update", "deep:update", "late:update",
+                                           "copy:update"}));
+}
+
+TEST(Scenes, WorkMadeDuringTheWalkKeepsItsFrame) {
+  std::vector<std::string> log;
+  HeadlessApp app;
+  Node* first = Node::Create("first");
+  Node* second = Node::Create("second");
+  Node* third = Node::Create("third");
+  Node* fourth = Node::Create("fourth");
+  third->AddComponent<Probe>(&log, "third");
+  app.Step(1);
+  third->SetActive(false);
+  app.Step(1);
+  log.clear();
+  // A Start that gives a later node a component starts it in the same walk, one that gives an
+  // earlier node one starts it next frame; an Update that shows a later node updates it.
+  struct Giver : Component {
+    Node *later, *earlier, *show;
+    std::vector<std::string>* log;
+    Giver(Node* l, Node* e, Node* s, std::vector<std::string>* lg)
+        : later(l), earlier(e), show(s), log(lg) {}
+    void Start() override {
+      later->AddComponent<Probe>(log, "later");
+      earlier->AddComponent<Probe>(log, "earlier");
+    }
+    void Update(float) override {
+      if (show->ActiveSelf()) return;
+      show->SetActive(true);
+      log->push_back("shown");
+    }
+  };
+  second->AddComponent<Giver>(fourth, first, third, &log);
+  app.Step(1);
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"later:start", "shown", "third:update", "later:update"}));
+  log.clear();
+  app.Step(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"earlier:start", "earlier:update", "third:update",
+                                           "later:update"}));
+}
+
 Routine CountDown(std::vector<double>* times) {
   times->push_back(Time::GameTime());
   co_await WaitNextFrame{};

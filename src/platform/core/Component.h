@@ -8,6 +8,7 @@
 //   OnPause(paused)    when the app is paused (true) or resumed (false)
 //   OnDestroy()        once, when its node is destroyed (end of frame) or the scene unloads
 #include <memory>
+#include <type_traits>
 
 namespace qf {
 
@@ -60,7 +61,18 @@ class Component {
   bool started_ = false;
   bool destroyed_ = false;
   bool miswired_ = false;
+  // False when the class keeps the base's empty Update: the frame need not call it.
+  bool updates_ = true;
 };
+
+// Whether a component class has an Update of its own. A class whose Update cannot be seen from
+// here (private, or overloaded) counts as having one.
+template <class T>
+constexpr bool HasOwnUpdate() {
+  if constexpr (requires { &T::Update; })
+    return !std::is_same_v<decltype(&T::Update), void (Component::*)(float)>;
+  else return true;
+}
 
 // Gives a component Clone() through its copy constructor.
 template <class Derived, class Base = Component>

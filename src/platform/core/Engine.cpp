@@ -79,8 +79,11 @@ namespace {
 // Children snapshot per walk level, so that tree edits during callbacks are safe.
 thread_local std::vector<Node*> tScratch;
 
+// Walks the shown nodes that existed at the frame's start, parents first, but only into subtrees
+// whose `wants` bit says there is work there; on the way back each node recounts its bit.
 template <class F>
-void WalkActive(Node& n, uint64_t newSince, F&& f) {
+void WalkActive(Node& n, uint64_t newSince, uint8_t wants, F&& f) {
+  if (!(n.Wants() & wants)) return;
   if (!n.ActiveSelf() || n.IsDestroyed() || n.Serial() >= newSince) return;
   f(n);
   size_t base = tScratch.size();
@@ -89,10 +92,11 @@ void WalkActive(Node& n, uint64_t newSince, F&& f) {
   for (size_t i = base; i < end; ++i) {
     Node* ch = tScratch[i];
     // A child moved elsewhere during this walk is left for its new parent's next frame.
-    if (ch->Parent() != &n) continue;
-    WalkActive(*ch, newSince, f);
+    if (!(ch->Wants() & wants) || ch->Parent() != &n) continue;
+    WalkActive(*ch, newSince, wants, f);
   }
   tScratch.resize(base);
+  n.RecountWants(wants);
 }
 }  // namespace
 
@@ -100,7 +104,7 @@ void Engine::UpdateTree(Node& root, float frameTime) {
   uint64_t newSince = nextSerial;
   ++walking;
   // Every component that has not started starts before any update of the frame.
-  WalkActive(root, newSince, [](Node& n) {
+  WalkActive(root, newSince, Node::kWantsStart, [](Node& n) {
     size_t count = n.Components().size();
     for (size_t i = 0; i < count && i < n.Components().size(); ++i) {
       Component* c = n.Components()[i].get();
@@ -111,11 +115,12 @@ void Engine::UpdateTree(Node& root, float frameTime) {
       if (!n.ActiveInHierarchy()) break;
     }
   });
-  WalkActive(root, newSince, [frameTime](Node& n) {
+  // Components that kept the base's empty Update are not called.
+  WalkActive(root, newSince, Node::kWantsUpdate, [frameTime](Node& n) {
     size_t count = n.Components().size();
     for (size_t i = 0; i < count && i < n.Components().size(); ++i) {
       Component* c = n.Components()[i].get();
-      if (!c->started_ || c->destroyed_ || !c->enabled_) continue;
+      if (!c->updates_ || !c->started_ || c->destroyed_ || !c->enabled_) continue;
       c->Update(frameTime);
       if (!n.ActiveSelf()) break;
     }

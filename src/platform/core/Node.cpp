@@ -90,6 +90,7 @@ std::unique_ptr<Node> Node::Detach() {
 
 void Node::AdoptChild(std::unique_ptr<Node> child, int index) {
   child->parent_ = this;
+  if (child->wants_ && child->active_) NoteWants(child->wants_);
   if (index < 0 || index >= ChildCount()) children_.push_back(std::move(child));
   else children_.insert(children_.begin() + index, std::move(child));
 }
@@ -137,7 +138,35 @@ Node* Node::Find(std::string_view path) const {
   return const_cast<Node*>(cur);
 }
 
-void Node::SetActive(bool active) { active_ = active; }
+void Node::SetActive(bool active) {
+  // While hidden the subtree was not counted above; its work is there again once shown.
+  if (active && !active_ && wants_ && parent_) parent_->NoteWants(wants_);
+  active_ = active;
+}
+
+void Node::NoteWants(uint8_t bits) {
+  for (Node* n = this; n; n = n->parent_) n->wants_ |= bits;
+}
+
+void Node::RecountWants(uint8_t bit) {
+  bool any = false;
+  for (auto& c : components_) {
+    if (c->destroyed_) continue;
+    if (bit == kWantsStart ? !c->started_ : c->updates_) {
+      any = true;
+      break;
+    }
+  }
+  if (!any) {
+    for (auto& ch : children_) {
+      if (ch->active_ && !ch->destroyed_ && (ch->wants_ & bit)) {
+        any = true;
+        break;
+      }
+    }
+  }
+  wants_ = any ? uint8_t(wants_ | bit) : uint8_t(wants_ & ~bit);
+}
 
 bool Node::ActiveInHierarchy() const {
   for (const Node* n = this; n; n = n->parent_)
@@ -223,6 +252,7 @@ void Node::SetWorldPosition(Vec3 p) {
 void Node::Attach(std::unique_ptr<Component> c) {
   c->node_ = this;
   Component* raw = c.get();
+  NoteWants(raw->updates_ ? kWantsStart | kWantsUpdate : kWantsStart);
   components_.push_back(std::move(c));
   raw->Awake();
 }
@@ -309,6 +339,10 @@ void Node::CloneInto(Node& dst, CloneMap& map) const {
     copy->node_ = &dst;
     copy->started_ = false;
     copy->destroyed_ = false;
+    // A copy of the same class has the same Update (or none).
+    const Component &from = *c, &to = *copy;
+    copy->updates_ = typeid(from) == typeid(to) ? c->updates_ : true;
+    dst.NoteWants(copy->updates_ ? kWantsStart | kWantsUpdate : kWantsStart);
     dst.components_.push_back(std::move(copy));
     map.Add(c.get(), raw);
   }

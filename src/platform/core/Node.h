@@ -5,6 +5,7 @@
 // Destroy() and DestroyChildren() take effect at the end of the frame, so a node may destroy
 // itself or its siblings from inside Update. Adding or re-parenting nodes while the engine walks
 // the tree is safe: nodes added during a frame get their first Update in the next frame.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -81,6 +82,7 @@ class Node {
   T* AddComponent(A&&... args) {
     auto c = std::make_unique<T>(std::forward<A>(args)...);
     T* raw = c.get();
+    static_cast<Component*>(raw)->updates_ = HasOwnUpdate<T>();
     Attach(std::move(c));
     return raw;
   }
@@ -149,9 +151,18 @@ class Node {
   std::unique_ptr<Node> Detach();  // remove from the parent, returning ownership
   void AdoptChild(std::unique_ptr<Node> child, int index = -1);
   uint64_t Serial() const { return serial_; }
+  // What the frame's walks may find in this subtree, this node included: a component that has
+  // not started (kWantsStart), a component with an Update of its own (kWantsUpdate). A hidden
+  // child's subtree counts once it is shown again. A bit may stay set after its work is gone
+  // (the next walk through clears it), never clear while there is some.
+  static constexpr uint8_t kWantsStart = 1, kWantsUpdate = 2;
+  uint8_t Wants() const { return wants_; }
+  // After a walk through this node and its children: sets the bit as they now are.
+  void RecountWants(uint8_t bit);
 
  private:
   friend class Engine;
+  void NoteWants(uint8_t bits);  // on this node and every ancestor
   void MarkDestroyed();
   void CloneInto(Node& dst, CloneMap& map) const;
 
@@ -166,6 +177,7 @@ class Node {
   bool active_ = true;
   bool destroyed_ = false;
   bool persistentRoot_ = false;
+  uint8_t wants_ = 0;
   uint64_t serial_ = 0;
   std::function<void(Node&)> builder_;
 };
