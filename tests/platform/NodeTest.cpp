@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/core/App.h"
 #include "platform/core/Component.h"
 #include "platform/core/Node.h"
 #include "platform/core/Scenes.h"
 #include "platform/headless/HeadlessApp.h"
+#include "platform/ui/UiButton.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiSlider.h"
 
 namespace qf {
 namespace {
@@ -59,6 +65,37 @@ TEST(NodeTree, LifeCycleAndDeferredDestroy) {
   app.Step(1);
   EXPECT_EQ(destroyed, 1);
   EXPECT_EQ(Scenes::Root().ChildCount(), 0);
+}
+
+// Lookups by class give what a cast of each component gives, the first time for a class and
+// every time after: the class itself, a base class, a second base, nothing, a destroyed one.
+struct Tag {
+  virtual ~Tag() = default;
+};
+struct Tagged : Component, Tag {};
+struct TaggedButton : UiButton, Tag {};
+
+TEST(NodeTree, LookupsByClassFindWhatACastFinds) {
+  HeadlessApp app;
+  Node* n = Node::Create("n");
+  auto* rect = n->AddComponent<UiRect>();
+  auto* gone = n->AddComponent<UiSlider>();
+  auto* button = n->AddComponent<UiButton>();
+  auto* tagged = n->AddComponent<Tagged>();
+  auto* both = n->AddComponent<TaggedButton>();
+  n->DestroyComponent(gone);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(n->GetComponent<UiRect>(), rect);
+    EXPECT_EQ(n->GetComponent<UiButton>(), button);
+    EXPECT_EQ(n->GetComponent<UiPointerHandler>(), button);
+    EXPECT_EQ(n->GetComponent<UiSlider>(), nullptr);
+    EXPECT_EQ(n->GetComponent<UiImage>(), nullptr);
+    EXPECT_EQ(n->GetComponent<Tag>(), static_cast<Tag*>(tagged));
+    EXPECT_EQ(n->GetComponents<UiButton>(), (std::vector<UiButton*>{button, both}));
+    EXPECT_EQ(n->GetComponents<Tag>(),
+              (std::vector<Tag*>{static_cast<Tag*>(tagged), static_cast<Tag*>(both)}));
+    EXPECT_EQ(n->GetComponents<UiPointerHandler>().size(), 2u);
+  }
 }
 
 }  // namespace

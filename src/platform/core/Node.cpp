@@ -174,33 +174,6 @@ bool Node::ActiveInHierarchy() const {
   return true;
 }
 
-namespace {
-
-// A node's rectangle, as GetComponent finds it, but without asking a node that has none: whether
-// a component class is a UiRect is known once per class (a lookup that finds nothing compares
-// class names), and most nodes of the world have no rectangle.
-const UiRect* RectOf(const Node& n) {
-  struct Slot {
-    const std::type_info* type = nullptr;
-    bool rect = false;
-  };
-  thread_local Slot slots[128];
-  bool any = false;
-  for (auto& c : n.Components()) {
-    const Component& component = *c;
-    const std::type_info* type = &typeid(component);
-    Slot& s = slots[(reinterpret_cast<uintptr_t>(type) >> 4) & 127];
-    if (s.type != type) s = {type, dynamic_cast<const UiRect*>(c.get()) != nullptr};
-    if (s.rect) {
-      any = true;
-      break;
-    }
-  }
-  return any ? n.GetComponent<UiRect>() : nullptr;
-}
-
-}  // namespace
-
 Affine2 Node::LocalMatrix() const {
   // Rotation about the view axis; rotations about x and y are flat projections (cosines),
   // so a 180 degree turn about y mirrors the node like a negative x scale.
@@ -213,8 +186,8 @@ Affine2 Node::LocalMatrix() const {
   Affine2 m{cz * sx, sz * sx, -sz * sy, cz * sy, position_.x, position_.y};
   // UI nodes: the position is relative to the anchor point in the parent's rectangle.
   if (parent_) {
-    if (auto* pr = RectOf(*parent_)) {
-      if (auto* r = RectOf(*this)) {
+    if (auto* pr = parent_->GetComponent<UiRect>()) {
+      if (auto* r = GetComponent<UiRect>()) {
         Vec2 pmin = pr->LocalMin();
         Vec2 psz = pr->Size();
         m.tx += pmin.x + r->Anchor().x * psz.x;

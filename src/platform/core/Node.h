@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -89,15 +90,33 @@ class Node {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+      if (auto* t = As<T>(c.get()); t && !c->destroyed_) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+      if (auto* t = As<T>(c.get()); t && !c->destroyed_) out.push_back(t);
     return out;
+  }
+  // The component as a T, or nullptr: what dynamic_cast gives, but whether a class is a T is
+  // the same for all its components, so it is asked once per class and kept (a dynamic_cast that
+  // finds nothing compares class names); a component of class T itself needs no cast at all.
+  template <class T>
+  static T* As(Component* c) {
+    const Component& component = *c;
+    const std::type_info* type = &typeid(component);
+    if constexpr (requires { static_cast<T*>(c); })
+      if (type == &typeid(T)) return static_cast<T*>(c);
+    struct Slot {
+      const std::type_info* type = nullptr;
+      bool is = false;
+    };
+    thread_local Slot slots[32];
+    Slot& s = slots[(reinterpret_cast<uintptr_t>(type) >> 4) & 31];
+    if (s.type != type) s = {type, dynamic_cast<T*>(c) != nullptr};
+    return s.is ? dynamic_cast<T*>(c) : nullptr;
   }
   // Depth first, this node first; includeInactive as in "also look into hidden subtrees".
   template <class T>
