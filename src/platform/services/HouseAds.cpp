@@ -83,9 +83,11 @@ class DriverComponent : public Component {
  public:
   void Update(float) override {
     State& s = S();
-    // Copies: a step may destroy an advert's overlay, never the advert itself.
+    // Copies (kept from frame to frame, so that a frame allocates nothing): a step may destroy an
+    // advert's overlay, never the advert itself.
     bool strip = false;
-    for (BannerView* b : std::vector<BannerView*>(s.banners)) {
+    banners_.assign(s.banners.begin(), s.banners.end());
+    for (BannerView* b : banners_) {
       HouseAdDriver::LoadStep(*b);
       HouseAdDriver::BannerStep(*b);
       strip = strip || HouseAdDriver::InBannerStrip(*b);
@@ -93,12 +95,17 @@ class DriverComponent : public Component {
     // A banner on screen at the bottom has its own strip of the window, below the game's
     // picture, as a phone's banner has; the game gets the room back when it goes.
     if (Engine::Exists()) Engine::Get().wantedBannerStripH = strip ? int(BANNER_HEIGHT) : 0;
-    for (InterstitialAd* ad : std::vector<InterstitialAd*>(s.interstitials)) {
+    interstitials_.assign(s.interstitials.begin(), s.interstitials.end());
+    for (InterstitialAd* ad : interstitials_) {
       HouseAdDriver::LoadStep(*ad);
       HouseAdDriver::InterstitialStep(*ad);
     }
     HouseAdDriver::RewardedStep();
   }
+
+ private:
+  std::vector<BannerView*> banners_;
+  std::vector<InterstitialAd*> interstitials_;
 };
 
 }  // namespace
