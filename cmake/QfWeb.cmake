@@ -228,3 +228,19 @@ foreach(side 192 512)
   list(APPEND qf_web_icons ${icon})
 endforeach()
 add_custom_target(qf_web_icons ALL DEPENDS ${qf_web_icons})
+
+# --- the main scene's frame costs in WebAssembly (build/web-cmake/bench_render_frames-node.js) ---
+# bench/render's bench_render_frames built as the page builds the game, run by Node.js (the same
+# V8 as Chromium, with a fine clock): one frame's logic and its drawing apart, in WebAssembly.
+#   QF_ASSET_DIR=build/release/assets node build/web-cmake/bench_render_frames-node.js [FRAMES]
+add_executable(bench_render_frames-node ${PROJECT_SOURCE_DIR}/bench/render/MainSceneBench.cpp
+  ${PROJECT_SOURCE_DIR}/bench/render/bench_render_frames.cpp
+  ${qf_src}/platform/headless/HeadlessMain.cpp)  # (its transport: no network)
+target_include_directories(bench_render_frames-node PRIVATE ${PROJECT_SOURCE_DIR}/bench/render)
+target_link_libraries(bench_render_frames-node PRIVATE qf_app qf_options)
+set_target_properties(bench_render_frames-node PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR} SUFFIX ".js"
+  LINK_DEPENDS ${PROJECT_SOURCE_DIR}/bench/web/node-env.js)
+target_link_options(bench_render_frames-node PRIVATE
+  -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=33554432 "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/bench/web/node-env.js")

@@ -4,12 +4,16 @@
 //     server sends to a browser that takes gzip (goal: under 1 MB compressed in all);
 //   - navigation to the first drawn frame, in new browser contexts (goal: under 0.5 s);
 //   - the frame's cost over 600 frames of runs (the page's main loop, from the start of an
-//     iteration to the end of its present; goal: 0.6 ms for the main scene's frame);
+//     iteration to the end of its present; goal: 0.6 ms for the main scene's frame), and its
+//     parts as the game measures them (Module.qfFrameCost(): the game's frame, the page's sound,
+//     the present, the storage push). That page is made cross-origin isolated (the bench adds
+//     the two headers to its document), so that its clock reads 5 µs rather than 0.1 ms;
+//     --plain-clock leaves it as the server sends it;
 //   - touch handling: from a touch event's time stamp to the end of the first present after
 //     it, and whether that frame already shows the touch (the touched area lit).
 //
 //   node tests/web/bench.mjs --server build/release/quilbyfardon-server [--page build/web]
-//        [--loads 7] [--frames 600] [--touches 20]
+//        [--loads 7] [--frames 600] [--touches 20] [--plain-clock]
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -23,6 +27,7 @@ const config = path.resolve(option(args, '--config', path.join(root, 'server/qui
 const LOADS = Number(option(args, '--loads', '7'));
 const FRAMES = Number(option(args, '--frames', '600'));
 const TOUCHES = Number(option(args, '--touches', '20'));
+const PLAIN_CLOCK = args.includes('--plain-clock');
 
 const results = {};
 const say = (what, figures) => {
@@ -85,7 +90,7 @@ async function timeFrames(page) {
     Module.preMainLoop = () => { t.start = performance.now(); };
     Module.postMainLoop = () => {
       const end = performance.now();
-      t.frames.push({ms: end - t.start, end});
+      t.frames.push({ms: end - t.start, end, parts: Module.qfFrameCost ? Module.qfFrameCost() : null});
       // a touch that came before this frame began is shown by it (or is late)
       if (t.pending.length && t.pending[0].stamp < t.start) {
         const touch = t.pending.shift();
@@ -99,9 +104,46 @@ async function timeFrames(page) {
   });
 }
 
+// Chromium reads a page's clock (performance.now()) to 0.1 ms unless the page is cross-origin
+// isolated, then to 5 µs: the page's document is given the two headers that isolate it. The page
+// loads nothing from other origins, so it runs as served otherwise.
+async function isolate(page) {
+  const cdp = await page.createCDPSession();
+  cdp.on('Fetch.requestPaused', async (ev) => {
+    try {
+      const {body, base64Encoded} = await cdp.send('Fetch.getResponseBody', {requestId: ev.requestId});
+      const headers = (ev.responseHeaders || []).filter(
+          (h) => !/^(cross-origin-(opener|embedder)-policy|content-encoding|content-length)$/i.test(h.name));
+      headers.push({name: 'Cross-Origin-Opener-Policy', value: 'same-origin'},
+                   {name: 'Cross-Origin-Embedder-Policy', value: 'require-corp'});
+      await cdp.send('Fetch.fulfillRequest', {requestId: ev.requestId, responseCode: ev.responseStatusCode,
+                                              responseHeaders: headers,
+                                              body: base64Encoded ? body : Buffer.from(body).toString('base64')});
+    } catch (e) {
+      console.error('web bench: the page could not be isolated: ' + e.message);
+      await cdp.send('Fetch.continueRequest', {requestId: ev.requestId}).catch(() => {});
+    }
+  });
+  await cdp.send('Fetch.enable', {patterns: [{urlPattern: '*', resourceType: 'Document', requestStage: 'Response'}]});
+}
+
+// The page clock's step: the smallest change of performance.now() seen.
+const clockStep = (page) => page.evaluate(() => {
+  let step = Infinity;
+  for (let i = 0; i < 200; ++i) {
+    const a = performance.now();
+    let b = a;
+    while (b === a) b = performance.now();
+    step = Math.min(step, b - a);
+  }
+  return {crossOriginIsolated: self.crossOriginIsolated, clockStepMs: Math.round(step * 1e4) / 1e4};
+});
+
 async function runFrames(browser, server) {
   const {context, page, game} = await openPhone(browser);
+  if (!PLAIN_CLOCK) await isolate(page);
   await game.load(server.url + '?scene=MainScene&seed=7');
+  say('the frame page\'s clock', await clockStep(page));
   await timeFrames(page);
   let s = await game.until('the title', (st) => st.state === 'TITLE_MAIN', 10000);
   const inRun = [];
@@ -117,13 +159,22 @@ async function runFrames(browser, server) {
     await page.evaluate(() => { qfBench.frames.length = 0; });
     await sleep(100);
     const after = await game.status();
-    const got = await page.evaluate(() => qfBench.frames.splice(0).map((f) => f.ms));
+    const got = await page.evaluate(() => qfBench.frames.splice(0));
     // frames count as the run's when the run was on both before and after them
     if (s.state === 'GAME_MAIN' && after.state === 'GAME_MAIN') inRun.push(...got);
-    else other.push(...got);
+    else other.push(...got.map((f) => f.ms));
     s = after;
   }
-  say(`frame in a run (ms, ${inRun.length} frames)`, {...stats(inRun.slice(0, FRAMES)), goalMs: 0.6});
+  const counted = inRun.slice(0, FRAMES);
+  say(`frame in a run (ms, ${inRun.length} frames)`, {...stats(counted.map((f) => f.ms)), goalMs: 0.6});
+  // the same frames in the parts the game measured (the page's main loop around them is the rest)
+  const withParts = counted.filter((f) => f.parts);
+  if (withParts.length) {
+    const part = (name) => { const st = stats(withParts.map((f) => f.parts[name])); return {mean: st.mean, p50: st.p50, p95: st.p95}; };
+    const loop = stats(withParts.map((f) => f.ms - f.parts.frame));
+    say('frame in a run, its parts (ms)', {game: part('game'), sound: part('sound'), present: part('present'),
+                                           storage: part('storage'), mainLoop: {mean: loop.mean, p50: loop.p50, p95: loop.p95}});
+  }
   if (other.length) say('frame elsewhere: title, result, curtains (ms)', stats(other));
 
   // Touches during runs: a tap on the hop area, the next present, is the area lit there?

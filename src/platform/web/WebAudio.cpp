@@ -19,6 +19,7 @@
 #include "platform/core/App.h"
 #include "platform/core/Log.h"
 #include "platform/services/AudioDevice.h"
+#include "platform/web/WebFrameCost.h"
 #include "synth/Synth.h"
 #include "synth/SynthSource.h"
 #include "synth/WavFile.h"
@@ -384,7 +385,10 @@ bool OpenWebAudio() {
   if (!hooked) {
     hooked = true;
     App::AddFrameHook([](float) {
-      if (gWebAudio) gWebAudio->Update();
+      if (!gWebAudio) return;
+      const double start = emscripten_get_now();
+      gWebAudio->Update();
+      web::CurrentFrameCost().soundMs += emscripten_get_now() - start;
     });
   }
   gWebAudio = new WebAudioDevice();

@@ -9,6 +9,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/services/Files.h"
+#include "platform/web/WebFrameCost.h"
 #include "platform/web/WebPage.h"
 #include "platform/web/WebShare.h"
 #include "platform/web/WebTextField.h"
@@ -149,7 +150,9 @@ class WebBackend : public Backend {
   void Present(const Image& img) override {
     if (img.width <= 0 || img.height <= 0) return;
     if (img.width != canvasW_ || img.height != canvasH_ || relayout_) Layout(img.width, img.height);
+    const double start = emscripten_get_now();
     qf_web_present(img.pixels.data(), img.width, img.height, Engine::Get().logicalH);
+    web::CurrentFrameCost().presentMs += emscripten_get_now() - start;
   }
 
   void StartTextInput(int x, int y, int w, int h) override {
@@ -307,7 +310,9 @@ HostDefaults WebHostDefaults() { return {WebDataPath, BrowserLanguage, PageRoot}
 void PushWebStorageIfChanged() {
   if (!gStorageChanged) return;
   gStorageChanged = false;
+  const double start = emscripten_get_now();
   qf_web_push_storage();
+  web::CurrentFrameCost().storageMs += emscripten_get_now() - start;
 }
 
 void ShowWebError(const std::string& line) { qf_web_show_error(line.c_str()); }

@@ -13,6 +13,7 @@
 #include "platform/core/Scenes.h"
 #include "platform/web/WebAudio.h"
 #include "platform/web/WebBackend.h"
+#include "platform/web/WebFrameCost.h"
 
 // When main() began, the boot check ended and the first scene was made, since the navigation
 // began (Module.qfMainMs, qfBootCheckedMs, qfFirstSceneMs): with the first frame's time they say
@@ -39,7 +40,6 @@ namespace {
 
 double gLastFrame = 0;
 bool gStopped = false;
-double gFrameCostMs = 0;  // the last frame's logic, drawing and putting it on the page
 
 double NowSeconds() { return emscripten_get_now() / 1000.0; }
 // A frame's time is the display's: the difference of two animation frames' stamps, which step in
@@ -70,13 +70,13 @@ void Frame() {
     gLastFrame = FrameStampSeconds();
     return;
   }
-  const double start = emscripten_get_now();
+  web::BeginFrameCost();
   const double now = FrameStampSeconds();
   const float frameTime = float(std::clamp(now - gLastFrame, 0.0, 0.1));
   gLastFrame = now;
   e.RunFrame(frameTime);
-  gFrameCostMs = emscripten_get_now() - start;
   PushWebStorageIfChanged();
+  web::EndFrameCost();
 }
 
 int Fail(int code, const std::string& why) {
@@ -115,6 +115,7 @@ int App::Main(int argc, char** argv) {
   }
   qf_web_note_start_mark(1);
   PublishWebStatus();
+  web::PublishFrameCost();
   e.SwitchScene(first);
   qf_web_note_start_mark(2);
   if (!o.script.empty()) {
@@ -144,6 +145,3 @@ extern "C" EMSCRIPTEN_KEEPALIVE void qf_web_page_visible(int visible) {
     gLastFrame = NowSeconds();
   }
 }
-
-// What the last frame cost, in milliseconds (for the page's benchmarks).
-extern "C" EMSCRIPTEN_KEEPALIVE double qf_web_last_frame_ms() { return qf::gFrameCostMs; }
