@@ -58,15 +58,31 @@ endforeach()
 # --- compile and link settings ---
 # -ffp-contract=off and no fast-math: the browser computes every float as the desktop does, so a
 # seeded run plays the same there.
+# -O3: the main scene's frame in WebAssembly a fifth quicker than at -O2 (logic and drawing alike),
+# for 9 KB more of gzipped wasm and 2 KB less of script. Measured and left off (README, "In a
+# browser"): SIMD for all of the game (the pixel mixes have it anyway), no quicker and 6 KB more;
+# link-time optimisation, no quicker and 22 KB more; bulk memory, which emscripten 3.1.6 links only
+# with threads.
+set(QF_WEB_OPTIMIZE -O3 CACHE STRING "The browser build's optimisation level (compile and link)")
+option(QF_WEB_SIMD "Compile all of the browser build with WebAssembly SIMD" OFF)
+option(QF_WEB_LTO "Link the browser build with link-time optimisation" OFF)
 add_library(qf_options INTERFACE)
 target_compile_options(qf_options INTERFACE
-  -O2 -fwasm-exceptions -ffp-contract=off
+  ${QF_WEB_OPTIMIZE} -fwasm-exceptions -ffp-contract=off
   -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 target_include_directories(qf_options SYSTEM INTERFACE ${qf_isystem})
 if(QF_WERROR)
   target_compile_options(qf_options INTERFACE -Werror)
 endif()
-target_link_options(qf_options INTERFACE -O2 -fwasm-exceptions)
+target_link_options(qf_options INTERFACE ${QF_WEB_OPTIMIZE} -fwasm-exceptions)
+if(QF_WEB_SIMD)
+  target_compile_options(qf_options INTERFACE -msimd128)
+  target_link_options(qf_options INTERFACE -msimd128)
+endif()
+if(QF_WEB_LTO)
+  target_compile_options(qf_options INTERFACE -flto)
+  target_link_options(qf_options INTERFACE -flto)
+endif()
 
 # --- the libraries, as on the desktop ---
 set(qf_src ${PROJECT_SOURCE_DIR}/src)
