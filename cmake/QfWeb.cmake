@@ -248,8 +248,12 @@ add_custom_target(qf_web_icons ALL DEPENDS ${qf_web_icons})
 # --- the main scene's frame costs in WebAssembly (build/web-cmake/bench_render_frames-node.js) ---
 # bench/render's bench_render_frames built as the page builds the game, run by Node.js (the same
 # V8 as Chromium, with a fine clock): one frame's logic and its drawing apart, in WebAssembly.
-#   QF_ASSET_DIR=build/release/assets node build/web-cmake/bench_render_frames-node.js [FRAMES]
-add_executable(bench_render_frames-node ${PROJECT_SOURCE_DIR}/bench/render/MainSceneBench.cpp
+# Built when asked for (a bench, not part of the page):
+#   cmake --build --preset web --target bench_render_frames-node
+#   QF_ASSET_DIR=build/release/assets node --no-experimental-fetch \
+#     build/web-cmake/bench_render_frames-node.js [FRAMES]
+add_executable(bench_render_frames-node EXCLUDE_FROM_ALL
+  ${PROJECT_SOURCE_DIR}/bench/render/MainSceneBench.cpp
   ${PROJECT_SOURCE_DIR}/bench/render/bench_render_frames.cpp
   ${qf_src}/platform/headless/HeadlessMain.cpp)  # (its transport: no network)
 target_include_directories(bench_render_frames-node PRIVATE ${PROJECT_SOURCE_DIR}/bench/render)
