@@ -108,7 +108,7 @@ void BM_MainSceneFrameDrawing(benchmark::State& state) {
   Engine& e = Engine::Get();
   for (auto _ : state) {
     e.renderer->Draw(e);
-    benchmark::DoNotOptimize(e.surface);
+    benchmark::DoNotOptimize(e.window);
   }
   state.counters["sprites"] = e.renderer->SpritesDrawn();
   state.counters["texts"] = e.renderer->TextsDrawn();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/SceneList.h"
@@ -53,6 +55,7 @@ MainSceneRun::MainSceneRun(const std::string& dataDir) {
   Global::Instance().GetSystemSD().mTotalPlayNum = 5;  // past the tutorial
   app_->LoadScene("MainScene");
   world_ = Scenes::Root().GetComponentInChildren<WorldManager>();
+  plain_.SetMode(RendererMode::Reference);
   Restart();
 }
 
@@ -99,47 +102,79 @@ void MainSceneRun::Logic() {
 
 void MainSceneRun::Draw(RendererMode mode, bool whole) {
   Engine& e = Engine::Get();
+  if (mode == RendererMode::Reference) {
+    // The plain renderer draws into a window picture of its own, so that the game's finds its
+    // last frame in the window as it does in the game (a swap: no pixel is copied).
+    std::swap(e.window, plainWindow_);
+    plain_.Draw(e);
+    std::swap(e.window, plainWindow_);
+    return;
+  }
   if (whole) e.renderer->ForgetLastFrame();
-  e.renderer->SetMode(mode);
   e.renderer->Draw(e);
-  e.renderer->SetMode(RendererMode::Fast);
 }
 
 int MainSceneRun::SpritesDrawn() const { return Engine::Get().renderer->SpritesDrawn(); }
 int MainSceneRun::TextsDrawn() const { return Engine::Get().renderer->TextsDrawn(); }
 
-FrameCosts MeasureMainSceneFrames(int frames, int warmUp, const std::string& dataDir) {
-  MainSceneRun run(dataDir);
-  for (int i = 0; i < warmUp; ++i) {
-    run.Prepare();
-    run.Logic();
-    run.Draw(RendererMode::Fast);
-  }
-  std::vector<double> logic, plain, fast, whole;
+FrameCosts MeasureMainSceneFrames(int frames, int warmUp, const std::string& dataDir,
+                                  bool gameOnly) {
+  // Each pass plays the same frames from a fresh data folder: the run depends only on its seed,
+  // its frame times and its commands.
+  const std::filesystem::path base =
+      dataDir.empty() ? std::filesystem::temp_directory_path() / "qf-bench-render"
+                      : std::filesystem::path(dataDir);
+  auto freshRun = [&](const char* pass) {
+    const std::filesystem::path dir = base / pass;
+    std::filesystem::remove_all(dir);
+    return std::make_unique<MainSceneRun>(dir.string());
+  };
+  auto warm = [&](MainSceneRun& run) {
+    for (int i = 0; i < warmUp; ++i) {
+      run.Prepare();
+      run.Logic();
+      run.Draw(RendererMode::Fast);
+    }
+  };
   FrameCosts c;
-  for (int i = 0; i < frames; ++i) {
-    run.Prepare();
-    double t0 = NowMs();
-    run.Logic();
-    double t1 = NowMs();
-    run.Draw(RendererMode::Reference);
-    double t2 = NowMs();
-    run.Draw(RendererMode::Fast);
-    double t3 = NowMs();
-    run.Draw(RendererMode::Fast, true);
-    double t4 = NowMs();
-    logic.push_back(t1 - t0);
-    plain.push_back(t2 - t1);
-    fast.push_back(t3 - t2);
-    whole.push_back(t4 - t3);
-    c.sprites += run.SpritesDrawn();
-    c.texts += run.TextsDrawn();
-  }
   c.frames = frames;
-  c.logicMs = Median(logic);
-  c.referenceDrawMs = Median(plain);
-  c.fastDrawMs = Median(fast);
-  c.fastWholeDrawMs = Median(whole);
+  {  // as in the game: each frame's logic, then the game's renderer
+    auto run = freshRun("game");
+    warm(*run);
+    std::vector<double> logic, fast;
+    for (int i = 0; i < frames; ++i) {
+      run->Prepare();
+      const double t0 = NowMs();
+      run->Logic();
+      const double t1 = NowMs();
+      run->Draw(RendererMode::Fast);
+      const double t2 = NowMs();
+      logic.push_back(t1 - t0);
+      fast.push_back(t2 - t1);
+      c.sprites += run->SpritesDrawn();
+      c.texts += run->TextsDrawn();
+    }
+    c.logicMs = Median(logic);
+    c.fastDrawMs = Median(fast);
+  }
+  if (!gameOnly) {  // the same frames again: the plain renderer, and the game's from nothing
+    auto run = freshRun("plain");
+    warm(*run);
+    std::vector<double> plain, whole;
+    for (int i = 0; i < frames; ++i) {
+      run->Prepare();
+      run->Logic();
+      const double t0 = NowMs();
+      run->Draw(RendererMode::Reference);
+      const double t1 = NowMs();
+      run->Draw(RendererMode::Fast, true);
+      const double t2 = NowMs();
+      plain.push_back(t1 - t0);
+      whole.push_back(t2 - t1);
+    }
+    c.referenceDrawMs = Median(plain);
+    c.fastWholeDrawMs = Median(whole);
+  }
   if (frames > 0) {
     c.sprites /= frames;
     c.texts /= frames;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/Image.h"
 #include "platform/render/Renderer.h"
 
 namespace qf {
@@ -44,6 +45,8 @@ class MainSceneRun {
   void ClearBase();
   void Restart();
   std::unique_ptr<HeadlessApp> app_;
+  Renderer plain_;  // the plain renderer, drawing into a window picture of its own
+  Image plainWindow_;
   WorldManager* world_ = nullptr;
   int frame_ = 0;
   bool restart_ = false;
@@ -62,9 +65,12 @@ struct FrameCosts {
 };
 
 // Plays `frames` frames of a run (after `warmUp` untimed ones) and times on every frame its
-// logic, then the same frame drawn by the plain renderer, by the game's (which draws again only
-// what changed since the last frame) and by the game's from nothing.
-FrameCosts MeasureMainSceneFrames(int frames, int warmUp = 60, const std::string& dataDir = "");
+// logic and its drawing by the game's renderer (which draws again only what changed since the
+// last frame), as in the game; then plays the same frames again, from the same start, and times
+// each drawn by the plain renderer and by the game's from nothing. `gameOnly`: only the logic
+// and the game's renderer as in the game (for a profiler).
+FrameCosts MeasureMainSceneFrames(int frames, int warmUp = 60, const std::string& dataDir = "",
+                                  bool gameOnly = false);
 
 }  // namespace bench
 }  // namespace qf

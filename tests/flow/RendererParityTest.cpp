@@ -13,44 +13,10 @@
 #include "shop/ShopBoard.h"
 #include "support/BoardsFixture.h"
 #include "support/GameRuns.h"
+#include "support/RendererParity.h"
 
 namespace qf::test {
 namespace {
-
-// Draws the frame as it stands with both renderers, each into a window picture filled with
-// junk first (so that neither can lean on what the other left), and compares the bytes.
-::testing::AssertionResult DrawsAlike() {
-  Engine& e = Engine::Get();
-  Renderer& r = *e.renderer;
-  auto drawWith = [&](RendererMode mode, uint32_t junk) {
-    r.SetMode(mode);
-    e.ResizeLogical();
-    std::fill(e.window.pixels.begin(), e.window.pixels.end(), junk);
-    std::fill(e.surface.pixels.begin(), e.surface.pixels.end(), junk);
-    r.Draw(e);
-    return std::make_pair(e.window.pixels, e.surface.pixels);
-  };
-  const auto plain = drawWith(RendererMode::Reference, 0x5a3c1e7fu);
-  const auto fast = drawWith(RendererMode::Fast, 0x0f1e2d3cu);
-  r.SetMode(RendererMode::Fast);
-  const std::vector<uint32_t>& a = plain.first;
-  const std::vector<uint32_t>& b = fast.first;
-  if (a.size() != b.size()) return ::testing::AssertionFailure() << "window sizes differ";
-  size_t differing = 0, firstAt = 0;
-  for (size_t i = a.size(); i-- > 0;)
-    if (a[i] != b[i]) {
-      ++differing;
-      firstAt = i;
-    }
-  if (differing == 0) {
-    if (plain.second != fast.second) return ::testing::AssertionFailure() << "the surfaces differ";
-    return ::testing::AssertionSuccess();
-  }
-  const int w = std::max(1, e.window.width);
-  return ::testing::AssertionFailure()
-         << differing << " pixels differ; the first at (" << firstAt % size_t(w) << ", "
-         << firstAt / size_t(w) << "): plain " << std::hex << a[firstAt] << ", fast " << b[firstAt];
-}
 
 class RendererParityTest : public BoardsTest {};
 
@@ -66,7 +32,7 @@ TEST_F(RendererParityTest, EveryRegisteredSceneInBothLanguages) {
       for (int at : {1, 2, 5, 20, 60, 150}) {
         app->Step(at - frame);
         frame = at;
-        EXPECT_TRUE(DrawsAlike()) << "frame " << at;
+        EXPECT_TRUE(FastDrawsAsPlain(at == 1)) << "frame " << at;
       }
     }
   }
@@ -81,7 +47,7 @@ TEST_F(RendererParityTest, TheMainSceneThroughARunItsResultAndItsBoards) {
     auto frames = [&](int n, const char* what) {
       for (int i = 0; i < n; ++i) {
         app->Step(1);
-        ASSERT_TRUE(DrawsAlike()) << what << ", frame " << i;
+        ASSERT_TRUE(FastDrawsAsPlain()) << what << ", frame " << i;
       }
     };
     frames(45, "title");
@@ -105,7 +71,7 @@ TEST_F(RendererParityTest, TheMainSceneThroughARunItsResultAndItsBoards) {
         world->BtnHeroMoveEx(false);
       app->Step(1);
       if (i % 7 == 0) {
-        ASSERT_TRUE(DrawsAlike()) << "to the end of the run, frame " << i;
+        ASSERT_TRUE(FastDrawsAsPlain()) << "to the end of the run, frame " << i;
       }
     }
     ASSERT_EQ(world->GetState(), WorldManager::STATE::RESULT_MAIN);

@@ -23,6 +23,7 @@
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiScrollView.h"
 #include "platform/ui/UiText.h"
+#include "support/RendererParity.h"
 
 namespace qf {
 namespace {
@@ -52,26 +53,7 @@ std::vector<const Sprite*> Cells() {
   return Resources::LoadAllSprites("Test/parity");
 }
 
-::testing::AssertionResult DrawsAlike() {
-  Engine& e = Engine::Get();
-  Renderer& r = *e.renderer;
-  auto drawWith = [&](RendererMode mode, uint32_t junk) {
-    r.SetMode(mode);
-    e.ResizeLogical();
-    std::fill(e.window.pixels.begin(), e.window.pixels.end(), junk);
-    r.Draw(e);
-    return e.window.pixels;
-  };
-  const std::vector<uint32_t> plain = drawWith(RendererMode::Reference, 0x11223344u);
-  const std::vector<uint32_t> fast = drawWith(RendererMode::Fast, 0x55667788u);
-  r.SetMode(RendererMode::Fast);
-  for (size_t i = 0; i < plain.size(); ++i)
-    if (plain[i] != fast[i])
-      return ::testing::AssertionFailure()
-             << "pixel (" << i % size_t(e.window.width) << ", " << i / size_t(e.window.width)
-             << "): plain " << std::hex << plain[i] << ", fast " << fast[i];
-  return ::testing::AssertionSuccess();
-}
+using test::FastDrawsAsPlain;
 
 TEST(RenderParity, PicturesPlacedEveryWayDrawTheSameBytes) {
   AppOptions o;
@@ -162,7 +144,7 @@ TEST(RenderParity, PicturesPlacedEveryWayDrawTheSameBytes) {
       t->SetColor(pick(tints));
     }
     app.Step(1);
-    ASSERT_TRUE(DrawsAlike());
+    ASSERT_TRUE(FastDrawsAsPlain());
     for (Node* n : made) n->Destroy();
   }
 }
@@ -170,7 +152,8 @@ TEST(RenderParity, PicturesPlacedEveryWayDrawTheSameBytes) {
 // The game's renderer keeps its last frame and draws again only the tiles whose pictures
 // changed. Pictures scaled, turned, filled, leaning or stretched over the whole surface stay
 // while small ones move among them, so that each kept picture is drawn again only in part; every
-// frame must still give the plain renderer's bytes (into a window filled with junk each time).
+// frame, drawn into the window that holds the last one, must still give the plain renderer's bytes
+// (drawn into a window filled with junk each time).
 TEST(RenderParity, FramesDrawnInPartGiveTheSameBytesAsWholeOnes) {
   AppOptions o;
   o.logicalWidth = 61;
@@ -228,7 +211,7 @@ TEST(RenderParity, FramesDrawnInPartGiveTheSameBytesAsWholeOnes) {
   Node* a = sprite({-30, 10, 0}, {1, 1, 1}, 0, {1, 1, 1, 1}, false);
   Node* b = sprite({25, -15, 0}, {1, 1, 1}, 90, {1, 1, 1, 0.7f}, true);
   app.Step(1);
-  ASSERT_TRUE(DrawsAlike());
+  ASSERT_TRUE(FastDrawsAsPlain(true));
   for (int frame = 1; frame <= 40; ++frame) {
     SCOPED_TRACE(frame);
     a->SetLocalPosition({-30 + float(frame) * 1.37f, 10 - float(frame) * 0.61f, 0});
@@ -237,7 +220,7 @@ TEST(RenderParity, FramesDrawnInPartGiveTheSameBytesAsWholeOnes) {
     if (frame == 20) text->SetText("Row 3F");
     if (frame == 25) camera->SetBackgroundColor({0.5f, 0.1f, 0.1f, 1});
     if (frame == 30) b->SetActive(false);
-    ASSERT_TRUE(DrawsAlike());
+    ASSERT_TRUE(FastDrawsAsPlain());
   }
 }
 

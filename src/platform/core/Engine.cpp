@@ -245,17 +245,23 @@ void Engine::RunFrame(float frameTime) {
 bool SavePng(const Image& image, const std::string& path);
 
 void Engine::ResizeLogical() {
-  if (surface.width != logicalW || surface.height != logicalH) {
-    surface.width = logicalW;
-    surface.height = logicalH;
-    surface.pixels.assign(size_t(logicalW) * size_t(logicalH), 0xff000000u);
-  }
   const int frameH = logicalH + bannerStripH;
   if (window.width != logicalW || window.height != frameH) {
     window.width = logicalW;
     window.height = frameH;
     window.pixels.assign(size_t(logicalW) * size_t(frameH), 0xff000000u);
   }
+  windowGameH = logicalH;
+}
+
+Image Engine::GamePicture() const {
+  Image picture;
+  picture.width = window.width;
+  picture.height = std::clamp(windowGameH, 0, window.height);
+  picture.pixels.assign(window.pixels.begin(),
+                        window.pixels.begin() +
+                            ptrdiff_t(size_t(picture.width) * size_t(picture.height)));
+  return picture;
 }
 
 void Engine::WriteScreenshots() {
@@ -263,7 +269,7 @@ void Engine::WriteScreenshots() {
   std::vector<PendingScreenshot> shots;
   shots.swap(pendingScreenshots);
   for (auto& shot : shots) {
-    const bool written = SavePng(surface, shot.path);
+    const bool written = SavePng(GamePicture(), shot.path);
     if (!written) Log::Debug("screenshot not written: ", shot.path);
     if (shot.done) shot.done(written, shot.path);
   }

@@ -77,7 +77,6 @@ class Engine {
   // --- drawing ---
   std::unique_ptr<Backend> backend;
   std::unique_ptr<Renderer> renderer;
-  Image surface;  // the game's picture after the last frame (screenshots, the share)
   int logicalW = 200, logicalH = 356;
   struct PendingScreenshot {
     std::string path;
@@ -89,7 +88,11 @@ class Engine {
   // logical rows (0 without a banner on screen); canvas y runs from -bannerStripH at the
   // window's bottom to logicalH at its top. A strip asked for during a frame comes into force at
   // the start of the next one, as does a change of the window's size.
-  Image window;  // the whole window's picture: the game's, then the strip
+  Image window;         // the whole window's picture: the game's, then the strip
+  int windowGameH = 0;  // the window's rows that are the game's picture (the rest: the strip)
+  // The game's picture after the last frame (screenshots, the share): the window's picture less
+  // the strip, copied out only when asked for.
+  Image GamePicture() const;
   int bannerStripH = 0;
   int wantedBannerStripH = 0;
   bool windowChanged = false;

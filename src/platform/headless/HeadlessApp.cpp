@@ -1,5 +1,6 @@
 #include "platform/headless/HeadlessApp.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -85,9 +86,9 @@ void HeadlessApp::Resize(int windowWidth, int windowHeight) {
 }
 
 uint32_t HeadlessApp::RawPixelAt(int x, int y) const {
-  const Image& s = Engine::Get().surface;
-  if (x < 0 || y < 0 || x >= s.width || y >= s.height) return 0;
-  return s.pixels[size_t(y) * size_t(s.width) + size_t(x)];
+  const Engine& e = Engine::Get();
+  if (x < 0 || y < 0 || x >= SurfaceWidth() || y >= SurfaceHeight()) return 0;
+  return e.window.pixels[size_t(y) * size_t(e.window.width) + size_t(x)];
 }
 
 Color HeadlessApp::PixelAt(int x, int y) const {
@@ -96,11 +97,14 @@ Color HeadlessApp::PixelAt(int x, int y) const {
           float(p >> 24) / 255.f};
 }
 
-int HeadlessApp::SurfaceWidth() const { return Engine::Get().surface.width; }
-int HeadlessApp::SurfaceHeight() const { return Engine::Get().surface.height; }
+int HeadlessApp::SurfaceWidth() const { return Engine::Get().window.width; }
+int HeadlessApp::SurfaceHeight() const {
+  const Engine& e = Engine::Get();
+  return std::clamp(e.windowGameH, 0, e.window.height);
+}
 bool HeadlessApp::SavePng(const std::string& path) const {
   const Engine& e = Engine::Get();
-  return qf::SavePng(e.window.width > 0 ? e.window : e.surface, path);
+  return qf::SavePng(e.window, path);
 }
 int HeadlessApp::ExitCode() const { return Engine::Get().exitCode; }
 bool HeadlessApp::QuitRequested() const { return Engine::Get().quit; }

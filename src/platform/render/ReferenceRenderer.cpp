@@ -339,8 +339,6 @@ void DrawReference(Engine& e, int& spritesDrawn, int& textsDrawn) {
   }
   spritesDrawn = sprites + pass.sprites;
   textsDrawn = pass.texts;
-  // The game's own picture (screenshots and the share) is the window's less the strip.
-  std::copy(s.pixels.begin(), stripStart, e.surface.pixels.begin());
 }
 
 }  // namespace qf

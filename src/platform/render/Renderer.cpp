@@ -143,235 +143,6 @@ void PutRunsOfRow(uint32_t* d, const uint32_t* sheetRow, const PixelRuns& runs, 
   }
 }
 
-// The picture columns of the surface columns, worked out once per picture (kept between them).
-struct Columns {
-  std::vector<int> texel;  // picture column, -1: not drawn
-  std::vector<float> u;    // where the column's centre falls across the picture, 0..1
-  // Neighbouring columns on the same picture column (a picture scaled up), as one stretch each.
-  struct Stretch {
-    int i, n, texel;
-  };
-  std::vector<Stretch> stretches;
-};
-
-Columns& ScratchColumns() {
-  static Columns c;  // drawing runs on the main thread only
-  return c;
-}
-
-// Draws cell (sx, sy, sw, sh) of img over the local rectangle [minX, minX+w] x [minY, minY+h],
-// with m taking local points to surface pixels (y down). With a tilt, m draws the picture
-// upright and each pixel column is lifted by the tilt at that column, as a stair of whole
-// columns: strokes stay whole and no pixel is lost or doubled.
-// Only the pixels inside the parts to paint (rectangles within the clip, apart from each other)
-// are written: every sum is still worked out from the clip, as the plain renderer works it out,
-// so each pixel gets the same bytes whatever parts of the picture are drawn.
-void DrawQuad(Image& dst, const Texture& tex, Affine2 m, Vec2 mn, Vec2 size, Color tint,
-              const Clip& clip, const Clip* paints, int nPaints, const Fill& fill,
-              const Tilt* stair = nullptr) {
-  const Image* img = tex.img;
-  const int sx = tex.sx, sy = tex.sy, sw = tex.sw, sh = tex.sh;
-  if (tint.a <= 0.002f || size.x == 0 || size.y == 0 || sw <= 0 || sh <= 0) return;
-  if (fill.method != FillMethod::None && fill.amount <= 0) return;
-  // Pixel-exact placement: with no rotation, snap the picture's corner to a whole pixel.
-  Vec2 corner = m.Apply(mn);
-  if (m.b == 0 && m.c == 0) {
-    Vec2 far = m.Apply(mn + size);
-    float x0 = std::min(corner.x, far.x), y0 = std::min(corner.y, far.y);
-    m.tx += std::round(x0) - x0;
-    m.ty += std::round(y0) - y0;
-  }
-  Vec2 c[4] = {m.Apply(mn), m.Apply({mn.x + size.x, mn.y}), m.Apply({mn.x, mn.y + size.y}),
-               m.Apply(mn + size)};
-  float fx0 = c[0].x, fx1 = c[0].x, fy0 = c[0].y, fy1 = c[0].y;
-  for (auto& p : c) {
-    fx0 = std::min(fx0, p.x);
-    fx1 = std::max(fx1, p.x);
-    fy0 = std::min(fy0, p.y);
-    fy1 = std::max(fy1, p.y);
-  }
-  if (!std::isfinite(fx0) || !std::isfinite(fx1) || !std::isfinite(fy0) || !std::isfinite(fy1))
-    return;
-  // Nothing of it on the surface: nothing more to work out.
-  if (!stair && (fx1 <= float(clip.x0) || fx0 >= float(clip.x1) || fy1 <= float(clip.y0) ||
-                 fy0 >= float(clip.y1)))
-    return;
-  Affine2 inv = m.Inverse();
-  if (inv.a == 0 && inv.b == 0 && inv.c == 0 && inv.d == 0) return;
-  const float iw = 1.0f / size.x, ih = 1.0f / size.y;
-  const Tint t{int(std::clamp(tint.r, 0.f, 1.f) * 256), int(std::clamp(tint.g, 0.f, 1.f) * 256),
-               int(std::clamp(tint.b, 0.f, 1.f) * 256), int(std::clamp(tint.a, 0.f, 1.f) * 256)};
-  // Shades surface pixel (x, y) from the picture's point l (local units).
-  auto shade = [&](uint32_t* row, int x, Vec2 l) {
-    float u = (l.x - mn.x) * iw, v = (l.y - mn.y) * ih;  // 0..1, v up
-    if (u < 0 || v < 0 || u >= 1 || v >= 1) return;
-    if (fill.method != FillMethod::None && !KeepFill(fill, u, v)) return;
-    uint32_t s = 0xffffffffu;
-    if (img) {
-      int tx = std::min(sw - 1, int(u * float(sw)));
-      int ty = std::min(sh - 1, int((1 - v) * float(sh)));
-      s = img->pixels[size_t(sy + ty) * size_t(img->width) + size_t(sx + tx)];
-    }
-    Put(row[x], s, t);
-  };
-  // clamped to the surface as floats, so huge pictures convert to int safely
-  auto clampTo = [](float v, int lo, int hi) { return std::clamp(v, float(lo), float(hi)); };
-  if (stair) {
-    const Vec2 mid = m.Apply(mn + size * 0.5f);
-    const int xs = stair->ShiftX(mid);
-    const int ux0 = int(std::floor(clampTo(fx0, clip.x0 - xs, clip.x1 - xs)));
-    const int ux1 = int(std::ceil(clampTo(fx1, clip.x0 - xs, clip.x1 - xs)));
-    const float lo = float(clip.y0) - 4096, hi = float(clip.y1) + 4096;
-    const int uy0 = int(std::floor(clampTo(fy0, int(lo), int(hi))));
-    const int uy1 = int(std::ceil(clampTo(fy1, int(lo), int(hi))));
-    for (const Clip* paint = paints; paint != paints + nPaints; ++paint)
-      for (int ux = ux0; ux < ux1; ++ux) {
-        const int x = ux + xs;
-        if (x < clip.x0 || x >= clip.x1 || x < paint->x0 || x >= paint->x1) continue;
-        const int ys = stair->ShiftY({float(ux) + 0.5f, mid.y});
-        const int ya = std::max(std::max(clip.y0, paint->y0), uy0 + ys),
-                  yb = std::min(std::min(clip.y1, paint->y1), uy1 + ys);
-        for (int y = ya; y < yb; ++y)
-          shade(&dst.pixels[size_t(y) * size_t(dst.width)], x,
-                inv.Apply({float(ux) + 0.5f, float(y - ys) + 0.5f}));
-      }
-    return;
-  }
-  int x0 = int(std::floor(clampTo(fx0, clip.x0, clip.x1))),
-      x1 = int(std::ceil(clampTo(fx1, clip.x0, clip.x1)));
-  int y0 = int(std::floor(clampTo(fy0, clip.y0, clip.y1))),
-      y1 = int(std::ceil(clampTo(fy1, clip.y0, clip.y1)));
-  if (x0 >= x1 || y0 >= y1) return;
-  const float du = inv.a * iw, dv = inv.b * ih;
-  // The pixels of a row inside [0, 1) of one coordinate that moves by d per pixel from a.
-  auto span = [](float a, float d, int n, int& lo, int& hi) {
-    if (std::fabs(d) < 1e-9f) {
-      if (a < 0 || a >= 1) hi = lo - 1;
-      return;
-    }
-    float i0 = (0 - a) / d, i1 = (1 - a) / d;
-    if (i0 > i1) std::swap(i0, i1);
-    // clamped as floats first: a nearly flat picture gives huge values
-    i0 = std::clamp(i0, -2.0f, float(n) + 2);
-    i1 = std::clamp(i1, -2.0f, float(n) + 2);
-    lo = std::max(lo, int(std::floor(i0)) - 1);
-    hi = std::min(hi, std::min(n - 1, int(std::ceil(i1)) + 1));
-  };
-  if (m.b != 0 || m.c != 0 || inv.b != 0 || inv.c != 0) {  // turned: pixel by pixel
-    for (const Clip* paint = paints; paint != paints + nPaints; ++paint)
-      for (int y = std::max(y0, paint->y0), ye = std::min(y1, paint->y1); y < ye; ++y) {
-        Vec2 l0 = inv.Apply({float(x0) + 0.5f, float(y) + 0.5f});
-        int lo = 0, hi = x1 - x0 - 1;
-        span((l0.x - mn.x) * iw, du, x1 - x0, lo, hi);
-        span((l0.y - mn.y) * ih, dv, x1 - x0, lo, hi);
-        if (lo > hi) continue;
-        Vec2 l = inv.Apply({float(x0 + lo) + 0.5f, float(y) + 0.5f});
-        uint32_t* row = &dst.pixels[size_t(y) * size_t(dst.width)];
-        // every step taken from the row's start, as the plain renderer takes it
-        for (int x = x0 + lo; x <= x0 + hi; ++x, l.x += inv.a, l.y += inv.b)
-          if (x >= paint->x0 && x < paint->x1) shade(row, x, l);
-      }
-    return;
-  }
-  // Not turned: with inv.b and inv.c zero, a column's place across the picture does not depend
-  // on the row, nor a row's on the column. The columns are worked out once, as each row would
-  // work them out: from the same starting point, stepping by the same amount.
-  const int n = x1 - x0;
-  int lo = 0, hi = n - 1;
-  span((inv.Apply({float(x0) + 0.5f, float(y0) + 0.5f}).x - mn.x) * iw, du, n, lo, hi);
-  if (lo > hi) return;
-  Columns& cols = ScratchColumns();
-  cols.texel.resize(size_t(n));
-  cols.u.resize(size_t(n));
-  int first = -1, last = -1;
-  {
-    float lx = inv.Apply({float(x0 + lo) + 0.5f, float(y0) + 0.5f}).x;
-    for (int i = lo; i <= hi; ++i, lx += inv.a) {
-      const float u = (lx - mn.x) * iw;
-      cols.u[size_t(i)] = u;
-      int k = -1;
-      if (!(u < 0 || u >= 1) &&
-          (fill.method != FillMethod::Horizontal || KeepFill(fill, u, 0.5f))) {
-        k = std::min(sw - 1, int(u * float(sw)));
-        if (first < 0) first = i;
-        last = i;
-      }
-      cols.texel[size_t(i)] = k;
-    }
-  }
-  if (first < 0) return;
-  // How the kept columns step through the picture: +1 or -1 each (unscaled), 0 throughout
-  // (one picture column, or one colour), or otherwise.
-  int step = 2;
-  const int* texel = cols.texel.data();
-  {
-    const int d = last > first ? texel[first + 1] - texel[first] : 1;
-    if (d >= -1 && d <= 1) {
-      step = d;
-      for (int i = first; i <= last; ++i)
-        if (texel[i] != texel[first] + (i - first) * d) {
-          step = 2;
-          break;
-        }
-    }
-  }
-  // A picture scaled up repeats each of its columns: such a row is drawn as stretches of one
-  // colour each, when they are long enough to be worth it.
-  bool stretched = false;
-  if (step == 2) {
-    cols.stretches.clear();
-    for (int i = first; i <= last;) {
-      int j = i + 1;
-      while (j <= last && texel[j] == texel[i]) ++j;
-      if (texel[i] >= 0) cols.stretches.push_back({i, j - i, texel[i]});
-      i = j;
-    }
-    stretched = cols.stretches.size() * 2 <= size_t(last - first + 1);
-  }
-  const bool radial = fill.method == FillMethod::Radial360;
-  const bool runsFit = tex.runs && img && tex.runs->Covers(sx, sy, sw, sh);
-  const int firstAll = first, lastAll = last;
-  for (const Clip* paint = paints; paint != paints + nPaints; ++paint) {
-    // Only the columns and rows inside the part to paint (the sums above are the whole clip's).
-    first = std::max(firstAll, paint->x0 - x0);
-    last = std::min(lastAll, paint->x1 - 1 - x0);
-    if (first > last) continue;
-    for (int y = std::max(y0, paint->y0), ye = std::min(y1, paint->y1); y < ye; ++y) {
-      // the row check of each row, then its place up the picture
-      if (const float v0 = (inv.Apply({float(x0) + 0.5f, float(y) + 0.5f}).y - mn.y) * ih;
-          v0 < 0 || v0 >= 1)
-        continue;
-      const float v = (inv.Apply({float(x0 + lo) + 0.5f, float(y) + 0.5f}).y - mn.y) * ih;
-      if (v < 0 || v >= 1) continue;
-      if (fill.method == FillMethod::Vertical && !KeepFill(fill, 0.5f, v)) continue;
-      uint32_t* row = &dst.pixels[size_t(y) * size_t(dst.width)] + x0;
-      const int ty = std::min(sh - 1, int((1 - v) * float(sh)));
-      const uint32_t* src =
-          img ? &img->pixels[size_t(sy + ty) * size_t(img->width) + size_t(sx)] : nullptr;
-      if (radial) {
-        for (int i = first; i <= last; ++i)
-          if (texel[i] >= 0 && KeepFill(fill, cols.u[size_t(i)], v))
-            Put(row[i], src ? src[texel[i]] : 0xffffffffu, t);
-        continue;
-      }
-      if (step != 2 && (step == 0 || !src)) {
-        PutSpan(row + first, last - first + 1, src ? src[texel[first]] : 0xffffffffu, t);
-      } else if (step != 2 && runsFit) {
-        PutRunsOfRow(row + first, &img->pixels[size_t(sy + ty) * size_t(img->width)], *tex.runs,
-                     sy + ty, sx + texel[first], last - first + 1, step, t);
-      } else if (stretched) {
-        for (const Columns::Stretch& st : cols.stretches) {
-          const int a = std::max(st.i, first), b = std::min(st.i + st.n, last + 1);
-          if (a < b) PutSpan(row + a, b - a, src[st.texel], t);
-        }
-      } else {
-        for (int i = first; i <= last; ++i)
-          if (texel[i] >= 0) Put(row[i], src ? src[texel[i]] : 0xffffffffu, t);
-      }
-    }
-  }
-}
-
 // One picture of the frame as DrawQuad takes it. The frame is first listed, then drawn: only
 // the tiles of the surface whose pictures differ from the last frame's are drawn again.
 struct Quad {
@@ -467,60 +238,519 @@ struct QuadList {
   }
 };
 
-// The frame as last drawn, kept so that a frame draws again only the tiles that changed: a tile
-// whose pictures (each with everything that decides its pixels, in drawing order) and background
-// are the last frame's has the last frame's pixels, since DrawQuad gives a pixel the same bytes
-// whatever part of its picture it is asked to paint.
-struct Retained {
-  Image back;                     // the last frame's window picture
-  std::vector<uint64_t> tiles;    // each tile's pictures, hashed in order
-  std::vector<uint64_t> next;     // the same for the frame being drawn
-  std::vector<Clip> rects, mine;  // the parts drawn again, and those under one picture
-  uint64_t scene = 0;             // the size, the strip, the sky and sheets it was drawn with
-  bool valid = false;
+// What every way of drawing a quad works out first: its matrix (snapped to whole pixels when it
+// is not turned) and the inverse, the box of its corners on the surface and its tint in whole
+// factors. False when it draws nothing at all.
+struct SetUp {
+  Affine2 m, inv;
+  float iw = 0, ih = 0;                      // one over the local size
+  float fx0 = 0, fx1 = 0, fy0 = 0, fy1 = 0;  // the box of its corners, surface pixels
+  Tint t{};
 };
 
-void DrawFrame(Retained& kept, Image& window, int gameH, uint32_t sky, const QuadList& list) {
+bool SetUpQuad(const Quad& q, SetUp& s) {
+  const Vec2 mn = q.mn, size = q.size;
+  if (q.tint.a <= 0.002f || size.x == 0 || size.y == 0 || q.tex.sw <= 0 || q.tex.sh <= 0)
+    return false;
+  if (q.fill.method != FillMethod::None && q.fill.amount <= 0) return false;
+  Affine2 m = q.m;
+  // Pixel-exact placement: with no rotation, snap the picture's corner to a whole pixel.
+  Vec2 corner = m.Apply(mn);
+  if (m.b == 0 && m.c == 0) {
+    Vec2 far = m.Apply(mn + size);
+    float x0 = std::min(corner.x, far.x), y0 = std::min(corner.y, far.y);
+    m.tx += std::round(x0) - x0;
+    m.ty += std::round(y0) - y0;
+  }
+  Vec2 c[4] = {m.Apply(mn), m.Apply({mn.x + size.x, mn.y}), m.Apply({mn.x, mn.y + size.y}),
+               m.Apply(mn + size)};
+  float fx0 = c[0].x, fx1 = c[0].x, fy0 = c[0].y, fy1 = c[0].y;
+  for (auto& p : c) {
+    fx0 = std::min(fx0, p.x);
+    fx1 = std::max(fx1, p.x);
+    fy0 = std::min(fy0, p.y);
+    fy1 = std::max(fy1, p.y);
+  }
+  if (!std::isfinite(fx0) || !std::isfinite(fx1) || !std::isfinite(fy0) || !std::isfinite(fy1))
+    return false;
+  // Nothing of it on the surface: nothing more to work out.
+  const Clip& clip = q.clip;
+  if (!q.stair && (fx1 <= float(clip.x0) || fx0 >= float(clip.x1) || fy1 <= float(clip.y0) ||
+                   fy0 >= float(clip.y1)))
+    return false;
+  Affine2 inv = m.Inverse();
+  if (inv.a == 0 && inv.b == 0 && inv.c == 0 && inv.d == 0) return false;
+  const Color tint = q.tint;
+  s.m = m;
+  s.inv = inv;
+  s.iw = 1.0f / size.x;
+  s.ih = 1.0f / size.y;
+  s.fx0 = fx0;
+  s.fx1 = fx1;
+  s.fy0 = fy0;
+  s.fy1 = fy1;
+  s.t = {int(std::clamp(tint.r, 0.f, 1.f) * 256), int(std::clamp(tint.g, 0.f, 1.f) * 256),
+         int(std::clamp(tint.b, 0.f, 1.f) * 256), int(std::clamp(tint.a, 0.f, 1.f) * 256)};
+  return true;
+}
+
+// Clamped to the surface as floats, so huge pictures convert to int safely.
+inline float ClampTo(float v, int lo, int hi) { return std::clamp(v, float(lo), float(hi)); }
+
+// The pixels of a row inside [0, 1) of one coordinate that moves by d per pixel from a.
+void SpanInside(float a, float d, int n, int& lo, int& hi) {
+  if (std::fabs(d) < 1e-9f) {
+    if (a < 0 || a >= 1) hi = lo - 1;
+    return;
+  }
+  float i0 = (0 - a) / d, i1 = (1 - a) / d;
+  if (i0 > i1) std::swap(i0, i1);
+  // clamped as floats first: a nearly flat picture gives huge values
+  i0 = std::clamp(i0, -2.0f, float(n) + 2);
+  i1 = std::clamp(i1, -2.0f, float(n) + 2);
+  lo = std::max(lo, int(std::floor(i0)) - 1);
+  hi = std::min(hi, std::min(n - 1, int(std::ceil(i1)) + 1));
+}
+
+// A turned picture, or a leaning row's own picture, shaded pixel by pixel as the plain renderer
+// shades it. With a tilt, s.m draws the picture upright and each pixel column is lifted by the
+// tilt at that column, as a stair of whole columns: strokes stay whole and no pixel is lost or
+// doubled. Only the pixels inside the parts to paint (rectangles within the clip, apart from
+// each other) are written; every sum is still worked out from the clip, as the plain renderer
+// works it out, so each pixel gets the same bytes whatever parts of the picture are drawn.
+void ShadePixels(Image& dst, const Quad& q, const SetUp& s, const Clip* paints, int nPaints) {
+  const Texture& tex = q.tex;
+  const Image* img = tex.img;
+  const Vec2 mn = q.mn, size = q.size;
+  const Clip& clip = q.clip;
+  const Fill& fill = q.fill;
+  const Affine2& inv = s.inv;
+  const float iw = s.iw, ih = s.ih;
+  // Shades surface pixel (x, y) from the picture's point l (local units).
+  auto shade = [&](uint32_t* row, int x, Vec2 l) {
+    float u = (l.x - mn.x) * iw, v = (l.y - mn.y) * ih;  // 0..1, v up
+    if (u < 0 || v < 0 || u >= 1 || v >= 1) return;
+    if (fill.method != FillMethod::None && !KeepFill(fill, u, v)) return;
+    uint32_t p = 0xffffffffu;
+    if (img) {
+      int tx = std::min(tex.sw - 1, int(u * float(tex.sw)));
+      int ty = std::min(tex.sh - 1, int((1 - v) * float(tex.sh)));
+      p = img->pixels[size_t(tex.sy + ty) * size_t(img->width) + size_t(tex.sx + tx)];
+    }
+    Put(row[x], p, s.t);
+  };
+  if (q.stair) {
+    const Tilt* stair = &q.tilt;
+    const Vec2 mid = s.m.Apply(mn + size * 0.5f);
+    const int xs = stair->ShiftX(mid);
+    const int ux0 = int(std::floor(ClampTo(s.fx0, clip.x0 - xs, clip.x1 - xs)));
+    const int ux1 = int(std::ceil(ClampTo(s.fx1, clip.x0 - xs, clip.x1 - xs)));
+    const float lo = float(clip.y0) - 4096, hi = float(clip.y1) + 4096;
+    const int uy0 = int(std::floor(ClampTo(s.fy0, int(lo), int(hi))));
+    const int uy1 = int(std::ceil(ClampTo(s.fy1, int(lo), int(hi))));
+    for (const Clip* paint = paints; paint != paints + nPaints; ++paint)
+      for (int ux = ux0; ux < ux1; ++ux) {
+        const int x = ux + xs;
+        if (x < clip.x0 || x >= clip.x1 || x < paint->x0 || x >= paint->x1) continue;
+        const int ys = stair->ShiftY({float(ux) + 0.5f, mid.y});
+        const int ya = std::max(std::max(clip.y0, paint->y0), uy0 + ys),
+                  yb = std::min(std::min(clip.y1, paint->y1), uy1 + ys);
+        for (int y = ya; y < yb; ++y)
+          shade(&dst.pixels[size_t(y) * size_t(dst.width)], x,
+                inv.Apply({float(ux) + 0.5f, float(y - ys) + 0.5f}));
+      }
+    return;
+  }
+  int x0 = int(std::floor(ClampTo(s.fx0, clip.x0, clip.x1))),
+      x1 = int(std::ceil(ClampTo(s.fx1, clip.x0, clip.x1)));
+  int y0 = int(std::floor(ClampTo(s.fy0, clip.y0, clip.y1))),
+      y1 = int(std::ceil(ClampTo(s.fy1, clip.y0, clip.y1)));
+  if (x0 >= x1 || y0 >= y1) return;
+  const float du = inv.a * iw, dv = inv.b * ih;
+  for (const Clip* paint = paints; paint != paints + nPaints; ++paint)
+    for (int y = std::max(y0, paint->y0), ye = std::min(y1, paint->y1); y < ye; ++y) {
+      Vec2 l0 = inv.Apply({float(x0) + 0.5f, float(y) + 0.5f});
+      int lo = 0, hi = x1 - x0 - 1;
+      SpanInside((l0.x - mn.x) * iw, du, x1 - x0, lo, hi);
+      SpanInside((l0.y - mn.y) * ih, dv, x1 - x0, lo, hi);
+      if (lo > hi) continue;
+      Vec2 l = inv.Apply({float(x0 + lo) + 0.5f, float(y) + 0.5f});
+      uint32_t* row = &dst.pixels[size_t(y) * size_t(dst.width)];
+      // every step taken from the row's start, as the plain renderer takes it
+      for (int x = x0 + lo; x <= x0 + hi; ++x, l.x += inv.a, l.y += inv.b)
+        if (x >= paint->x0 && x < paint->x1) shade(row, x, l);
+    }
+}
+
+// How a quad's pixels come out. A picture that is not turned takes every covered column of the
+// surface to the same column of the picture on every row, and every row to the same picture
+// row: both are worked out once, with the plain renderer's own arithmetic, and painting then
+// only looks pixels up. A plan depends on nothing but its quad, so it is kept from frame to frame
+// while its quad stays the same.
+struct Plan {
+  enum class Way : uint8_t {
+    Nothing,  // it draws no pixel
+    Upright,  // by its columns and rows
+    Pixels,   // turned, or a leaning row's own picture: ShadePixels
+  };
+  Way way = Way::Nothing;
+  Tint t{};
+  int x0 = 0, y0 = 0, y1 = 0;  // Upright: columns from x0, rows [y0, y1)
+  int first = 0, last = -1;    // the columns it may draw: x0 + [first, last]
+  // How the drawn columns step through the picture: +1 or -1 each (unscaled), 0 throughout (one
+  // picture column, or one colour), or otherwise (2).
+  int step = 2;
+  bool radial = false;
+  std::vector<int> texel;  // the picture column of column x0 + i; -1: not drawn
+  std::vector<float> u;    // radial: where column x0 + i falls across the picture, 0..1
+  std::vector<int> row;    // the picture row of row y0 + j; -1: not drawn
+  std::vector<float> v;    // radial: where row y0 + j falls up the picture, 0..1
+  // A picture scaled up repeats each of its columns: such a row is drawn as stretches of one
+  // colour each, when they are long enough to be worth it.
+  struct Stretch {
+    int i, n, texel;
+  };
+  std::vector<Stretch> stretches;
+  bool stretched = false;
+  // For the tiles: the surface pixels it may touch, and what decides them there.
+  Clip box{};
+  // Upright and not radial: a tile hashes the picture columns and rows the quad draws over it
+  // (its other pixels come from nothing else than the picture and the tint, hashed in base), so
+  // that a picture that moves or grows by less than a pixel leaves alone the tiles whose pixels
+  // it did not change. Otherwise a tile hashes the quad's key.
+  bool exact = false;
+  uint64_t base = 0;
+  int tileX0 = 0, tileY0 = 0;
+  std::vector<uint64_t> columnKeys, rowKeys;  // per tile column and row of the box; 0: none
+};
+
+// A tile column's (or row's) picture columns (rows) from index a of the table, hashed; 0 when
+// none of them is drawn.
+template <class At>
+uint64_t KeyOfTileSpan(int from, int to, At at) {
+  uint64_t h = 0x6a09e667f3bcc909u;
+  bool any = false;
+  for (int i = from; i < to; ++i) {
+    const int k = at(i);
+    any |= k >= 0;
+    h = Mix(h, uint64_t(uint32_t(k)));
+  }
+  return any ? h | 1 : 0;
+}
+
+void PlanQuad(const Quad& q, Plan& p) {
+  p.way = Plan::Way::Nothing;
+  p.exact = false;
+  SetUp s;
+  if (!SetUpQuad(q, s)) return;
+  const Affine2& m = s.m;
+  const Affine2& inv = s.inv;
+  if (q.stair || m.b != 0 || m.c != 0 || inv.b != 0 || inv.c != 0) {
+    p.way = Plan::Way::Pixels;
+    p.box = q.box;
+    return;
+  }
+  const Clip& clip = q.clip;
+  const Fill& fill = q.fill;
+  const Vec2 mn = q.mn;
+  const float iw = s.iw, ih = s.ih;
+  const int sw = q.tex.sw, sh = q.tex.sh;
+  const int x0 = int(std::floor(ClampTo(s.fx0, clip.x0, clip.x1))),
+            x1 = int(std::ceil(ClampTo(s.fx1, clip.x0, clip.x1)));
+  const int y0 = int(std::floor(ClampTo(s.fy0, clip.y0, clip.y1))),
+            y1 = int(std::ceil(ClampTo(s.fy1, clip.y0, clip.y1)));
+  if (x0 >= x1 || y0 >= y1) return;
+  // With inv.b and inv.c zero, a column's place across the picture does not depend on the row,
+  // nor a row's on the column. The columns are worked out once, as each row would work them out:
+  // from the same starting point, stepping by the same amount.
+  const float du = inv.a * iw;
+  const int n = x1 - x0;
+  int lo = 0, hi = n - 1;
+  SpanInside((inv.Apply({float(x0) + 0.5f, float(y0) + 0.5f}).x - mn.x) * iw, du, n, lo, hi);
+  if (lo > hi) return;
+  p.radial = fill.method == FillMethod::Radial360;
+  p.texel.assign(size_t(n), -1);
+  if (p.radial) p.u.assign(size_t(n), 0);
+  int first = -1, last = -1;
+  {
+    float lx = inv.Apply({float(x0 + lo) + 0.5f, float(y0) + 0.5f}).x;
+    for (int i = lo; i <= hi; ++i, lx += inv.a) {
+      const float u = (lx - mn.x) * iw;
+      if (p.radial) p.u[size_t(i)] = u;
+      if (!(u < 0 || u >= 1) &&
+          (fill.method != FillMethod::Horizontal || KeepFill(fill, u, 0.5f))) {
+        p.texel[size_t(i)] = std::min(sw - 1, int(u * float(sw)));
+        if (first < 0) first = i;
+        last = i;
+      }
+    }
+  }
+  if (first < 0) return;
+  // the row check of each row, then its place up the picture
+  p.row.assign(size_t(y1 - y0), -1);
+  if (p.radial) p.v.assign(size_t(y1 - y0), 0);
+  int rowFirst = -1, rowLast = -1;
+  for (int y = y0; y < y1; ++y) {
+    if (const float v0 = (inv.Apply({float(x0) + 0.5f, float(y) + 0.5f}).y - mn.y) * ih;
+        v0 < 0 || v0 >= 1)
+      continue;
+    const float v = (inv.Apply({float(x0 + lo) + 0.5f, float(y) + 0.5f}).y - mn.y) * ih;
+    if (v < 0 || v >= 1) continue;
+    if (fill.method == FillMethod::Vertical && !KeepFill(fill, 0.5f, v)) continue;
+    p.row[size_t(y - y0)] = std::min(sh - 1, int((1 - v) * float(sh)));
+    if (p.radial) p.v[size_t(y - y0)] = v;
+    if (rowFirst < 0) rowFirst = y;
+    rowLast = y;
+  }
+  if (rowFirst < 0) return;
+  const int* texel = p.texel.data();
+  p.step = 2;
+  {
+    const int d = last > first ? texel[first + 1] - texel[first] : 1;
+    if (d >= -1 && d <= 1) {
+      p.step = d;
+      for (int i = first; i <= last; ++i)
+        if (texel[i] != texel[first] + (i - first) * d) {
+          p.step = 2;
+          break;
+        }
+    }
+  }
+  p.stretches.clear();
+  p.stretched = false;
+  if (p.step == 2) {
+    for (int i = first; i <= last;) {
+      int j = i + 1;
+      while (j <= last && texel[j] == texel[i]) ++j;
+      if (texel[i] >= 0) p.stretches.push_back({i, j - i, texel[i]});
+      i = j;
+    }
+    p.stretched = p.stretches.size() * 2 <= size_t(last - first + 1);
+  }
+  p.way = Plan::Way::Upright;
+  p.t = s.t;
+  p.x0 = x0;
+  p.y0 = y0;
+  p.y1 = y1;
+  p.first = first;
+  p.last = last;
+  p.box = {x0 + first, rowFirst, x0 + last + 1, rowLast + 1};
+  p.exact = !p.radial;
+  if (!p.exact) return;
+  const Texture& tex = q.tex;
+  p.base = Mix(Mix(Mix(Mix(0x13198a2e03707344u, reinterpret_cast<uintptr_t>(tex.img)),
+                       Ints(tex.sx, tex.sy)),
+                   tex.content),
+               Mix(Ints(s.t.r, s.t.g), Ints(s.t.b, s.t.a)));
+  p.tileX0 = p.box.x0 / kTile;
+  p.tileY0 = p.box.y0 / kTile;
+  const int tileX1 = (p.box.x1 - 1) / kTile, tileY1 = (p.box.y1 - 1) / kTile;
+  p.columnKeys.resize(size_t(tileX1 - p.tileX0 + 1));
+  for (int c = p.tileX0; c <= tileX1; ++c)
+    p.columnKeys[size_t(c - p.tileX0)] = KeyOfTileSpan(c * kTile, (c + 1) * kTile, [&](int x) {
+      return x >= x0 + first && x <= x0 + last ? texel[x - x0] : -1;
+    });
+  p.rowKeys.resize(size_t(tileY1 - p.tileY0 + 1));
+  for (int r = p.tileY0; r <= tileY1; ++r)
+    p.rowKeys[size_t(r - p.tileY0)] = KeyOfTileSpan(r * kTile, (r + 1) * kTile, [&](int y) {
+      return y >= y0 && y < y1 ? p.row[size_t(y - y0)] : -1;
+    });
+}
+
+// Paints the quad's pixels inside the parts to paint (rectangles apart from each other) by its
+// plan.
+void PaintQuad(Image& dst, const Quad& q, const Plan& p, const Clip* paints, int nPaints) {
+  if (p.way == Plan::Way::Nothing) return;
+  if (p.way == Plan::Way::Pixels) {
+    SetUp s;
+    if (SetUpQuad(q, s)) ShadePixels(dst, q, s, paints, nPaints);
+    return;
+  }
+  const Texture& tex = q.tex;
+  const Image* img = tex.img;
+  const int sx = tex.sx, sy = tex.sy;
+  const Tint& t = p.t;
+  const int* texel = p.texel.data();
+  const int step = p.step, x0 = p.x0;
+  // alpha and solid runs give the bytes pixel by pixel mixing gives, only faster
+  const bool runsFit = tex.runs && img && tex.runs->Covers(sx, sy, tex.sw, tex.sh);
+  for (const Clip* paint = paints; paint != paints + nPaints; ++paint) {
+    // Only the columns and rows inside the part to paint (the sums are the whole clip's).
+    const int first = std::max(p.first, paint->x0 - x0);
+    const int last = std::min(p.last, paint->x1 - 1 - x0);
+    if (first > last) continue;
+    for (int y = std::max(p.y0, paint->y0), ye = std::min(p.y1, paint->y1); y < ye; ++y) {
+      const int ty = p.row[size_t(y - p.y0)];
+      if (ty < 0) continue;
+      uint32_t* row = &dst.pixels[size_t(y) * size_t(dst.width)] + x0;
+      const uint32_t* src =
+          img ? &img->pixels[size_t(sy + ty) * size_t(img->width) + size_t(sx)] : nullptr;
+      if (p.radial) {
+        const float v = p.v[size_t(y - p.y0)];
+        for (int i = first; i <= last; ++i)
+          if (texel[i] >= 0 && KeepFill(q.fill, p.u[size_t(i)], v))
+            Put(row[i], src ? src[texel[i]] : 0xffffffffu, t);
+        continue;
+      }
+      if (step != 2 && (step == 0 || !src)) {
+        PutSpan(row + first, last - first + 1, src ? src[texel[first]] : 0xffffffffu, t);
+      } else if (step != 2 && runsFit) {
+        PutRunsOfRow(row + first, &img->pixels[size_t(sy + ty) * size_t(img->width)], *tex.runs,
+                     sy + ty, sx + texel[first], last - first + 1, step, t);
+      } else if (p.stretched) {
+        for (const Plan::Stretch& st : p.stretches) {
+          const int a = std::max(st.i, first), b = std::min(st.i + st.n, last + 1);
+          if (a < b) PutSpan(row + a, b - a, src[st.texel], t);
+        }
+      } else {
+        for (int i = first; i <= last; ++i)
+          if (texel[i] >= 0) Put(row[i], src ? src[texel[i]] : 0xffffffffu, t);
+      }
+    }
+  }
+}
+
+// Whether two quads are the same in every word (floats by their bits).
+bool SameQuad(const Quad& a, const Quad& b) {
+  auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+  auto sameAffine = [&](const Affine2& x, const Affine2& y) {
+    return same(x.a, y.a) && same(x.b, y.b) && same(x.c, y.c) && same(x.d, y.d) &&
+           same(x.tx, y.tx) && same(x.ty, y.ty);
+  };
+  auto sameVec = [&](Vec2 x, Vec2 y) { return same(x.x, y.x) && same(x.y, y.y); };
+  return a.tex.img == b.tex.img && a.tex.runs == b.tex.runs && a.tex.sx == b.tex.sx &&
+         a.tex.sy == b.tex.sy && a.tex.sw == b.tex.sw && a.tex.sh == b.tex.sh &&
+         a.tex.content == b.tex.content && sameAffine(a.m, b.m) && sameVec(a.mn, b.mn) &&
+         sameVec(a.size, b.size) && same(a.tint.r, b.tint.r) && same(a.tint.g, b.tint.g) &&
+         same(a.tint.b, b.tint.b) && same(a.tint.a, b.tint.a) && a.clip.x0 == b.clip.x0 &&
+         a.clip.y0 == b.clip.y0 && a.clip.x1 == b.clip.x1 && a.clip.y1 == b.clip.y1 &&
+         a.fill.method == b.fill.method && a.fill.origin == b.fill.origin &&
+         a.fill.clockwise == b.fill.clockwise && same(a.fill.amount, b.fill.amount) &&
+         a.stair == b.stair &&
+         (!a.stair || (sameAffine(a.tilt.upright, b.tilt.upright) &&
+                       sameAffine(a.tilt.toTilted, b.tilt.toTilted)));
+}
+
+// What is known of the frame last drawn, so that a frame draws again only the tiles that changed:
+// a tile whose pictures (each with everything that decides its pixels there, in drawing order)
+// and background are the last frame's has the last frame's pixels, since a quad gives a pixel the
+// same bytes whatever part of it is asked to paint. The frame is drawn straight into the window's
+// picture, which holds the last frame until the next: whoever else writes into it makes the
+// renderer forget its last frame (the plain renderer does).
+struct Retained {
+  const uint32_t* window = nullptr;  // the window's pixels the last frame went into
+  std::vector<uint64_t> tiles;       // each tile's pictures, hashed in order
+  std::vector<uint64_t> next;        // the same for the frame being drawn
+  std::vector<uint8_t> changed;      // the tiles drawn again this frame
+  std::vector<Clip> rects, mine;     // the parts drawn again, and those under one picture
+  uint64_t scene = 0;                // the size, the strip, the sky and sheets it was drawn with
+  bool valid = false;
+  // The last frame's quads and their plans, found again by key.
+  std::vector<Quad> lastQuads;
+  std::vector<Plan> plans, lastPlans;
+  std::vector<int> slots;        // open addressing over lastQuads by key; -1: empty
+  std::vector<uint8_t> claimed;  // a last plan already taken by a quad of this frame
+};
+
+// Each quad's plan: the last frame's when the same quad was drawn then, else worked out. Most
+// quads come in the last frame's order, so the last frame's quads are followed along, and looked
+// up by key only where the lists part.
+void PlanFrame(Retained& kept, const std::vector<Quad>& quads) {
+  const std::vector<Quad>& last = kept.lastQuads;
+  kept.claimed.assign(last.size(), 0);
+  kept.lastPlans.resize(std::max(kept.lastPlans.size(), last.size()));
+  kept.plans.resize(std::max(kept.plans.size(), quads.size()));
+  size_t mask = 0;
+  bool table = false;
+  auto lookUp = [&](const Quad& q) -> size_t {
+    if (!table) {  // open addressing over the last quads' keys, made at the first need
+      size_t size = 16;
+      while (size < last.size() * 2) size *= 2;
+      mask = size - 1;
+      kept.slots.assign(size, -1);
+      for (size_t j = 0; j < last.size(); ++j) {
+        size_t at = size_t(last[j].key) & mask;
+        while (kept.slots[at] >= 0) at = (at + 1) & mask;
+        kept.slots[at] = int(j);
+      }
+      table = true;
+    }
+    for (size_t at = size_t(q.key) & mask; kept.slots[at] >= 0; at = (at + 1) & mask) {
+      const size_t j = size_t(kept.slots[at]);
+      if (!kept.claimed[j] && last[j].key == q.key && SameQuad(last[j], q)) return j;
+    }
+    return last.size();
+  };
+  size_t next = 0;  // the last frame's quad that follows the one found last
+  for (size_t i = 0; i < quads.size(); ++i) {
+    const Quad& q = quads[i];
+    size_t j = next;
+    if (j >= last.size() || kept.claimed[j] || last[j].key != q.key || !SameQuad(last[j], q))
+      j = lookUp(q);
+    if (j < last.size()) {
+      kept.claimed[j] = 1;
+      std::swap(kept.plans[i], kept.lastPlans[j]);
+      next = j + 1;
+    } else {
+      PlanQuad(q, kept.plans[i]);
+      ++next;  // most likely the same picture, changed
+    }
+  }
+}
+
+void DrawFrame(Retained& kept, Image& window, int gameH, uint32_t sky, QuadList& list) {
   const int w = window.width, h = window.height;
   const int tw = (w + kTile - 1) / kTile, th = (h + kTile - 1) / kTile;
   const uint64_t scene =
       Mix(Mix(Mix(Ints(w, h), uint32_t(gameH)), sky), Resources::SheetGeneration());
-  if (!kept.valid || kept.scene != scene || kept.back.width != w || kept.back.height != h ||
-      kept.back.pixels.size() != window.pixels.size()) {
-    kept.back.width = w;
-    kept.back.height = h;
-    kept.back.pixels.assign(window.pixels.size(), 0);
+  if (!kept.valid || kept.scene != scene || kept.window != window.pixels.data() ||
+      kept.tiles.size() != size_t(tw) * size_t(th)) {
     kept.tiles.assign(size_t(tw) * size_t(th), 0);
+    kept.lastQuads.clear();  // a new sheet may sit where an old one was
     kept.valid = false;
   }
+  const std::vector<Quad>& quads = list.quads;
+  PlanFrame(kept, quads);
   std::vector<uint64_t>& tiles = kept.next;
   tiles.assign(size_t(tw) * size_t(th), 0x51ed270b2a3c4d5eu);
-  for (const Quad& q : list.quads) {
-    if (q.box.x0 >= q.box.x1 || q.box.y0 >= q.box.y1) continue;
-    const int cx0 = q.box.x0 / kTile, cx1 = (q.box.x1 - 1) / kTile;
-    for (int ty = q.box.y0 / kTile, te = (q.box.y1 - 1) / kTile; ty <= te; ++ty)
+  for (size_t i = 0; i < quads.size(); ++i) {
+    const Plan& p = kept.plans[i];
+    if (p.way == Plan::Way::Nothing || p.box.x0 >= p.box.x1 || p.box.y0 >= p.box.y1) continue;
+    if (p.exact) {
+      for (size_t r = 0; r < p.rowKeys.size(); ++r) {
+        if (!p.rowKeys[r]) continue;
+        uint64_t* t = &tiles[(size_t(p.tileY0) + r) * size_t(tw) + size_t(p.tileX0)];
+        for (size_t c = 0; c < p.columnKeys.size(); ++c)
+          if (p.columnKeys[c]) t[c] = Mix(t[c], Mix(Mix(p.base, p.columnKeys[c]), p.rowKeys[r]));
+      }
+      continue;
+    }
+    const uint64_t key = quads[i].key;
+    const int cx0 = p.box.x0 / kTile, cx1 = (p.box.x1 - 1) / kTile;
+    for (int ty = p.box.y0 / kTile, te = (p.box.y1 - 1) / kTile; ty <= te; ++ty)
       for (uint64_t *t = &tiles[size_t(ty) * size_t(tw) + size_t(cx0)], *e = t + (cx1 - cx0);
            t <= e; ++t)
-        *t = Mix(*t, q.key);
+        *t = Mix(*t, key);
   }
   // The runs of changed tiles, row of tiles by row, each run grown downwards while the next
   // row of tiles has the same run; their background first, then every picture over them.
+  std::vector<uint8_t>& changed = kept.changed;
+  changed.resize(tiles.size());
+  for (size_t at = 0; at < tiles.size(); ++at)
+    changed[at] = !kept.valid || tiles[at] != kept.tiles[at];
   std::vector<Clip>& rects = kept.rects;
   rects.clear();
-  auto changed = [&](int tx, int ty) {
-    const size_t at = size_t(ty) * size_t(tw) + size_t(tx);
-    return !kept.valid || tiles[at] != kept.tiles[at];
-  };
   for (int ty = 0; ty < th; ++ty) {
     const int y0 = ty * kTile, y1 = std::min(h, y0 + kTile);
     const size_t rowStart = rects.size();
+    const uint8_t* row = &changed[size_t(ty) * size_t(tw)];
     for (int tx = 0; tx < tw;) {
-      if (!changed(tx, ty)) {
+      if (!row[tx]) {
         ++tx;
         continue;
       }
       int te = tx + 1;
-      while (te < tw && changed(te, ty)) ++te;
+      while (te < tw && row[te]) ++te;
       const int x0 = tx * kTile, x1 = std::min(w, te * kTile);
       bool grown = false;
       for (size_t k = 0; k < rowStart; ++k)
@@ -535,22 +765,35 @@ void DrawFrame(Retained& kept, Image& window, int gameH, uint32_t sky, const Qua
   }
   for (const Clip& r : rects)
     for (int y = r.y0; y < r.y1; ++y)  // an empty strip is black
-      std::fill_n(kept.back.pixels.begin() + ptrdiff_t(size_t(y) * size_t(w) + size_t(r.x0)),
+      std::fill_n(window.pixels.begin() + ptrdiff_t(size_t(y) * size_t(w) + size_t(r.x0)),
                   r.x1 - r.x0, y < gameH ? sky : 0xff000000u);
+  // A quad over no changed tile has nothing to paint.
+  auto overChanged = [&](const Clip& b) {
+    const int cx0 = b.x0 / kTile, cx1 = (b.x1 - 1) / kTile;
+    for (int ty = b.y0 / kTile, te = (b.y1 - 1) / kTile; ty <= te; ++ty) {
+      const uint8_t* row = &changed[size_t(ty) * size_t(tw)];
+      for (int tx = cx0; tx <= cx1; ++tx)
+        if (row[tx]) return true;
+    }
+    return false;
+  };
   std::vector<Clip>& mine = kept.mine;
-  for (const Quad& q : list.quads) {
+  for (size_t i = 0; i < quads.size(); ++i) {
+    const Plan& p = kept.plans[i];
+    const Clip& b = p.box;
+    if (p.way == Plan::Way::Nothing || b.x0 >= b.x1 || b.y0 >= b.y1 || !overChanged(b)) continue;
     mine.clear();
     for (const Clip& r : rects)
-      if (q.box.x1 > r.x0 && q.box.x0 < r.x1 && q.box.y1 > r.y0 && q.box.y0 < r.y1)
-        mine.push_back(r);
-    if (!mine.empty())
-      DrawQuad(kept.back, q.tex, q.m, q.mn, q.size, q.tint, q.clip, mine.data(), int(mine.size()),
-               q.fill, q.stair ? &q.tilt : nullptr);
+      if (b.x1 > r.x0 && b.x0 < r.x1 && b.y1 > r.y0 && b.y0 < r.y1) mine.push_back(r);
+    if (!mine.empty()) PaintQuad(window, quads[i], p, mine.data(), int(mine.size()));
   }
   kept.tiles.swap(tiles);
   kept.scene = scene;
+  kept.window = window.pixels.data();
   kept.valid = true;
-  std::copy(kept.back.pixels.begin(), kept.back.pixels.end(), window.pixels.begin());
+  // this frame's quads and plans are the next frame's last ones
+  kept.lastQuads.swap(list.quads);
+  kept.plans.swap(kept.lastPlans);
 }
 
 // What the renderer looks for among a node's components, known once per component class: a
@@ -596,39 +839,24 @@ unsigned KindsOn(const Node& n) {
 
 // Calls f on each child in drawing order: the children as they are when they already are in
 // order (most are), else a sorted copy of the list.
-template <class F>
-void ForEachChildInOrder(const Node& n, F&& f) {
+bool ChildrenInOrder(const Node& n) {
   int last = std::numeric_limits<int>::min();
-  bool sorted = true;
   for (auto& c : n.Children()) {
-    if (c->SortOrder() < last) {
-      sorted = false;
-      break;
-    }
+    if (c->SortOrder() < last) return false;
     last = c->SortOrder();
   }
-  if (sorted) {
+  return true;
+}
+
+template <class F>
+void ForEachChildInOrder(const Node& n, F&& f) {
+  if (ChildrenInOrder(n)) {
     for (auto& c : n.Children()) f(*c);
     return;
   }
   std::vector<Node*> kids;
   SortedChildren(n, kids);
   for (Node* k : kids) f(*k);
-}
-
-void CollectWorld(const Node& n, const Affine2& parent, std::vector<WorldItem>& items) {
-  if (!n.ActiveSelf() || n.IsDestroyed()) return;
-  const unsigned kinds = KindsOn(n);
-  if ((kinds & kCanvas) && n.GetComponent<Canvas>()) return;  // drawn in the canvas pass
-  Affine2 m = parent * n.LocalMatrix();
-  if (kinds & kSpriteRenderer) {
-    for (auto& c : n.Components()) {
-      if (!(KindsOf(*c) & kSpriteRenderer)) continue;
-      auto* sr = static_cast<const SpriteRenderer*>(c.get());
-      if (sr->Enabled() && sr->GetSprite()) items.push_back({sr, m, sr->SortOrder()});
-    }
-  }
-  ForEachChildInOrder(n, [&](const Node& k) { CollectWorld(k, m, items); });
 }
 
 // The canvases to draw, in their drawing order: by sort order, then as found in the tree.
@@ -641,6 +869,44 @@ void CollectCanvases(const Node& n, std::vector<Canvas*>& out) {
     }
   }
   for (auto& ch : n.Children()) CollectCanvases(*ch, out);
+}
+
+// The world's sprites (outside every canvas) with their matrices, in the order found, children
+// by their sort order; with `canvases`, the canvases too, found in the tree's own order, in the
+// same walk wherever the two orders are one.
+void CollectWorldAndCanvases(const Node& n, const Affine2& parent, std::vector<WorldItem>& items,
+                             std::vector<Canvas*>* canvases) {
+  if (!n.ActiveSelf() || n.IsDestroyed()) return;
+  const unsigned kinds = KindsOn(n);
+  if (kinds & kCanvas) {
+    if (Canvas* c = n.GetComponent<Canvas>()) {  // drawn in the canvas pass
+      if (canvases) {
+        if (c->Enabled()) {
+          canvases->push_back(c);
+        } else {  // a canvas switched off may still hold canvases that draw
+          for (auto& ch : n.Children()) CollectCanvases(*ch, *canvases);
+        }
+      }
+      return;
+    }
+  }
+  Affine2 m = parent * n.LocalMatrix();
+  if (kinds & kSpriteRenderer) {
+    for (auto& c : n.Components()) {
+      if (!(KindsOf(*c) & kSpriteRenderer)) continue;
+      auto* sr = static_cast<const SpriteRenderer*>(c.get());
+      if (sr->Enabled() && sr->GetSprite()) items.push_back({sr, m, sr->SortOrder()});
+    }
+  }
+  if (ChildrenInOrder(n)) {
+    for (auto& c : n.Children()) CollectWorldAndCanvases(*c, m, items, canvases);
+    return;
+  }
+  std::vector<Node*> kids;
+  SortedChildren(n, kids);
+  for (Node* k : kids) CollectWorldAndCanvases(*k, m, items, nullptr);
+  if (canvases)
+    for (auto& c : n.Children()) CollectCanvases(*c, *canvases);
 }
 
 struct CanvasPass {
@@ -803,6 +1069,7 @@ Renderer::~Renderer() = default;
 void Renderer::Draw(Engine& e) {
   if (mode_ == RendererMode::Reference) {
     DrawReference(e, sprites_, texts_);
+    impl_->kept.valid = false;  // the window no longer holds this renderer's last frame
     return;
   }
   e.ResizeLogical();
@@ -820,11 +1087,14 @@ void Renderer::Draw(Engine& e) {
   const Affine2 flip{1, 0, 0, -1, 0, float(gameH)};
   const Clip game{0, 0, s.width, gameH};
   const Clip full{0, 0, s.width, s.height};
-  if (cam && cam->OrthographicHalfHeight() > 0) {
+  std::vector<Canvas*>& canvases = impl_->canvases;
+  canvases.clear();
+  const bool walked = cam && cam->OrthographicHalfHeight() > 0;  // the world and the canvases
+  if (walked) {
     auto& items = impl_->items;
     items.clear();
-    CollectWorld(e.PersistentRoot(), {}, items);
-    CollectWorld(e.SceneRoot(), {}, items);
+    CollectWorldAndCanvases(e.PersistentRoot(), {}, items, &canvases);
+    CollectWorldAndCanvases(e.SceneRoot(), {}, items, &canvases);
     std::stable_sort(items.begin(), items.end(),
                      [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
     Vec3 cp = cam->GetNode()->WorldPosition();
@@ -843,10 +1113,10 @@ void Renderer::Draw(Engine& e) {
     }
   }
   CanvasPass pass{frame, flip};
-  std::vector<Canvas*>& canvases = impl_->canvases;
-  canvases.clear();
-  CollectCanvases(e.PersistentRoot(), canvases);
-  CollectCanvases(e.SceneRoot(), canvases);
+  if (!walked) {
+    CollectCanvases(e.PersistentRoot(), canvases);
+    CollectCanvases(e.SceneRoot(), canvases);
+  }
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](Canvas* a, Canvas* b) { return a->SortOrder() < b->SortOrder(); });
   for (Canvas* c : canvases) {
@@ -862,9 +1132,6 @@ void Renderer::Draw(Engine& e) {
   sprites_ += pass.sprites;
   texts_ = pass.texts;
   DrawFrame(impl_->kept, s, gameH, sky, frame);
-  // The game's own picture (screenshots and the share) is the window's less the strip.
-  std::copy(s.pixels.begin(), s.pixels.begin() + ptrdiff_t(size_t(gameH) * size_t(s.width)),
-            e.surface.pixels.begin());
 }
 
 }  // namespace qf

@@ -21,8 +21,11 @@ class Renderer {
   void Draw(Engine& engine);
   void SetMode(RendererMode mode) { mode_ = mode; }
   RendererMode Mode() const { return mode_; }
-  // The fast renderer keeps the last frame and draws again only the bands of rows that changed;
-  // after this call the next frame is drawn whole (a measure of a frame drawn from nothing).
+  // The fast renderer draws into the engine's window picture again only the tiles whose pictures
+  // changed since its last frame, which the window holds until the next. Whoever else writes
+  // into the window (a test, another renderer) calls this first, or puts the last frame back;
+  // the next frame is then drawn whole (also a measure of a frame drawn from nothing). Drawing in
+  // the reference mode forgets it too.
   void ForgetLastFrame();
   // Statistics of the last frame.
   int SpritesDrawn() const { return sprites_; }
