@@ -182,17 +182,19 @@ uint64_t Bits(const Affine2& m, uint64_t h) {
 }
 
 uint64_t KeyOf(const Quad& q) {
-  // each word mixed in on its own: a change of any one word always changes the hash
+  // Each word mixed in on its own, so a change of any one word always changes the hash; in two
+  // chains side by side, so that the multiplies of one wait less for each other.
   uint64_t h = Mix(Mix(0x243f6a8885a308d3u, reinterpret_cast<uintptr_t>(q.tex.img)),
                    reinterpret_cast<uintptr_t>(q.tex.runs));
+  uint64_t g = Mix(Mix(0x452821e638d01377u, Bits(q.mn.x, q.mn.y)), Bits(q.size.x, q.size.y));
   h = Mix(Mix(Mix(h, Ints(q.tex.sx, q.tex.sy)), Ints(q.tex.sw, q.tex.sh)), q.tex.content);
+  g = Mix(Mix(g, Bits(q.tint.r, q.tint.g)), Bits(q.tint.b, q.tint.a));
   h = Bits(q.m, h);
-  h = Mix(Mix(h, Bits(q.mn.x, q.mn.y)), Bits(q.size.x, q.size.y));
-  h = Mix(Mix(h, Bits(q.tint.r, q.tint.g)), Bits(q.tint.b, q.tint.a));
-  h = Mix(Mix(h, Ints(q.clip.x0, q.clip.y0)), Ints(q.clip.x1, q.clip.y1));
-  h = Mix(h, Ints(int(q.fill.method) << 16 | int(q.fill.origin) << 1 | int(q.fill.clockwise), 0) |
+  g = Mix(Mix(g, Ints(q.clip.x0, q.clip.y0)), Ints(q.clip.x1, q.clip.y1));
+  g = Mix(g, Ints(int(q.fill.method) << 16 | int(q.fill.origin) << 1 | int(q.fill.clockwise), 0) |
                  Bits(0, q.fill.amount));
-  if (q.stair) h = Bits(q.tilt.toTilted, Bits(q.tilt.upright, Mix(h, 1)));
+  if (q.stair) g = Bits(q.tilt.toTilted, Bits(q.tilt.upright, Mix(g, 1)));
+  h = Mix(h, g);
   // finished with splitmix64's last steps, so that equal pictures in other places differ
   h ^= h >> 30;
   h *= 0xbf58476d1ce4e5b9u;
@@ -419,21 +421,21 @@ struct Plan {
   // that a picture that moves or grows by less than a pixel leaves alone the tiles whose pixels
   // it did not change. Otherwise a tile hashes the quad's key.
   bool exact = false;
-  uint64_t base = 0;
   int tileX0 = 0, tileY0 = 0;
-  std::vector<uint64_t> columnKeys, rowKeys;  // per tile column and row of the box; 0: none
+  // Per tile column of the box, its picture columns hashed with the picture and the tint; per
+  // tile row, its picture rows hashed. 0: it draws nothing there.
+  std::vector<uint64_t> columnKeys, rowKeys;
 };
 
-// A tile column's (or row's) picture columns (rows) from index a of the table, hashed; 0 when
-// none of them is drawn.
+// The picture columns (or rows) of a tile's kTile columns (rows) from `from`, as at(i) gives
+// them (-1: not drawn), hashed after h, two a word; 0 when none of them is drawn.
 template <class At>
-uint64_t KeyOfTileSpan(int from, int to, At at) {
-  uint64_t h = 0x6a09e667f3bcc909u;
+uint64_t KeyOfTileSpan(uint64_t h, int from, At at) {
   bool any = false;
-  for (int i = from; i < to; ++i) {
-    const int k = at(i);
-    any |= k >= 0;
-    h = Mix(h, uint64_t(uint32_t(k)));
+  for (int i = from; i < from + kTile; i += 2) {
+    const int k0 = at(i), k1 = at(i + 1);
+    any |= (k0 & k1) != -1;  // both -1 only when neither is drawn
+    h = Mix(h, Ints(k0, k1));
   }
   return any ? h | 1 : 0;
 }
@@ -491,9 +493,7 @@ void PlanQuad(const Quad& q, Plan& p) {
   if (p.radial) p.v.assign(size_t(y1 - y0), 0);
   int rowFirst = -1, rowLast = -1;
   for (int y = y0; y < y1; ++y) {
-    if (const float v0 = (inv.Apply({float(x0) + 0.5f, float(y) + 0.5f}).y - mn.y) * ih;
-        v0 < 0 || v0 >= 1)
-      continue;
+    // with inv.b zero, a row's place up the picture is the same from any column
     const float v = (inv.Apply({float(x0 + lo) + 0.5f, float(y) + 0.5f}).y - mn.y) * ih;
     if (v < 0 || v >= 1) continue;
     if (fill.method == FillMethod::Vertical && !KeepFill(fill, 0.5f, v)) continue;
@@ -537,22 +537,24 @@ void PlanQuad(const Quad& q, Plan& p) {
   p.box = {x0 + first, rowFirst, x0 + last + 1, rowLast + 1};
   p.exact = !p.radial;
   if (!p.exact) return;
+  // what decides a pixel's bytes besides its picture column and row
   const Texture& tex = q.tex;
-  p.base = Mix(Mix(Mix(Mix(0x13198a2e03707344u, reinterpret_cast<uintptr_t>(tex.img)),
-                       Ints(tex.sx, tex.sy)),
-                   tex.content),
-               Mix(Ints(s.t.r, s.t.g), Ints(s.t.b, s.t.a)));
+  const uint64_t base =
+      Mix(Mix(Mix(Mix(0x13198a2e03707344u, reinterpret_cast<uintptr_t>(tex.img)),
+                  Ints(tex.sx, tex.sy)),
+              tex.content),
+          Mix(Ints(s.t.r, s.t.g), Ints(s.t.b, s.t.a)));
   p.tileX0 = p.box.x0 / kTile;
   p.tileY0 = p.box.y0 / kTile;
   const int tileX1 = (p.box.x1 - 1) / kTile, tileY1 = (p.box.y1 - 1) / kTile;
   p.columnKeys.resize(size_t(tileX1 - p.tileX0 + 1));
   for (int c = p.tileX0; c <= tileX1; ++c)
-    p.columnKeys[size_t(c - p.tileX0)] = KeyOfTileSpan(c * kTile, (c + 1) * kTile, [&](int x) {
+    p.columnKeys[size_t(c - p.tileX0)] = KeyOfTileSpan(base, c * kTile, [&](int x) {
       return x >= x0 + first && x <= x0 + last ? texel[x - x0] : -1;
     });
   p.rowKeys.resize(size_t(tileY1 - p.tileY0 + 1));
   for (int r = p.tileY0; r <= tileY1; ++r)
-    p.rowKeys[size_t(r - p.tileY0)] = KeyOfTileSpan(r * kTile, (r + 1) * kTile, [&](int y) {
+    p.rowKeys[size_t(r - p.tileY0)] = KeyOfTileSpan(0x6a09e667f3bcc909u, r * kTile, [&](int y) {
       return y >= y0 && y < y1 ? p.row[size_t(y - y0)] : -1;
     });
 }
@@ -648,47 +650,23 @@ struct Retained {
   // The last frame's quads and their plans, found again by key.
   std::vector<Quad> lastQuads;
   std::vector<Plan> plans, lastPlans;
-  std::vector<int> slots;        // open addressing over lastQuads by key; -1: empty
-  std::vector<uint8_t> claimed;  // a last plan already taken by a quad of this frame
 };
 
-// Each quad's plan: the last frame's when the same quad was drawn then, else worked out. Most
-// quads come in the last frame's order, so the last frame's quads are followed along, and looked
-// up by key only where the lists part.
+// Each quad's plan: the last frame's when the same quad was drawn then, else worked out. The
+// quads mostly come in the last frame's order, so the last frame's are followed along, a few
+// ahead where some are gone; a quad found nowhere near is planned anew.
 void PlanFrame(Retained& kept, const std::vector<Quad>& quads) {
   const std::vector<Quad>& last = kept.lastQuads;
-  kept.claimed.assign(last.size(), 0);
   kept.lastPlans.resize(std::max(kept.lastPlans.size(), last.size()));
   kept.plans.resize(std::max(kept.plans.size(), quads.size()));
-  size_t mask = 0;
-  bool table = false;
-  auto lookUp = [&](const Quad& q) -> size_t {
-    if (!table) {  // open addressing over the last quads' keys, made at the first need
-      size_t size = 16;
-      while (size < last.size() * 2) size *= 2;
-      mask = size - 1;
-      kept.slots.assign(size, -1);
-      for (size_t j = 0; j < last.size(); ++j) {
-        size_t at = size_t(last[j].key) & mask;
-        while (kept.slots[at] >= 0) at = (at + 1) & mask;
-        kept.slots[at] = int(j);
-      }
-      table = true;
-    }
-    for (size_t at = size_t(q.key) & mask; kept.slots[at] >= 0; at = (at + 1) & mask) {
-      const size_t j = size_t(kept.slots[at]);
-      if (!kept.claimed[j] && last[j].key == q.key && SameQuad(last[j], q)) return j;
-    }
-    return last.size();
-  };
-  size_t next = 0;  // the last frame's quad that follows the one found last
+  constexpr size_t kAhead = 4;
+  size_t next = 0;  // the last frame's quad after the one found last
   for (size_t i = 0; i < quads.size(); ++i) {
     const Quad& q = quads[i];
     size_t j = next;
-    if (j >= last.size() || kept.claimed[j] || last[j].key != q.key || !SameQuad(last[j], q))
-      j = lookUp(q);
-    if (j < last.size()) {
-      kept.claimed[j] = 1;
+    const size_t end = std::min(last.size(), next + kAhead);
+    while (j < end && (last[j].key != q.key || !SameQuad(last[j], q))) ++j;
+    if (j < end) {
       std::swap(kept.plans[i], kept.lastPlans[j]);
       next = j + 1;
     } else {
@@ -717,11 +695,14 @@ void DrawFrame(Retained& kept, Image& window, int gameH, uint32_t sky, QuadList&
     const Plan& p = kept.plans[i];
     if (p.way == Plan::Way::Nothing || p.box.x0 >= p.box.x1 || p.box.y0 >= p.box.y1) continue;
     if (p.exact) {
-      for (size_t r = 0; r < p.rowKeys.size(); ++r) {
-        if (!p.rowKeys[r]) continue;
-        uint64_t* t = &tiles[(size_t(p.tileY0) + r) * size_t(tw) + size_t(p.tileX0)];
-        for (size_t c = 0; c < p.columnKeys.size(); ++c)
-          if (p.columnKeys[c]) t[c] = Mix(t[c], Mix(Mix(p.base, p.columnKeys[c]), p.rowKeys[r]));
+      const uint64_t* columns = p.columnKeys.data();
+      const size_t nc = p.columnKeys.size(), nr = p.rowKeys.size();
+      uint64_t* t = &tiles[size_t(p.tileY0) * size_t(tw) + size_t(p.tileX0)];
+      for (size_t r = 0; r < nr; ++r, t += tw) {
+        const uint64_t rowKey = p.rowKeys[r];
+        if (!rowKey) continue;
+        for (size_t c = 0; c < nc; ++c)
+          if (columns[c]) t[c] = Mix(t[c], Mix(columns[c], rowKey));
       }
       continue;
     }
@@ -783,8 +764,10 @@ void DrawFrame(Retained& kept, Image& window, int gameH, uint32_t sky, QuadList&
     const Clip& b = p.box;
     if (p.way == Plan::Way::Nothing || b.x0 >= b.x1 || b.y0 >= b.y1 || !overChanged(b)) continue;
     mine.clear();
-    for (const Clip& r : rects)
-      if (b.x1 > r.x0 && b.x0 < r.x1 && b.y1 > r.y0 && b.y0 < r.y1) mine.push_back(r);
+    for (const Clip& r : rects) {
+      if (r.y0 >= b.y1) break;  // the parts come by their first row
+      if (b.x1 > r.x0 && b.x0 < r.x1 && b.y0 < r.y1) mine.push_back(r);
+    }
     if (!mine.empty()) PaintQuad(window, quads[i], p, mine.data(), int(mine.size()));
   }
   kept.tiles.swap(tiles);
@@ -902,11 +885,23 @@ void CollectWorldAndCanvases(const Node& n, const Affine2& parent, std::vector<W
     for (auto& c : n.Children()) CollectWorldAndCanvases(*c, m, items, canvases);
     return;
   }
-  std::vector<Node*> kids;
-  SortedChildren(n, kids);
-  for (Node* k : kids) CollectWorldAndCanvases(*k, m, items, nullptr);
-  if (canvases)
-    for (auto& c : n.Children()) CollectCanvases(*c, *canvases);
+  // The world's children go by their sort order, but the canvases they hold by the tree's: each
+  // child's canvases are put back in its place in the list.
+  std::vector<std::pair<Node*, size_t>> kids;  // a child and its place in the list
+  kids.reserve(n.Children().size());
+  for (auto& c : n.Children()) kids.emplace_back(c.get(), kids.size());
+  std::stable_sort(kids.begin(), kids.end(),
+                   [](const auto& a, const auto& b) { return a.first->SortOrder() < b.first->SortOrder(); });
+  std::vector<std::pair<size_t, Canvas*>> found;
+  std::vector<Canvas*> held;
+  for (const auto& [k, place] : kids) {
+    held.clear();
+    CollectWorldAndCanvases(*k, m, items, canvases ? &held : nullptr);
+    for (Canvas* c : held) found.emplace_back(place, c);
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& f : found) canvases->push_back(f.second);
 }
 
 struct CanvasPass {
