@@ -153,9 +153,7 @@ struct Quad {
   Clip clip;
   Fill fill;
   bool stair = false;
-  Tilt tilt;         // the leaning row's, for a stair
-  Clip box;          // the surface pixels it may touch
-  uint64_t key = 0;  // everything above that decides its pixels, hashed
+  Tilt tilt;  // the leaning row's, for a stair
 };
 
 // The surface in tiles of 8 x 8 pixels: a tile is drawn again whole or kept whole.
@@ -218,27 +216,33 @@ struct QuadList {
     q.fill = fill;
     q.stair = stair != nullptr;
     if (stair) q.tilt = *stair;
-    // The box of its corners in the clip, two pixels more each way for DrawQuad's snap to
-    // whole pixels; a stair, or a box that is not finite, may touch any pixel of its clip.
-    q.box = clip;
-    if (!stair) {
-      const Vec2 a = m.Apply(mn), b = m.Apply({mn.x + size.x, mn.y}),
-                 c = m.Apply({mn.x, mn.y + size.y}), d = m.Apply(mn + size);
-      const float x0 = std::min(std::min(a.x, b.x), std::min(c.x, d.x)),
-                  x1 = std::max(std::max(a.x, b.x), std::max(c.x, d.x)),
-                  y0 = std::min(std::min(a.y, b.y), std::min(c.y, d.y)),
-                  y1 = std::max(std::max(a.y, b.y), std::max(c.y, d.y));
-      if (std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1)) {
-        auto in = [](float v, int lo, int hi) { return std::clamp(v, float(lo), float(hi)); };
-        q.box.x0 = std::max(clip.x0, int(std::floor(in(x0, clip.x0, clip.x1))) - 2);
-        q.box.x1 = std::min(clip.x1, int(std::ceil(in(x1, clip.x0, clip.x1))) + 2);
-        q.box.y0 = std::max(clip.y0, int(std::floor(in(y0, clip.y0, clip.y1))) - 2);
-        q.box.y1 = std::min(clip.y1, int(std::ceil(in(y1, clip.y0, clip.y1))) + 2);
-      }
-    }
-    q.key = KeyOf(q);
   }
 };
+
+// The surface pixels a quad may touch: the box of its corners in the clip, two pixels more each
+// way for the snap to whole pixels; a stair, or a box that is not finite, may touch any pixel of
+// its clip.
+Clip BoxOf(const Quad& q) {
+  const Clip& clip = q.clip;
+  Clip box = clip;
+  if (q.stair) return box;
+  const Affine2& m = q.m;
+  const Vec2 mn = q.mn, size = q.size;
+  const Vec2 a = m.Apply(mn), b = m.Apply({mn.x + size.x, mn.y}), c = m.Apply({mn.x, mn.y + size.y}),
+             d = m.Apply(mn + size);
+  const float x0 = std::min(std::min(a.x, b.x), std::min(c.x, d.x)),
+              x1 = std::max(std::max(a.x, b.x), std::max(c.x, d.x)),
+              y0 = std::min(std::min(a.y, b.y), std::min(c.y, d.y)),
+              y1 = std::max(std::max(a.y, b.y), std::max(c.y, d.y));
+  if (std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1)) {
+    auto in = [](float v, int lo, int hi) { return std::clamp(v, float(lo), float(hi)); };
+    box.x0 = std::max(clip.x0, int(std::floor(in(x0, clip.x0, clip.x1))) - 2);
+    box.x1 = std::min(clip.x1, int(std::ceil(in(x1, clip.x0, clip.x1))) + 2);
+    box.y0 = std::max(clip.y0, int(std::floor(in(y0, clip.y0, clip.y1))) - 2);
+    box.y1 = std::min(clip.y1, int(std::ceil(in(y1, clip.y0, clip.y1))) + 2);
+  }
+  return box;
+}
 
 // What every way of drawing a quad works out first: its matrix (snapped to whole pixels when it
 // is not turned) and the inverse, the box of its corners on the surface and its tint in whole
@@ -421,6 +425,7 @@ struct Plan {
   // that a picture that moves or grows by less than a pixel leaves alone the tiles whose pixels
   // it did not change. Otherwise a tile hashes the quad's key.
   bool exact = false;
+  uint64_t key = 0;  // not exact: everything that decides its pixels, hashed (KeyOf)
   int tileX0 = 0, tileY0 = 0;
   // Per tile column of the box, its picture columns hashed with the picture and the tint; per
   // tile row, its picture rows hashed. 0: it draws nothing there.
@@ -449,7 +454,8 @@ void PlanQuad(const Quad& q, Plan& p) {
   const Affine2& inv = s.inv;
   if (q.stair || m.b != 0 || m.c != 0 || inv.b != 0 || inv.c != 0) {
     p.way = Plan::Way::Pixels;
-    p.box = q.box;
+    p.box = BoxOf(q);
+    p.key = KeyOf(q);
     return;
   }
   const Clip& clip = q.clip;
@@ -536,7 +542,10 @@ void PlanQuad(const Quad& q, Plan& p) {
   p.last = last;
   p.box = {x0 + first, rowFirst, x0 + last + 1, rowLast + 1};
   p.exact = !p.radial;
-  if (!p.exact) return;
+  if (!p.exact) {
+    p.key = KeyOf(q);
+    return;
+  }
   // what decides a pixel's bytes besides its picture column and row
   const Texture& tex = q.tex;
   const uint64_t base =
@@ -612,25 +621,20 @@ void PaintQuad(Image& dst, const Quad& q, const Plan& p, const Clip* paints, int
   }
 }
 
-// Whether two quads are the same in every word (floats by their bits).
+// Whether two quads are the same in every word (floats by their bits); the parts compared whole
+// have no padding between their words.
+static_assert(sizeof(Texture) == 2 * sizeof(void*) + 4 * sizeof(int) + sizeof(uint64_t));
+static_assert(sizeof(Affine2) == 6 * sizeof(float) && sizeof(Vec2) == 2 * sizeof(float));
+static_assert(sizeof(Color) == 4 * sizeof(float) && sizeof(Clip) == 4 * sizeof(int));
 bool SameQuad(const Quad& a, const Quad& b) {
   auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
-  auto sameAffine = [&](const Affine2& x, const Affine2& y) {
-    return same(x.a, y.a) && same(x.b, y.b) && same(x.c, y.c) && same(x.d, y.d) &&
-           same(x.tx, y.tx) && same(x.ty, y.ty);
-  };
-  auto sameVec = [&](Vec2 x, Vec2 y) { return same(x.x, y.x) && same(x.y, y.y); };
-  return a.tex.img == b.tex.img && a.tex.runs == b.tex.runs && a.tex.sx == b.tex.sx &&
-         a.tex.sy == b.tex.sy && a.tex.sw == b.tex.sw && a.tex.sh == b.tex.sh &&
-         a.tex.content == b.tex.content && sameAffine(a.m, b.m) && sameVec(a.mn, b.mn) &&
-         sameVec(a.size, b.size) && same(a.tint.r, b.tint.r) && same(a.tint.g, b.tint.g) &&
-         same(a.tint.b, b.tint.b) && same(a.tint.a, b.tint.a) && a.clip.x0 == b.clip.x0 &&
-         a.clip.y0 == b.clip.y0 && a.clip.x1 == b.clip.x1 && a.clip.y1 == b.clip.y1 &&
-         a.fill.method == b.fill.method && a.fill.origin == b.fill.origin &&
-         a.fill.clockwise == b.fill.clockwise && same(a.fill.amount, b.fill.amount) &&
-         a.stair == b.stair &&
-         (!a.stair || (sameAffine(a.tilt.upright, b.tilt.upright) &&
-                       sameAffine(a.tilt.toTilted, b.tilt.toTilted)));
+  // the matrix first: what moves or is animated differs there most often
+  return same(a.m, b.m) && same(a.tex, b.tex) && same(a.mn, b.mn) && same(a.size, b.size) &&
+         same(a.tint, b.tint) && same(a.clip, b.clip) && a.fill.method == b.fill.method &&
+         a.fill.origin == b.fill.origin && a.fill.clockwise == b.fill.clockwise &&
+         same(a.fill.amount, b.fill.amount) && a.stair == b.stair &&
+         (!a.stair || (same(a.tilt.upright, b.tilt.upright) &&
+                       same(a.tilt.toTilted, b.tilt.toTilted)));
 }
 
 // What is known of the frame last drawn, so that a frame draws again only the tiles that changed:
@@ -665,7 +669,7 @@ void PlanFrame(Retained& kept, const std::vector<Quad>& quads) {
     const Quad& q = quads[i];
     size_t j = next;
     const size_t end = std::min(last.size(), next + kAhead);
-    while (j < end && (last[j].key != q.key || !SameQuad(last[j], q))) ++j;
+    while (j < end && !SameQuad(last[j], q)) ++j;
     if (j < end) {
       std::swap(kept.plans[i], kept.lastPlans[j]);
       next = j + 1;
@@ -706,7 +710,7 @@ void DrawFrame(Retained& kept, Image& window, int gameH, uint32_t sky, QuadList&
       }
       continue;
     }
-    const uint64_t key = quads[i].key;
+    const uint64_t key = p.key;
     const int cx0 = p.box.x0 / kTile, cx1 = (p.box.x1 - 1) / kTile;
     for (int ty = p.box.y0 / kTile, te = (p.box.y1 - 1) / kTile; ty <= te; ++ty)
       for (uint64_t *t = &tiles[size_t(ty) * size_t(tw) + size_t(cx0)], *e = t + (cx1 - cx0);
@@ -1090,8 +1094,10 @@ void Renderer::Draw(Engine& e) {
     items.clear();
     CollectWorldAndCanvases(e.PersistentRoot(), {}, items, &canvases);
     CollectWorldAndCanvases(e.SceneRoot(), {}, items, &canvases);
-    std::stable_sort(items.begin(), items.end(),
-                     [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
+    // mostly in order already (most sprites share one sort order): then nothing moves
+    auto byOrder = [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; };
+    if (!std::is_sorted(items.begin(), items.end(), byOrder))
+      std::stable_sort(items.begin(), items.end(), byOrder);
     Vec3 cp = cam->GetNode()->WorldPosition();
     float ppu = float(gameH) / (2 * cam->OrthographicHalfHeight());
     Affine2 view{
