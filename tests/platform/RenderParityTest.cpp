@@ -151,7 +151,8 @@ TEST(RenderParity, PicturesPlacedEveryWayDrawTheSameBytes) {
 
 // The game's renderer keeps its last frame and draws again only the tiles whose pictures
 // changed. Pictures scaled, turned, filled, leaning or stretched over the whole surface stay
-// while small ones move among them, so that each kept picture is drawn again only in part; every
+// while small ones move among them (one comes, one goes, one is drawn first from some frame
+// on), so that each kept picture is drawn again only in part; every
 // frame, drawn into the window that holds the last one, must still give the plain renderer's bytes
 // (drawn into a window filled with junk each time).
 TEST(RenderParity, FramesDrawnInPartGiveTheSameBytesAsWholeOnes) {
@@ -218,8 +219,10 @@ TEST(RenderParity, FramesDrawnInPartGiveTheSameBytesAsWholeOnes) {
     b->SetLocalPosition({25 - float(frame) * 1.13f, -15 + float(frame) * 0.77f, 0});
     if (frame == 12) ringImg->SetFillAmount(0.35f);
     if (frame == 20) text->SetText("Row 3F");
+    if (frame == 15) sprite({-3, -6, 0}, {2, 1, 1}, 0, {1, 1, 1, 0.8f}, false);  // one more
     if (frame == 25) camera->SetBackgroundColor({0.5f, 0.1f, 0.1f, 1});
     if (frame == 30) b->SetActive(false);
+    if (frame == 35) a->GetComponent<SpriteRenderer>()->SetSortOrder(-1);  // drawn first now
     ASSERT_TRUE(FastDrawsAsPlain());
   }
 }

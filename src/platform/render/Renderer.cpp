@@ -228,8 +228,8 @@ Clip BoxOf(const Quad& q) {
   if (q.stair) return box;
   const Affine2& m = q.m;
   const Vec2 mn = q.mn, size = q.size;
-  const Vec2 a = m.Apply(mn), b = m.Apply({mn.x + size.x, mn.y}), c = m.Apply({mn.x, mn.y + size.y}),
-             d = m.Apply(mn + size);
+  const Vec2 a = m.Apply(mn), b = m.Apply({mn.x + size.x, mn.y}),
+             c = m.Apply({mn.x, mn.y + size.y}), d = m.Apply(mn + size);
   const float x0 = std::min(std::min(a.x, b.x), std::min(c.x, d.x)),
               x1 = std::max(std::max(a.x, b.x), std::max(c.x, d.x)),
               y0 = std::min(std::min(a.y, b.y), std::min(c.y, d.y)),
@@ -548,11 +548,10 @@ void PlanQuad(const Quad& q, Plan& p) {
   }
   // what decides a pixel's bytes besides its picture column and row
   const Texture& tex = q.tex;
-  const uint64_t base =
-      Mix(Mix(Mix(Mix(0x13198a2e03707344u, reinterpret_cast<uintptr_t>(tex.img)),
-                  Ints(tex.sx, tex.sy)),
-              tex.content),
-          Mix(Ints(s.t.r, s.t.g), Ints(s.t.b, s.t.a)));
+  const uint64_t base = Mix(Mix(Mix(Mix(0x13198a2e03707344u, reinterpret_cast<uintptr_t>(tex.img)),
+                                    Ints(tex.sx, tex.sy)),
+                                tex.content),
+                            Mix(Ints(s.t.r, s.t.g), Ints(s.t.b, s.t.a)));
   p.tileX0 = p.box.x0 / kTile;
   p.tileY0 = p.box.y0 / kTile;
   const int tileX1 = (p.box.x1 - 1) / kTile, tileY1 = (p.box.y1 - 1) / kTile;
@@ -633,51 +632,108 @@ bool SameQuad(const Quad& a, const Quad& b) {
          same(a.tint, b.tint) && same(a.clip, b.clip) && a.fill.method == b.fill.method &&
          a.fill.origin == b.fill.origin && a.fill.clockwise == b.fill.clockwise &&
          same(a.fill.amount, b.fill.amount) && a.stair == b.stair &&
-         (!a.stair || (same(a.tilt.upright, b.tilt.upright) &&
-                       same(a.tilt.toTilted, b.tilt.toTilted)));
+         (!a.stair ||
+          (same(a.tilt.upright, b.tilt.upright) && same(a.tilt.toTilted, b.tilt.toTilted)));
 }
 
-// What is known of the frame last drawn, so that a frame draws again only the tiles that changed:
-// a tile whose pictures (each with everything that decides its pixels there, in drawing order)
-// and background are the last frame's has the last frame's pixels, since a quad gives a pixel the
-// same bytes whatever part of it is asked to paint. The frame is drawn straight into the window's
+// What is known of the frame last drawn, so that a frame draws again only the tiles that changed.
+// The frame's quads are paired in order with the last frame's: the same quad, or the picture
+// that took its place. A tile is drawn again where a pair puts other pixels (by their plans'
+// keys there), or a quad without a pair puts any. Elsewhere the quads over the tile, in order,
+// put what they put last frame, so it has the last frame's pixels: a quad gives a pixel the same
+// bytes whatever part of it is asked to paint. The frame is drawn straight into the window's
 // picture, which holds the last frame until the next: whoever else writes into it makes the
 // renderer forget its last frame (the plain renderer does).
 struct Retained {
   const uint32_t* window = nullptr;  // the window's pixels the last frame went into
-  std::vector<uint64_t> tiles;       // each tile's pictures, hashed in order
-  std::vector<uint64_t> next;        // the same for the frame being drawn
-  std::vector<uint8_t> changed;      // the tiles drawn again this frame
-  std::vector<Clip> rects, mine;     // the parts drawn again, and those under one picture
-  uint64_t scene = 0;                // the size, the strip, the sky and sheets it was drawn with
+  int tilesW = 0, tilesH = 0;
+  std::vector<uint8_t> changed;   // the tiles drawn again this frame
+  std::vector<Clip> rects, mine;  // the parts drawn again, and those under one picture
+  uint64_t scene = 0;             // the size, the strip, the sky and sheets it was drawn with
   bool valid = false;
-  // The last frame's quads and their plans, found again by key.
+  // The last frame's quads and their plans, by their drawing order.
   std::vector<Quad> lastQuads;
   std::vector<Plan> plans, lastPlans;
 };
 
-// Each quad's plan: the last frame's when the same quad was drawn then, else worked out. The
-// quads mostly come in the last frame's order, so the last frame's are followed along, a few
-// ahead where some are gone; a quad found nowhere near is planned anew.
+// What a quad's plan puts over tile (c, r), hashed; 0: nothing.
+uint64_t KeyInTile(const Plan& p, int c, int r) {
+  if (p.way == Plan::Way::Nothing || p.box.x0 >= p.box.x1 || p.box.y0 >= p.box.y1) return 0;
+  if (p.exact) {
+    const int i = c - p.tileX0, j = r - p.tileY0;
+    if (i < 0 || j < 0 || size_t(i) >= p.columnKeys.size() || size_t(j) >= p.rowKeys.size())
+      return 0;
+    const uint64_t ck = p.columnKeys[size_t(i)], rk = p.rowKeys[size_t(j)];
+    return ck && rk ? Mix(ck, rk) | 1 : 0;
+  }
+  const bool in = c >= p.box.x0 / kTile && c <= (p.box.x1 - 1) / kTile && r >= p.box.y0 / kTile &&
+                  r <= (p.box.y1 - 1) / kTile;
+  return in ? p.key | 1 : 0;
+}
+
+// The tiles a quad's plan may touch: [c0, c1] x [r0, r1]; false when none.
+bool TilesOf(const Plan& p, int& c0, int& r0, int& c1, int& r1) {
+  if (p.way == Plan::Way::Nothing || p.box.x0 >= p.box.x1 || p.box.y0 >= p.box.y1) return false;
+  c0 = p.box.x0 / kTile;
+  r0 = p.box.y0 / kTile;
+  c1 = (p.box.x1 - 1) / kTile;
+  r1 = (p.box.y1 - 1) / kTile;
+  return true;
+}
+
+// Marks the tiles where plans a and b (either may be missing) put different pixels.
+void MarkDifferences(Retained& kept, const Plan* a, const Plan* b) {
+  int ac0 = 0, ar0 = 0, ac1 = -1, ar1 = -1, bc0 = 0, br0 = 0, bc1 = -1, br1 = -1;
+  const bool hasA = a && TilesOf(*a, ac0, ar0, ac1, ar1);
+  const bool hasB = b && TilesOf(*b, bc0, br0, bc1, br1);
+  if (!hasA && !hasB) return;
+  const int c0 = std::max(0, std::min(hasA ? ac0 : bc0, hasB ? bc0 : ac0));
+  const int r0 = std::max(0, std::min(hasA ? ar0 : br0, hasB ? br0 : ar0));
+  const int c1 = std::min(kept.tilesW - 1, std::max(hasA ? ac1 : bc1, hasB ? bc1 : ac1));
+  const int r1 = std::min(kept.tilesH - 1, std::max(hasA ? ar1 : br1, hasB ? br1 : ar1));
+  for (int r = r0; r <= r1; ++r) {
+    uint8_t* row = &kept.changed[size_t(r) * size_t(kept.tilesW)];
+    for (int c = c0; c <= c1; ++c)
+      if (!row[c] && (hasA ? KeyInTile(*a, c, r) : 0) != (hasB ? KeyInTile(*b, c, r) : 0))
+        row[c] = 1;
+  }
+}
+
+// Each quad's plan: the last frame's when the same quad was drawn then, else worked out; and
+// the tiles to draw again. The quads mostly come in the last frame's order, so the last frame's
+// are followed along, a few ahead where some are gone; a quad found nowhere near is planned anew
+// and paired with the last frame's quad in its place.
 void PlanFrame(Retained& kept, const std::vector<Quad>& quads) {
   const std::vector<Quad>& last = kept.lastQuads;
   kept.lastPlans.resize(std::max(kept.lastPlans.size(), last.size()));
   kept.plans.resize(std::max(kept.plans.size(), quads.size()));
   constexpr size_t kAhead = 4;
-  size_t next = 0;  // the last frame's quad after the one found last
+  size_t next = 0;  // the last frame's quad after the one paired last
   for (size_t i = 0; i < quads.size(); ++i) {
     const Quad& q = quads[i];
     size_t j = next;
     const size_t end = std::min(last.size(), next + kAhead);
     while (j < end && !SameQuad(last[j], q)) ++j;
     if (j < end) {
+      for (size_t k = next; k < j; ++k) MarkDifferences(kept, &kept.lastPlans[k], nullptr);
       std::swap(kept.plans[i], kept.lastPlans[j]);
       next = j + 1;
+      continue;
+    }
+    PlanQuad(q, kept.plans[i]);
+    // A quad new to the list, when the last frame's quad in its place comes a little later: then
+    // that one is left for its own.
+    bool added = next >= last.size();
+    for (size_t k = i + 1; !added && k < std::min(quads.size(), i + 1 + kAhead); ++k)
+      added = SameQuad(quads[k], last[next]);
+    if (added) {
+      MarkDifferences(kept, nullptr, &kept.plans[i]);
     } else {
-      PlanQuad(q, kept.plans[i]);
-      ++next;  // most likely the same picture, changed
+      MarkDifferences(kept, &kept.lastPlans[next], &kept.plans[i]);
+      ++next;
     }
   }
+  for (size_t k = next; k < last.size(); ++k) MarkDifferences(kept, &kept.lastPlans[k], nullptr);
 }
 
 void DrawFrame(Retained& kept, Image& window, int gameH, uint32_t sky, QuadList& list) {
@@ -685,44 +741,20 @@ void DrawFrame(Retained& kept, Image& window, int gameH, uint32_t sky, QuadList&
   const int tw = (w + kTile - 1) / kTile, th = (h + kTile - 1) / kTile;
   const uint64_t scene =
       Mix(Mix(Mix(Ints(w, h), uint32_t(gameH)), sky), Resources::SheetGeneration());
+  kept.tilesW = tw;
+  kept.tilesH = th;
+  std::vector<uint8_t>& changed = kept.changed;
   if (!kept.valid || kept.scene != scene || kept.window != window.pixels.data() ||
-      kept.tiles.size() != size_t(tw) * size_t(th)) {
-    kept.tiles.assign(size_t(tw) * size_t(th), 0);
+      changed.size() != size_t(tw) * size_t(th)) {
     kept.lastQuads.clear();  // a new sheet may sit where an old one was
-    kept.valid = false;
+    changed.assign(size_t(tw) * size_t(th), 1);
+  } else {
+    changed.assign(size_t(tw) * size_t(th), 0);
   }
   const std::vector<Quad>& quads = list.quads;
   PlanFrame(kept, quads);
-  std::vector<uint64_t>& tiles = kept.next;
-  tiles.assign(size_t(tw) * size_t(th), 0x51ed270b2a3c4d5eu);
-  for (size_t i = 0; i < quads.size(); ++i) {
-    const Plan& p = kept.plans[i];
-    if (p.way == Plan::Way::Nothing || p.box.x0 >= p.box.x1 || p.box.y0 >= p.box.y1) continue;
-    if (p.exact) {
-      const uint64_t* columns = p.columnKeys.data();
-      const size_t nc = p.columnKeys.size(), nr = p.rowKeys.size();
-      uint64_t* t = &tiles[size_t(p.tileY0) * size_t(tw) + size_t(p.tileX0)];
-      for (size_t r = 0; r < nr; ++r, t += tw) {
-        const uint64_t rowKey = p.rowKeys[r];
-        if (!rowKey) continue;
-        for (size_t c = 0; c < nc; ++c)
-          if (columns[c]) t[c] = Mix(t[c], Mix(columns[c], rowKey));
-      }
-      continue;
-    }
-    const uint64_t key = p.key;
-    const int cx0 = p.box.x0 / kTile, cx1 = (p.box.x1 - 1) / kTile;
-    for (int ty = p.box.y0 / kTile, te = (p.box.y1 - 1) / kTile; ty <= te; ++ty)
-      for (uint64_t *t = &tiles[size_t(ty) * size_t(tw) + size_t(cx0)], *e = t + (cx1 - cx0);
-           t <= e; ++t)
-        *t = Mix(*t, key);
-  }
   // The runs of changed tiles, row of tiles by row, each run grown downwards while the next
   // row of tiles has the same run; their background first, then every picture over them.
-  std::vector<uint8_t>& changed = kept.changed;
-  changed.resize(tiles.size());
-  for (size_t at = 0; at < tiles.size(); ++at)
-    changed[at] = !kept.valid || tiles[at] != kept.tiles[at];
   std::vector<Clip>& rects = kept.rects;
   rects.clear();
   for (int ty = 0; ty < th; ++ty) {
@@ -774,7 +806,6 @@ void DrawFrame(Retained& kept, Image& window, int gameH, uint32_t sky, QuadList&
     }
     if (!mine.empty()) PaintQuad(window, quads[i], p, mine.data(), int(mine.size()));
   }
-  kept.tiles.swap(tiles);
   kept.scene = scene;
   kept.window = window.pixels.data();
   kept.valid = true;
@@ -894,8 +925,9 @@ void CollectWorldAndCanvases(const Node& n, const Affine2& parent, std::vector<W
   std::vector<std::pair<Node*, size_t>> kids;  // a child and its place in the list
   kids.reserve(n.Children().size());
   for (auto& c : n.Children()) kids.emplace_back(c.get(), kids.size());
-  std::stable_sort(kids.begin(), kids.end(),
-                   [](const auto& a, const auto& b) { return a.first->SortOrder() < b.first->SortOrder(); });
+  std::stable_sort(kids.begin(), kids.end(), [](const auto& a, const auto& b) {
+    return a.first->SortOrder() < b.first->SortOrder();
+  });
   std::vector<std::pair<size_t, Canvas*>> found;
   std::vector<Canvas*> held;
   for (const auto& [k, place] : kids) {
