@@ -1,4 +1,4 @@
-// The software renderer. Everything is drawn into the logical surface (one canvas or stage unit
+// The software renderer. Everything is drawn into the window's picture (one canvas or stage unit
 // = one pixel) by inverse mapping: each covered pixel centre is taken back into the picture and
 // sampled by nearest neighbour, so rotation, scale and mirroring stay pixel-exact.
 //
@@ -12,8 +12,12 @@
 //   pixel runs: clear runs are skipped, solid ones copied whole when untinted, and only the
 //   blended ones are mixed pixel by pixel. A one-colour picture (a plain panel) fills its rows.
 // - Turned pictures and leaning rows are shaded pixel by pixel, as the plain renderer does.
+// - What a picture's drawing works out (its plan) is kept from frame to frame while the picture
+//   stays the same, and only the tiles of the window whose pictures put other pixels there than
+//   last frame are drawn again (Retained, below).
 // - The walk through the tree asks a node only for the kinds of component it has (known once
-//   per component class), and walks children already in order as they are, with no list.
+//   per component class), walks children already in order as they are, with no list, and finds
+//   the world's sprites and the canvases in one walk.
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
@@ -143,7 +147,7 @@ void PutRunsOfRow(uint32_t* d, const uint32_t* sheetRow, const PixelRuns& runs, 
   }
 }
 
-// One picture of the frame as DrawQuad takes it. The frame is first listed, then drawn: only
+// One picture of the frame, as listed from the tree. The frame is first listed, then drawn: only
 // the tiles of the surface whose pictures differ from the last frame's are drawn again.
 struct Quad {
   Texture tex;
