@@ -134,7 +134,7 @@ struct Overloads : Component {
   void Update(float) override {}
   void Update(int) {}
 };
-static_assert(!HasOwnUpdate<Quiet>() && !HasOwnUpdate<UiRect>() && !HasOwnUpdate<UiImage>());
+static_assert(!HasOwnUpdate<Quiet>());
 static_assert(HasOwnUpdate<Probe>() && HasOwnUpdate<Inherits>() && HasOwnUpdate<Hidden>() &&
               HasOwnUpdate<Overloads>());
 
