@@ -59,7 +59,7 @@ endforeach()
 # -ffp-contract=off and no fast-math: the browser computes every float as the desktop does, so a
 # seeded run plays the same there.
 # -O3: the main scene's frame in WebAssembly a fifth quicker than at -O2 (logic and drawing alike),
-# for 9 KB more of gzipped wasm and 2 KB less of script. Measured and left off (README, "In a
+# for 13 KB more of gzipped wasm and 2 KB less of script. Measured and left off (README, "In a
 # browser"): SIMD for all of the game (the pixel mixes have it anyway), no quicker and 6 KB more;
 # link-time optimisation, no quicker and 22 KB more; bulk memory, which emscripten 3.1.6 links only
 # with threads.
