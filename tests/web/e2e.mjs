@@ -60,6 +60,18 @@ async function playAsNewPlayer(browser, server, lang) {
   const shot = async (screen) => {
     const file = path.join(outDir, `${screen}_${lang}.png`);
     await game.frames(2);
+    // The page puts only what each frame drew again on the canvas: it must show the game's
+    // whole picture as the last frame left it, byte for byte.
+    const differs = await page.evaluate(() => {
+      const p = Module.qfPresent;
+      if (!p || !p.image) return 'nothing was put on the canvas';
+      const shown = Module.canvas.getContext('2d').getImageData(0, 0, p.w, p.h).data;
+      const drawn = new Uint8Array(Module.HEAPU8.buffer, p.ptr, p.w * p.h * 4);
+      for (let i = 0; i < drawn.length; ++i)
+        if (shown[i] !== drawn[i]) return `pixel (${(i >> 2) % p.w}, ${Math.floor((i >> 2) / p.w)}) differs`;
+      return '';
+    });
+    check(differs === '', `on the ${screen} screen the canvas is not the game's picture: ${differs}`);
     await page.screenshot({path: file});
     shots.push(path.basename(file));
   };

@@ -254,6 +254,26 @@ void Engine::ResizeLogical() {
   windowGameH = logicalH;
 }
 
+void Engine::NoteWindowDrawn(int x0, int y0, int x1, int y1) {
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, window.width);
+  y1 = std::min(y1, window.height);
+  if (x0 >= x1 || y0 >= y1) return;
+  if (windowDrawn.Empty()) {
+    windowDrawn = {x0, y0, x1, y1};
+    return;
+  }
+  windowDrawn = {std::min(windowDrawn.x0, x0), std::min(windowDrawn.y0, y0),
+                 std::max(windowDrawn.x1, x1), std::max(windowDrawn.y1, y1)};
+}
+
+Engine::DrawnBox Engine::TakeWindowDrawn() {
+  const DrawnBox box = windowDrawn;
+  windowDrawn = {};
+  return box;
+}
+
 Image Engine::GamePicture() const {
   Image picture;
   picture.width = window.width;

@@ -90,6 +90,16 @@ class Engine {
   // the start of the next one, as does a change of the window's size.
   Image window;         // the whole window's picture: the game's, then the strip
   int windowGameH = 0;  // the window's rows that are the game's picture (the rest: the strip)
+  // The box of the window's picture drawn since a backend last took it, [x0, x1) x [y0, y1):
+  // a backend that keeps the last picture on screen puts only that part there.
+  struct DrawnBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x0 >= x1 || y0 >= y1; }
+  };
+  DrawnBox windowDrawn;
+  // Widens windowDrawn by [x0, x1) x [y0, y1); TakeWindowDrawn() hands it over and empties it.
+  void NoteWindowDrawn(int x0, int y0, int x1, int y1);
+  DrawnBox TakeWindowDrawn();
   // The game's picture after the last frame (screenshots, the share): the window's picture less
   // the strip, copied out only when asked for.
   Image GamePicture() const;

@@ -653,6 +653,7 @@ struct Retained {
   int tilesW = 0, tilesH = 0;
   std::vector<uint8_t> changed;   // the tiles drawn again this frame
   std::vector<Clip> rects, mine;  // the parts drawn again, and those under one picture
+  Clip drawn{};                   // the box of this frame's parts drawn again
   uint64_t scene = 0;             // the size, the strip, the sky and sheets it was drawn with
   bool valid = false;
   // The last frame's quads and their plans, by their drawing order.
@@ -810,6 +811,10 @@ void DrawFrame(Retained& kept, Image& window, int gameH, uint32_t sky, QuadList&
     }
     if (!mine.empty()) PaintQuad(window, quads[i], p, mine.data(), int(mine.size()));
   }
+  kept.drawn = {w, h, 0, 0};
+  for (const Clip& r : rects)
+    kept.drawn = {std::min(kept.drawn.x0, r.x0), std::min(kept.drawn.y0, r.y0),
+                  std::max(kept.drawn.x1, r.x1), std::max(kept.drawn.y1, r.y1)};
   kept.scene = scene;
   kept.window = window.pixels.data();
   kept.valid = true;
@@ -1105,6 +1110,7 @@ void Renderer::Draw(Engine& e) {
   if (mode_ == RendererMode::Reference) {
     DrawReference(e, sprites_, texts_);
     impl_->kept.valid = false;  // the window no longer holds this renderer's last frame
+    e.NoteWindowDrawn(0, 0, e.window.width, e.window.height);
     return;
   }
   e.ResizeLogical();
@@ -1169,6 +1175,8 @@ void Renderer::Draw(Engine& e) {
   sprites_ += pass.sprites;
   texts_ = pass.texts;
   DrawFrame(impl_->kept, s, gameH, sky, frame);
+  const Clip& drawn = impl_->kept.drawn;
+  e.NoteWindowDrawn(drawn.x0, drawn.y0, drawn.x1, drawn.y1);
 }
 
 }  // namespace qf

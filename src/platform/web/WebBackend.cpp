@@ -32,23 +32,39 @@ EM_JS(void, qf_web_place_canvas, (int w, int h, double scale, double left, doubl
   c.style.transform = 'translate(' + left + 'px,' + top + 'px) scale(' + scale + ')';
 });
 
-// Puts the RGBA picture at ptr on the canvas (the game's picture is its top gameH rows). The
-// ImageData looks straight into the wasm memory; it is made anew when the picture moves, changes
-// size or the memory grows. Module.qfFrames counts the frames shown; Module.qfFirstFrameMs is when
-// the first was shown, in milliseconds since the page's navigation began.
-EM_JS(void, qf_web_present, (const void* ptr, int w, int h, int gameH), {
+// Puts the RGBA picture at ptr on the canvas (the game's picture is its top gameH rows): only its
+// part [x0, x1) x [y0, y1) drawn since the last time, while the canvas keeps what it showed. The
+// ImageData looks straight into the wasm memory; it is made anew, and the whole picture put, when
+// the picture moves, changes size or the memory grows, or the canvas is new or resized.
+// Module.qfFrames counts the frames shown; Module.qfFirstFrameMs is when the first was shown, in
+// milliseconds since the page's navigation began.
+EM_JS(void, qf_web_present, (const void* ptr, int w, int h, int gameH, int x0, int y0, int x1, int y1), {
   var c = Module['canvas'];
-  if (!c) return;
+  if (!c) {
+    Module.qfPresent = null;  // whatever canvas comes next gets the whole picture
+    return;
+  }
   var p = Module.qfPresent;
   if (!p || p.ctx.canvas !== c) p = Module.qfPresent = {ctx : c.getContext('2d')};
+  var whole = false;
   if (!p.image || p.ptr !== ptr || p.w !== w || p.h !== h || p.buffer !== HEAPU8.buffer) {
     p.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, ptr, w * h * 4), w, h);
     p.ptr = ptr;
     p.w = w;
     p.h = h;
     p.buffer = HEAPU8.buffer;
+    whole = true;
   }
-  p.ctx.putImageData(p.image, 0, 0);
+  if (p.cw !== c.width || p.ch !== c.height) {  // a canvas resized has lost its pixels
+    p.cw = c.width;
+    p.ch = c.height;
+    whole = true;
+  }
+  if (whole) {
+    p.ctx.putImageData(p.image, 0, 0);
+  } else if (x0 < x1 && y0 < y1) {
+    p.ctx.putImageData(p.image, 0, 0, x0, y0, x1 - x0, y1 - y0);
+  }
   Module.qfLogicalHeight = gameH;
   Module.qfFrames = (Module.qfFrames | 0) + 1;
   if (!Module.qfFirstFrameMs) Module.qfFirstFrameMs = performance.now();
@@ -151,7 +167,9 @@ class WebBackend : public Backend {
     if (img.width <= 0 || img.height <= 0) return;
     if (img.width != canvasW_ || img.height != canvasH_ || relayout_) Layout(img.width, img.height);
     const double start = emscripten_get_now();
-    qf_web_present(img.pixels.data(), img.width, img.height, Engine::Get().logicalH);
+    const Engine::DrawnBox drawn = Engine::Get().TakeWindowDrawn();
+    qf_web_present(img.pixels.data(), img.width, img.height, Engine::Get().logicalH, drawn.x0,
+                   drawn.y0, drawn.x1, drawn.y1);
     web::CurrentFrameCost().presentMs += emscripten_get_now() - start;
   }
 
