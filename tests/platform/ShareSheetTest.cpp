@@ -1,9 +1,11 @@
 // The share sheet: every call is recorded; the desktop overlay shows the picture and the text,
-// copies text and link, and opens the picture's folder.
+// copies text and link, and opens the picture's folder (in a browser: saves the picture).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/core/App.h"
 #include "platform/core/Node.h"
@@ -93,6 +95,45 @@ TEST(ShareSheet, OverlayShowsPictureAndTextAndOpensTheFolder) {
   EXPECT_EQ(Scenes::PersistentRoot().Find("ShareSheetOverlay"), nullptr);
   ShareSheet::SetOverlayEnabled(false);
   fs::remove_all(dir.parent_path());
+}
+
+// A browser has no folder to open: with a saver, the overlay's second button saves the picture.
+TEST(ShareSheet, WhereNoFolderOpensTheOverlaySavesThePicture) {
+  HeadlessApp app;
+  ShareSheet::SetOverlayEnabled(true);
+  std::vector<std::string> saved;
+  bool answer = true;
+  ShareSheet::SetPictureSaver([&](const std::string& path) {
+    saved.push_back(path);
+    return answer;
+  });
+  ASSERT_TRUE(ShareSheet::Share("hello", "https://example.org/dl", "/data/quilbyfardon_ss.png"));
+  app.Step();
+  Node* overlay = Scenes::PersistentRoot().Find("ShareSheetOverlay");
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_NE(overlay->Find("Panel/BtnSave"), nullptr);
+  EXPECT_EQ(overlay->Find("Panel/BtnFolder"), nullptr);
+  EXPECT_TRUE(ShareSheet::SavePicture());
+  answer = false;  // the page could not download
+  EXPECT_FALSE(ShareSheet::SavePicture());
+  EXPECT_EQ(saved,
+            (std::vector<std::string>{"/data/quilbyfardon_ss.png", "/data/quilbyfardon_ss.png"}));
+  ShareSheet::CloseOverlay();
+  app.Step();
+
+  ASSERT_TRUE(ShareSheet::Share("hello", "https://example.org/dl", ""));  // no picture
+  EXPECT_FALSE(ShareSheet::SavePicture());
+  EXPECT_EQ(saved.size(), 2u);
+  ShareSheet::CloseOverlay();
+  ShareSheet::SetPictureSaver(nullptr);
+  ASSERT_TRUE(ShareSheet::Share("hello", "https://example.org/dl", "/data/quilbyfardon_ss.png"));
+  app.Step();
+  overlay = Scenes::PersistentRoot().Find("ShareSheetOverlay");
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_NE(overlay->Find("Panel/BtnFolder"), nullptr);  // the desktop's button again
+  ShareSheet::CloseOverlay();
+  app.Step();
+  ShareSheet::SetOverlayEnabled(false);
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 //     page's hidden text field inside the touch's end, laid over the game's field (16 px, unseen);
 //     a Japanese composition shows in the game's field, the committed text reaches it, the game's
 //     10-character cut comes back to the page's field, Backspace and Enter work.
-//   - share-overlay: no share sheet (headless has none): the game's overlay opens, and its copy
-//     button puts the text and the link on the clipboard (a stand-in records it).
+//   - share-overlay: no share sheet (headless has none): the game's overlay opens, its copy
+//     button puts the text and the link on the clipboard (a stand-in records it), and its save
+//     button downloads the picture (a real download into a folder of the test's).
 //   - share-sheet: a stand-in navigator.share records what the game passes (text, link, the
 //     screenshot as a PNG file); no overlay opens.
 //   - share-refused: a share sheet that refuses (no gesture, say) leaves it to the overlay.
@@ -62,8 +63,8 @@ const browser = await puppeteer.launch({
 
 // A fresh phone (its own storage) running the main scene with a script; `stand` sets up the
 // page's stand-ins before any of its scripts run.
-async function openPhone(script, stand) {
-  const context = await browser.createBrowserContext();
+async function openPhone(script, stand, contextOptions = {}) {
+  const context = await browser.createBrowserContext(contextOptions);
   const page = await context.newPage();
   await page.setViewport({width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
   const logged = [];
@@ -228,7 +229,10 @@ results['name'] = async () => {
 
 async function shareCase(name, stand, expectSheet) {
   const failures = [];
-  const {page, context, logged} = await openPhone(scriptTo('share'), stand);
+  // what the page downloads lands here
+  const downloads = fs.mkdtempSync(path.join(outDir, `${name}-downloads-`));
+  const {page, context, logged} = await openPhone(scriptTo('share'), stand,
+                                                  {downloadBehavior: {policy: 'allow', downloadPath: downloads}});
   check(failures, await waitForLine(logged, '"event":"share"', 25000), 'the result\'s share button shared');
   await sleep(600);
   await canvasShot(page, name);
@@ -256,8 +260,17 @@ async function shareCase(name, stand, expectSheet) {
     check(failures, copied.length === 1 && copied[0].startsWith('#QuilbyFardon\r\n\r\n[DL]\r\nhttp'),
           `the overlay's copy button copied the text and the link: ${JSON.stringify(copied)}`);
     await canvasShot(page, name + '-copied');
+    // a page cannot open a folder: the overlay's second button saves the picture as a download
+    await touch(page, await toPage(page, 100, h / 2 - 118 + 24 + 8), 60);
+    const saved = path.join(downloads, 'quilbyfardon_ss.png');
+    for (let i = 0; i < 50 && !fs.existsSync(saved); ++i) await sleep(100);
+    const head = fs.existsSync(saved) ? fs.readFileSync(saved).subarray(0, 8) : Buffer.alloc(0);
+    check(failures, head.length === 8 && head[0] === 0x89 && head.toString('latin1', 1, 4) === 'PNG',
+          `the overlay's save button downloaded the picture (${fs.readdirSync(downloads).join(', ') || 'nothing'})`);
+    await canvasShot(page, name + '-saved');
   }
   await context.close();
+  fs.rmSync(downloads, {recursive: true, force: true});
   return {failures, logged: logged.filter((l) => /error|warn|share/i.test(l))};
 }
 

@@ -39,6 +39,7 @@ struct State {
   uint64_t closedFrame = ~uint64_t{0};
   ShareSheet::ClipboardWriter clipboard;
   ShareSheet::SystemSheet systemSheet;
+  ShareSheet::PictureSaver saver;
   std::shared_ptr<Image> currentImage;  // the last request's picture, for an overlay opened later
 };
 
@@ -153,8 +154,17 @@ void BuildOverlay() {
       S().status->SetText(ok ? (eng ? "Copied." : "コピーしました")
                              : (eng ? "No clipboard here." : "コピーできません"));
   });
-  MakeButton(*panel, "BtnFolder", eng ? "Open picture folder" : "画像のフォルダを開く", 24,
-             [] { ShareSheet::OpenImageFolder(); });
+  if (s.saver) {
+    MakeButton(*panel, "BtnSave", eng ? "Save picture" : "画像を保存", 24, [eng] {
+      const bool ok = ShareSheet::SavePicture();
+      if (S().status)
+        S().status->SetText(ok ? (eng ? "Saved." : "保存しました")
+                               : (eng ? "No picture to save." : "保存できません"));
+    });
+  } else {
+    MakeButton(*panel, "BtnFolder", eng ? "Open picture folder" : "画像のフォルダを開く", 24,
+               [] { ShareSheet::OpenImageFolder(); });
+  }
   MakeButton(*panel, "BtnClose", eng ? "Close" : "閉じる", 6, [] { ShareSheet::CloseOverlay(); });
 }
 
@@ -215,6 +225,7 @@ void ShareSheet::ShowOverlay() {
 }
 
 void ShareSheet::SetSystemSheet(SystemSheet sheet) { S().systemSheet = std::move(sheet); }
+void ShareSheet::SetPictureSaver(PictureSaver saver) { S().saver = std::move(saver); }
 
 void ShareSheet::NoteCopyFailed(const std::string& why) {
   Log::Debug("share sheet: ", why);
@@ -266,6 +277,12 @@ bool ShareSheet::CopyToClipboard() {
 }
 
 void ShareSheet::SetClipboardWriter(ClipboardWriter writer) { S().clipboard = std::move(writer); }
+
+bool ShareSheet::SavePicture() {
+  const State& s = S();
+  if (!s.saver || s.current.imagePath.empty()) return false;
+  return s.saver(s.current.imagePath);
+}
 
 bool ShareSheet::OpenImageFolder() {
   const std::string& path = S().current.imagePath;

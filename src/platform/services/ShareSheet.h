@@ -4,7 +4,8 @@
 //
 // Every call is recorded (Calls(), and the listener, which the scripted runner prints). On the
 // desktop the share sheet is a small overlay over the game: it shows the picture and the text,
-// copies the text and the link to the clipboard and can open the folder that holds the picture.
+// copies the text and the link to the clipboard and can open the folder that holds the picture
+// (in a browser, where a folder means nothing, it saves the picture instead).
 // Headless runs only record, unless a test switches the overlay on to look at it.
 #include <functional>
 #include <string>
@@ -42,6 +43,8 @@ class ShareSheet {
   // What the overlay's buttons do. The clipboard gets the text, a line break and the link.
   static bool CopyToClipboard();
   static bool OpenImageFolder();
+  // Hands the picture to the player through the saver (below); false without one or a picture.
+  static bool SavePicture();
   static std::string ClipboardText(const ShareRequest& request);
 
   // --- the window's part ---
@@ -62,6 +65,11 @@ class ShareSheet {
   static void SetSystemSheet(SystemSheet sheet);
   // Opens the overlay for the last request (when the overlay is enabled).
   static void ShowOverlay();
+  // Where the picture's folder cannot be opened (a browser), the overlay offers to save the
+  // picture instead: the saver gets its path and hands the picture over (a download); false when
+  // it cannot. nullptr removes it, and the overlay opens the folder again.
+  using PictureSaver = std::function<bool(const std::string& imagePath)>;
+  static void SetPictureSaver(PictureSaver saver);
 };
 
 }  // namespace qf

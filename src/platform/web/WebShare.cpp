@@ -86,6 +86,28 @@ EM_JS(int, qf_web_copy_text, (const char* textPtr), {
   return oldWay() ? 1 : 0;
 });
 
+// Hands the picture at path to the player as a download of its own name: 1 when the download
+// was started, 0 when there is no such picture or the page cannot download.
+EM_JS(int, qf_web_save_picture, (const char* pathPtr), {
+  var path = UTF8ToString(pathPtr);
+  try {
+    if (!path || !FS.analyzePath(path).exists) return 0;
+    var url = URL.createObjectURL(new Blob([FS.readFile(path)], {type : 'image/png'}));
+    var a = document.createElement('a');
+    a.href = url;
+    a.download = path.substring(path.lastIndexOf('/') + 1);
+    a.style.display = 'none';
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
+    return 1;
+  } catch (e) {
+    console.warn('quilbyfardon: the picture cannot be saved:', e);
+    return 0;
+  }
+});
+
 // clang-format on
 
 namespace qf::web {
@@ -99,11 +121,15 @@ void InstallWebShare() {
     if (why) *why = "the browser gives this page no clipboard";
     return false;
   });
+  // a page cannot open a folder of the phone's: the overlay saves the picture instead
+  ShareSheet::SetPictureSaver(
+      [](const std::string& path) { return qf_web_save_picture(path.c_str()) != 0; });
 }
 
 void UninstallWebShare() {
   ShareSheet::SetSystemSheet(nullptr);
   ShareSheet::SetClipboardWriter(nullptr);
+  ShareSheet::SetPictureSaver(nullptr);
 }
 
 }  // namespace qf::web
