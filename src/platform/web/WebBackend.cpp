@@ -35,7 +35,8 @@ EM_JS(void, qf_web_place_canvas, (int w, int h, double scale, double left, doubl
 // Puts the RGBA picture at ptr on the canvas (the game's picture is its top gameH rows): only its
 // part [x0, x1) x [y0, y1) drawn since the last time, while the canvas keeps what it showed. The
 // ImageData looks straight into the wasm memory; it is made anew, and the whole picture put, when
-// the picture moves, changes size or the memory grows, or the canvas is new or resized.
+// the picture moves, changes size or the memory grows, the canvas is new or resized, or it may
+// have lost its pixels.
 // Module.qfFrames counts the frames shown; Module.qfFirstFrameMs is when the first was shown, in
 // milliseconds since the page's navigation began.
 EM_JS(void, qf_web_present, (const void* ptr, int w, int h, int gameH, int x0, int y0, int x1, int y1), {
@@ -45,8 +46,18 @@ EM_JS(void, qf_web_present, (const void* ptr, int w, int h, int gameH, int x0, i
     return;
   }
   var p = Module.qfPresent;
-  if (!p || p.ctx.canvas !== c) p = Module.qfPresent = {ctx : c.getContext('2d')};
-  var whole = false;
+  if (!p || p.ctx.canvas !== c) {
+    p = Module.qfPresent = {ctx : c.getContext('2d')};
+    // a canvas whose pixels the browser let go (a lost context, a page sent away) gets the
+    // whole picture again
+    var again = function() {
+      if (Module.qfPresent) Module.qfPresent.lost = true;
+    };
+    c.addEventListener('contextrestored', again);
+    document.addEventListener('visibilitychange', again);
+  }
+  var whole = !!p.lost;
+  p.lost = false;
   if (!p.image || p.ptr !== ptr || p.w !== w || p.h !== h || p.buffer !== HEAPU8.buffer) {
     p.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, ptr, w * h * 4), w, h);
     p.ptr = ptr;
