@@ -151,10 +151,9 @@ TEST(RenderParity, PicturesPlacedEveryWayDrawTheSameBytes) {
 
 // The game's renderer keeps its last frame and draws again only the tiles whose pictures
 // changed. Pictures scaled, turned, filled, leaning or stretched over the whole surface stay
-// while small ones move among them (one comes, one goes, one is drawn first from some frame
-// on), so that each kept picture is drawn again only in part; every
-// frame, drawn into the window that holds the last one, must still give the plain renderer's bytes
-// (drawn into a window filled with junk each time).
+// while small ones move among them (one comes, one goes, one is drawn first from some frame on),
+// so that each kept picture is drawn again only in part. Every frame, drawn into the window that
+// holds the last one, must still give the plain renderer's bytes (drawn into junk each time).
 TEST(RenderParity, FramesDrawnInPartGiveTheSameBytesAsWholeOnes) {
   AppOptions o;
   o.logicalWidth = 61;

@@ -404,6 +404,7 @@ struct Plan {
     Pixels,   // turned, or a leaning row's own picture: ShadePixels
   };
   Way way = Way::Nothing;
+  SetUp setUp;  // Pixels: what the shading starts from
   Tint t{};
   int x0 = 0, y0 = 0, y1 = 0;  // Upright: columns from x0, rows [y0, y1)
   int first = 0, last = -1;    // the columns it may draw: x0 + [first, last]
@@ -422,12 +423,12 @@ struct Plan {
   };
   std::vector<Stretch> stretches;
   bool stretched = false;
-  // For the tiles: the surface pixels it may touch, and what decides them there.
+  // For the tiles: the surface pixels it may touch, and what decides them there (KeyInTile).
   Clip box{};
-  // Upright and not radial: a tile hashes the picture columns and rows the quad draws over it
-  // (its other pixels come from nothing else than the picture and the tint, hashed in base), so
-  // that a picture that moves or grows by less than a pixel leaves alone the tiles whose pixels
-  // it did not change. Otherwise a tile hashes the quad's key.
+  // Upright and not radial: what it puts over a tile is known from the picture columns and rows
+  // it draws there, with the picture and the tint, so that a picture that moves or grows by less
+  // than a pixel leaves alone the tiles whose pixels it did not change. Otherwise any change of
+  // the quad (its key) changes every tile it may touch.
   bool exact = false;
   uint64_t key = 0;  // not exact: everything that decides its pixels, hashed (KeyOf)
   int tileX0 = 0, tileY0 = 0;
@@ -458,6 +459,7 @@ void PlanQuad(const Quad& q, Plan& p) {
   const Affine2& inv = s.inv;
   if (q.stair || m.b != 0 || m.c != 0 || inv.b != 0 || inv.c != 0) {
     p.way = Plan::Way::Pixels;
+    p.setUp = s;
     p.box = BoxOf(q);
     p.key = KeyOf(q);
     return;
@@ -576,8 +578,7 @@ void PlanQuad(const Quad& q, Plan& p) {
 void PaintQuad(Image& dst, const Quad& q, const Plan& p, const Clip* paints, int nPaints) {
   if (p.way == Plan::Way::Nothing) return;
   if (p.way == Plan::Way::Pixels) {
-    SetUp s;
-    if (SetUpQuad(q, s)) ShadePixels(dst, q, s, paints, nPaints);
+    ShadePixels(dst, q, p.setUp, paints, nPaints);
     return;
   }
   const Texture& tex = q.tex;

@@ -1,6 +1,6 @@
 #pragma once
 // The software renderer: draws the world (under the main camera) and then every canvas into the
-// engine's logical RGBA surface. The SDL backend shows the same surface, scaled up.
+// engine's window picture (the game's, then the banner's strip). The backends show it, scaled up.
 #include <memory>
 
 #include "platform/core/Sprite.h"
